@@ -1,0 +1,60 @@
+# vc_embed(TARGET <library> NAME <identifier> DIR <folder>)
+# Links every file below DIR into TARGET through assembler .incbin, so large files cost the compiler
+# nothing. Callers include "embedded/<NAME>.h" and call vc::embedded::<NAME>(), which returns an
+# EmbeddedFiles index keyed by the path relative to DIR ("console/index.html").
+function(vc_embed)
+  cmake_parse_arguments(A "" "TARGET;NAME;DIR" "" ${ARGN})
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false RELATIVE ${A_DIR} ${A_DIR}/*)
+  list(SORT files)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded)
+  set(asm "\t.section .rodata\n")
+  set(decls "")
+  set(rows "")
+  set(i 0)
+  foreach(f ${files})
+    set(sym vc_embed_${A_NAME}_${i})
+    string(APPEND asm "\t.balign 16\n\t.global ${sym}_begin\n\t.global ${sym}_end\n"
+                      "\t.hidden ${sym}_begin\n\t.hidden ${sym}_end\n"
+                      "${sym}_begin:\n\t.incbin \"${A_DIR}/${f}\"\n${sym}_end:\n\t.byte 0\n")
+    string(APPEND decls "extern \"C\" const unsigned char ${sym}_begin[];\nextern \"C\" const unsigned char ${sym}_end[];\n")
+    string(APPEND rows "    {\"${f}\", ${sym}_begin, ${sym}_end},\n")
+    math(EXPR i "${i} + 1")
+  endforeach()
+  string(APPEND asm "\t.section .note.GNU-stack,\"\",@progbits\n")
+  file(CONFIGURE OUTPUT ${out}/${A_NAME}.S CONTENT "${asm}")
+  file(CONFIGURE OUTPUT ${out}/${A_NAME}.h CONTENT
+"#pragma once
+#include \"common/embedded.h\"
+namespace vc::embedded {
+const EmbeddedFiles& ${A_NAME}();
+}
+")
+  file(CONFIGURE OUTPUT ${out}/${A_NAME}.cpp CONTENT
+"#include \"embedded/${A_NAME}.h\"
+${decls}
+namespace vc::embedded {
+namespace {
+struct Row { const char* path; const unsigned char* begin; const unsigned char* end; };
+const Row kRows[] = {
+${rows}    {nullptr, nullptr, nullptr},
+};
+}  // namespace
+const EmbeddedFiles& ${A_NAME}() {
+  static const EmbeddedFiles files = [] {
+    std::vector<EmbeddedFile> list;
+    for (const Row* r = kRows; r->path; ++r)
+      list.push_back({r->path, std::span<const unsigned char>(r->begin, static_cast<size_t>(r->end - r->begin))});
+    return EmbeddedFiles(std::move(list));
+  }();
+  return files;
+}
+}  // namespace vc::embedded
+")
+  set(deps "")
+  foreach(f ${files})
+    list(APPEND deps ${A_DIR}/${f})
+  endforeach()
+  set_source_files_properties(${out}/${A_NAME}.S PROPERTIES OBJECT_DEPENDS "${deps}")
+  target_sources(${A_TARGET} PRIVATE ${out}/${A_NAME}.S ${out}/${A_NAME}.cpp)
+  target_include_directories(${A_TARGET} PUBLIC ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()

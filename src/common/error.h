@@ -1,0 +1,34 @@
+#pragma once
+// Error values in place of exceptions: a short lower-case message; wrapping keeps the cause after
+// ": " the way the messages of this program are written ("decode mp3 x.mp3: unexpected end").
+#include <expected>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace vc {
+
+class Error {
+ public:
+  Error() = default;
+  explicit Error(std::string message) : message_(std::move(message)) {}
+  const std::string& message() const { return message_; }
+  // "context: cause"
+  Error wrap(std::string_view context) const;
+  bool operator==(const Error&) const = default;
+
+ private:
+  std::string message_;
+};
+
+template <class T>
+using Result = std::expected<T, Error>;
+using VoidResult = std::expected<void, Error>;
+
+inline std::unexpected<Error> fail(std::string message) { return std::unexpected(Error(std::move(message))); }
+// Returns the cause wrapped in context, for `return wrapError("open wav " + path, r.error());`
+inline std::unexpected<Error> wrapError(std::string_view context, const Error& cause) {
+  return std::unexpected(cause.wrap(context));
+}
+
+}  // namespace vc

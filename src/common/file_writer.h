@@ -1,0 +1,28 @@
+#pragma once
+// Atomic, ordered file writes. Every file the program writes goes through here: the bytes go to a
+// temporary file in the target's folder, are fsync'ed and renamed over the target, so a reader sees
+// the old or the new file, never a mix. Each write carries a sequence number taken when its copy
+// of the data was made; a write older than the newest one already done for that path is dropped,
+// so racing saves can never bring back stale data.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "common/error.h"
+
+namespace vc {
+
+// Any thread. Take it where the data is copied (typically under the owner's lock).
+uint64_t nextWriteSequence();
+
+// Any thread. Writes data to path with the given permission bits. Returns success without writing
+// when a newer sequence has already been written to the same path. Never follows a symbolic link
+// at the temporary name.
+VoidResult writeFileAtomic(const std::filesystem::path& path, std::string_view data, uint64_t sequence,
+                           mode_t mode = 0644);
+// Same, with a fresh sequence number.
+VoidResult writeFileAtomic(const std::filesystem::path& path, std::string_view data, mode_t mode = 0644);
+
+}  // namespace vc

@@ -1,0 +1,76 @@
+#pragma once
+// An ordered JSON writer that produces what Go's encoding/json produces: keys in the order written,
+// integers plain, floats in shortest round-trip form (1 not 1.0; exponent form below 1e-6 and from
+// 1e21 on, as "1e-07" / "1e+21"), strings with <, >, & escaped as \u003c \u003e \u0026, U+2028 and
+// U+2029 escaped, invalid UTF-8 replaced by U+FFFD. Indented output matches json.MarshalIndent with
+// two spaces ("key": value, empty containers as {} and []).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace vc {
+
+class JsonWriter {
+ public:
+  // indent: two-space indentation (MarshalIndent(v, "", "  ")); otherwise compact.
+  explicit JsonWriter(bool indent = false);
+
+  JsonWriter& beginObject();
+  JsonWriter& endObject();
+  JsonWriter& beginArray();
+  JsonWriter& endArray();
+  JsonWriter& key(std::string_view k);
+
+  JsonWriter& value(std::string_view s);
+  JsonWriter& value(const char* s) { return value(std::string_view(s)); }
+  JsonWriter& value(const std::string& s) { return value(std::string_view(s)); }
+  JsonWriter& value(bool b);
+  template <class T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+  JsonWriter& value(T v) {
+    if constexpr (std::is_signed_v<T>)
+      return integer(static_cast<int64_t>(v));
+    else
+      return unsignedInteger(static_cast<uint64_t>(v));
+  }
+  JsonWriter& value(double v);  // NaN and infinities are written as 0 (Go would fail the whole encode)
+  JsonWriter& null();
+  // Inserts already-encoded JSON as the next value (re-indented when indenting).
+  JsonWriter& raw(std::string_view json);
+
+  // Shorthands: key then value.
+  template <class T>
+  JsonWriter& field(std::string_view k, const T& v) {
+    key(k);
+    return value(v);
+  }
+  // A list of strings; `nullWhenEmpty` writes null for an empty list (Go's nil slice).
+  JsonWriter& stringArray(const std::vector<std::string>& items, bool nullWhenEmpty = false);
+
+  const std::string& str() const& { return out_; }
+  std::string str() && { return std::move(out_); }
+
+ private:
+  JsonWriter& integer(int64_t v);
+  JsonWriter& unsignedInteger(uint64_t v);
+  void beforeValue();
+  void newline();
+
+  std::string out_;
+  bool indent_;
+  struct Level {
+    bool array;
+    bool empty;
+  };
+  std::vector<Level> stack_;
+  bool afterKey_ = false;
+};
+
+// Appends s as a JSON string literal with the escapes above.
+void appendJsonString(std::string& out, std::string_view s);
+// Appends a number formatted like encoding/json's float64 encoder.
+void appendJsonNumber(std::string& out, double v);
+
+}  // namespace vc

@@ -1,0 +1,34 @@
+#pragma once
+// Text helpers shared by every subsystem: Go-compatible quoting and number formatting, trimming,
+// ASCII case folding and cuts at UTF-8 code-point boundaries.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vc {
+
+// Byte-for-byte the output of Go's strconv.Quote (the "%q" verb): \a \b \f \n \r \t \v \\ \",
+// other control and non-printable runes as \x.. / \u.... / \U........, invalid UTF-8 bytes as \x...
+std::string goQuote(std::string_view s);
+
+// Go's "%v" of a float64 (strconv.FormatFloat(f, 'g', -1, 64)): shortest round-trip form,
+// exponent with at least two digits ("1e+21", "1e-07").
+std::string goFormatFloat(double v);
+
+// Whitespace as Go's strings.TrimSpace sees it (ASCII space, \t \n \v \f \r, U+0085, U+00A0 and
+// the other Unicode spaces).
+std::string trimSpace(std::string_view s);
+std::string toLowerAscii(std::string_view s);
+std::string toUpperAscii(std::string_view s);
+bool equalFoldAscii(std::string_view a, std::string_view b);
+
+// The longest prefix of s of at most maxBytes bytes that ends on a code-point boundary.
+std::string truncateUtf8(std::string_view s, size_t maxBytes);
+bool isValidUtf8(std::string_view s);
+// Invalid sequences replaced by U+FFFD, as Go's strings.ToValidUTF8 / encoding/json do.
+std::string toValidUtf8(std::string_view s);
+
+std::vector<std::string> splitString(std::string_view s, char sep);
+
+}  // namespace vc

@@ -1,0 +1,2 @@
+// Vowcaster: start-up and shut-down only.
+int main() { return 0; }
