@@ -26,9 +26,24 @@ bool equalFoldAscii(std::string_view a, std::string_view b);
 // The longest prefix of s of at most maxBytes bytes that ends on a code-point boundary.
 std::string truncateUtf8(std::string_view s, size_t maxBytes);
 bool isValidUtf8(std::string_view s);
-// Invalid sequences replaced by U+FFFD, as Go's strings.ToValidUTF8 / encoding/json do.
+// Go's strings.ToValidUTF8(s, "\uFFFD"): each run of invalid bytes becomes one U+FFFD.
 std::string toValidUtf8(std::string_view s);
 
+// Go's strings.Split with a one-byte separator: n separators give n+1 parts ("" gives {""}).
 std::vector<std::string> splitString(std::string_view s, char sep);
+
+// One rune decoded as Go's utf8.DecodeRune does: an invalid or truncated sequence is {U+FFFD, 1},
+// an empty input {U+FFFD, 0}. Surrogates and overlong forms are invalid.
+struct DecodedRune {
+  char32_t rune;
+  size_t size;
+};
+DecodedRune decodeRune(std::string_view s);
+// Appends r as UTF-8 (invalid runes as U+FFFD).
+void appendUtf8(std::string& out, char32_t r);
+// Go's unicode.IsPrint / strconv.IsPrint: letters, marks, numbers, punctuation, symbols, ASCII space.
+bool isPrintRune(char32_t r);
+// Go's unicode.IsSpace.
+bool isSpaceRune(char32_t r);
 
 }  // namespace vc

@@ -1,0 +1,135 @@
+#include "common/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vc {
+namespace {
+
+struct TextCase {
+  std::string in;
+  std::string want;
+};
+
+TEST(GoQuote, MatchesStrconvQuote) {
+  const TextCase cases[] = {
+      {"", R"("")"},
+      {"hello, world", R"("hello, world")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\a\b\f\n\r\t\v", R"("\a\b\f\n\r\t\v")"},
+      {std::string("\0\x01\x1f", 3), R"("\x00\x01\x1f")"},
+      {"\x7f", R"("\x7f")"},
+      {"\xc2\xa0", R"("\u00a0")"},              // no-break space is not printable
+      {"\xc2\xad", R"("\u00ad")"},              // soft hyphen (format character)
+      {"\xe2\x80\xa8", R"("\u2028")"},
+      {"\xef\xbb\xbf", R"("\ufeff")"},
+      {"\xee\x80\x80", R"("\ue000")"},          // private use
+      {"\xf3\xb0\x80\x80", R"("\U000f0000")"},  // private use beyond the BMP
+      {"caf\xc3\xa9 \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xf0\x9f\x98\x80\""},
+      {"\xcc\x80", "\"\xcc\x80\""},             // a lone combining mark is printable
+      {"\xef\xbf\xbd", "\"\xef\xbf\xbd\""},     // a real U+FFFD is kept
+      {"\xff", R"("\xff")"},
+      {"a\x80z", R"("a\x80z")"},                // lone continuation byte
+      {"\xe2\x82", R"("\xe2\x82")"},            // truncated sequence
+      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},    // encoded surrogate
+      {"\xc0\xaf", R"("\xc0\xaf")"},            // overlong '/'
+  };
+  for (const auto& c : cases) EXPECT_EQ(goQuote(c.in), c.want) << c.want;
+}
+
+TEST(GoFormatFloat, MatchesStrconvShortestG) {
+  const struct {
+    double in;
+    const char* want;
+  } cases[] = {
+      {0.0, "0"},
+      {-0.0, "-0"},
+      {1, "1"},
+      {-2.5, "-2.5"},
+      {0.1, "0.1"},
+      {100, "100"},
+      {123456, "123456"},
+      {1e6, "1e+06"},
+      {1234567, "1.234567e+06"},
+      {123456789.125, "1.23456789125e+08"},
+      {0.0001, "0.0001"},
+      {0.000123, "0.000123"},
+      {1e-5, "1e-05"},
+      {1e-7, "1e-07"},
+      {1e21, "1e+21"},
+      {1e100, "1e+100"},
+      {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {1.0 / 3, "0.3333333333333333"},
+      {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+      {std::numeric_limits<double>::infinity(), "+Inf"},
+      {-std::numeric_limits<double>::infinity(), "-Inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(goFormatFloat(c.in), c.want) << c.want;
+}
+
+TEST(TrimSpace, TrimsAsciiAndUnicodeSpaces) {
+  const TextCase cases[] = {
+      {"", ""},
+      {" \t\n\v\f\r", ""},
+      {" \t a b \r\n", "a b"},
+      {"\xc2\xa0x\xe3\x80\x80", "x"},          // U+00A0, U+3000
+      {"\xc2\x85x\xe2\x80\xa8", "x"},          // U+0085, U+2028
+      {"\xe2\x80\x8ax\xe2\x80\xaf", "x"},      // U+200A, U+202F
+      {"\xe2\x80\x8bx", "\xe2\x80\x8bx"},      // zero-width space is not a space
+      {" x\xff ", "x\xff"},
+      {"\xa0x\xa0", "\xa0x\xa0"},              // bare 0xA0 byte is invalid, not a space
+  };
+  for (const auto& c : cases) EXPECT_EQ(trimSpace(c.in), c.want) << goQuote(c.in);
+}
+
+TEST(TruncateUtf8, CutsOnlyAtCodePointBoundaries) {
+  const struct {
+    std::string in;
+    size_t max;
+    std::string want;
+  } cases[] = {
+      {"abc", 10, "abc"},
+      {"abc", 3, "abc"},
+      {"abc", 2, "ab"},
+      {"h\xc3\xa9llo", 2, "h"},
+      {"h\xc3\xa9llo", 3, "h\xc3\xa9"},
+      {"\xf0\x9f\x98\x80" "a", 3, ""},
+      {"\xf0\x9f\x98\x80" "a", 4, "\xf0\x9f\x98\x80"},
+      {"a\xff" "b", 2, "a\xff"},
+      {"abc", 0, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(truncateUtf8(c.in, c.max), c.want) << goQuote(c.in) << " " << c.max;
+}
+
+TEST(Utf8Validity, ValidatesAndRepairs) {
+  EXPECT_TRUE(isValidUtf8("caf\xc3\xa9 \xf0\x9f\x98\x80"));
+  EXPECT_FALSE(isValidUtf8("a\xff"));
+  EXPECT_FALSE(isValidUtf8("\xed\xa0\x80"));
+  EXPECT_FALSE(isValidUtf8("\xe2\x82"));
+  const TextCase cases[] = {
+      {"ok \xc3\xa9", "ok \xc3\xa9"},
+      {"a\xff\xfe" "b", "a\xef\xbf\xbd" "b"},  // a run of bad bytes becomes one U+FFFD
+      {"\x80" "a\x80", "\xef\xbf\xbd" "a\xef\xbf\xbd"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toValidUtf8(c.in), c.want) << goQuote(c.in);
+}
+
+TEST(AsciiCase, FoldsOnlyAscii) {
+  EXPECT_EQ(toLowerAscii("AbC-\xc3\x89"), "abc-\xc3\x89");
+  EXPECT_EQ(toUpperAscii("aBc-\xc3\xa9"), "ABC-\xc3\xa9");
+  EXPECT_TRUE(equalFoldAscii("Content-Type", "content-TYPE"));
+  EXPECT_FALSE(equalFoldAscii("abc", "abd"));
+  EXPECT_FALSE(equalFoldAscii("abc", "abcd"));
+}
+
+TEST(SplitString, KeepsEmptyParts) {
+  EXPECT_EQ(splitString("a,b,,c", ','), (std::vector<std::string>{"a", "b", "", "c"}));
+  EXPECT_EQ(splitString("", ','), (std::vector<std::string>{""}));
+  EXPECT_EQ(splitString(",", ','), (std::vector<std::string>{"", ""}));
+}
+
+}  // namespace
+}  // namespace vc
