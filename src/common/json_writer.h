@@ -1,9 +1,11 @@
 #pragma once
 // An ordered JSON writer that produces what Go's encoding/json produces: keys in the order written,
 // integers plain, floats in shortest round-trip form (1 not 1.0; exponent form below 1e-6 and from
-// 1e21 on, as "1e-07" / "1e+21"), strings with <, >, & escaped as \u003c \u003e \u0026, U+2028 and
-// U+2029 escaped, invalid UTF-8 replaced by U+FFFD. Indented output matches json.MarshalIndent with
-// two spaces ("key": value, empty containers as {} and []).
+// 1e21 on, as "1e-7" / "1e+21": encoding/json drops the leading zero of a negative exponent),
+// strings with <, >, & escaped as \u003c \u003e \u0026, U+2028 and U+2029 escaped, \n \r \t as
+// short escapes and other control characters as \u00XX, invalid UTF-8 bytes replaced by U+FFFD.
+// Indented output matches json.MarshalIndent with two spaces ("key": value, empty containers as {}
+// and []).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +39,8 @@ class JsonWriter {
   }
   JsonWriter& value(double v);  // NaN and infinities are written as 0 (Go would fail the whole encode)
   JsonWriter& null();
+  // Always an array, [] when empty (see stringArray for Go's nil slice).
+  JsonWriter& value(const std::vector<std::string>& items) { return stringArray(items); }
   // Inserts already-encoded JSON as the next value (re-indented when indenting).
   JsonWriter& raw(std::string_view json);
 

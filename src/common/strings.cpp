@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <system_error>
+
+#include "common/float_digits.h"
 
 namespace vc {
 namespace {
@@ -136,8 +135,6 @@ std::string goQuote(std::string_view s) {
 
 namespace detail {
 
-// Shortest round-trip decimal digits of |v| (v finite, non-zero) and the decimal point position:
-// v = 0.d1d2d3... * 10^point.
 void shortestDigits(double v, std::string& digits, int& point) {
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
