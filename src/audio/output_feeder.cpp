@@ -1,0 +1,76 @@
+#include "audio/output_feeder.h"
+
+namespace vc::audio {
+
+OutputFeeder::OutputFeeder(ReadFn read, size_t chunkFrames, std::unique_ptr<OutputSink> sink)
+    : read_(std::move(read)), chunk_(chunkFrames * kOutputFrameBytes), sink_(std::move(sink)) {
+  thread_ = std::thread([this] { run(); });
+}
+
+OutputFeeder::~OutputFeeder() { Close(); }
+
+VoidResult OutputFeeder::Play() {
+  std::lock_guard lk(mu_);
+  if (closing_) return fail("audio output closed");
+  playing_ = true;
+  cv_.notify_all();
+  return {};
+}
+
+void OutputFeeder::Pause() {
+  std::unique_lock lk(mu_);
+  playing_ = false;
+  cv_.notify_all();
+  if (std::this_thread::get_id() == thread_.get_id()) return;
+  cv_.wait(lk, [&] { return idle_; });
+}
+
+void OutputFeeder::Close() {
+  {
+    std::lock_guard lk(mu_);
+    closing_ = true;
+    playing_ = false;
+    cv_.notify_all();
+  }
+  // From the feeding thread itself the thread ends after this chunk; the owner's Close joins it.
+  if (std::this_thread::get_id() == thread_.get_id()) return;
+  if (thread_.joinable()) thread_.join();
+  {
+    std::lock_guard lk(mu_);
+    if (closed_) return;
+    closed_ = true;
+  }
+  sink_->Release();
+}
+
+void OutputFeeder::run() {
+  std::unique_lock lk(mu_);
+  bool sinkRunning = false;
+  for (;;) {
+    if (!playing_ || closing_) {
+      if (sinkRunning) {
+        lk.unlock();
+        sink_->Stop();
+        lk.lock();
+        sinkRunning = false;
+        continue;
+      }
+      idle_ = true;
+      cv_.notify_all();
+      if (closing_) return;
+      cv_.wait(lk, [&] { return playing_ || closing_; });
+      continue;
+    }
+    idle_ = false;
+    lk.unlock();
+    if (!sinkRunning) {
+      sink_->Start();
+      sinkRunning = true;
+    }
+    read_(std::span<uint8_t>(chunk_));
+    sink_->Write(chunk_);
+    lk.lock();
+  }
+}
+
+}  // namespace vc::audio

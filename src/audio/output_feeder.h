@@ -1,0 +1,54 @@
+#pragma once
+// The thread behind a pulled output: it calls the ReadFn for one chunk, hands the chunk to a sink
+// (the device, or a clock), and repeats while playing. Pause and Close wait for a chunk in
+// progress, so the ReadFn is never running when they return.
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "audio/output.h"
+
+namespace vc::audio {
+
+// Where chunks go. Every method runs on the feeder's thread except Release.
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  // Before the first chunk after a (re)start.
+  virtual void Start() = 0;
+  // Blocks until the device (or the clock) takes the chunk.
+  virtual void Write(std::span<const uint8_t> chunk) = 0;
+  // On pause and before the thread ends: drop what is queued.
+  virtual void Stop() = 0;
+  // After the thread has been joined: release the device.
+  virtual void Release() = 0;
+};
+
+class OutputFeeder final : public AudioOutput {
+ public:
+  // Starts the thread, paused. chunkFrames frames go through the ReadFn at a time.
+  OutputFeeder(ReadFn read, size_t chunkFrames, std::unique_ptr<OutputSink> sink);
+  ~OutputFeeder() override;
+
+  VoidResult Play() override;
+  void Pause() override;
+  void Close() override;
+
+ private:
+  void run();
+
+  ReadFn read_;
+  std::vector<uint8_t> chunk_;
+  std::unique_ptr<OutputSink> sink_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool playing_ = false;
+  bool idle_ = true;     // the thread is not inside the ReadFn or a write
+  bool closing_ = false;
+  bool closed_ = false;
+  std::thread thread_;
+};
+
+}  // namespace vc::audio
