@@ -1,0 +1,83 @@
+#include "common/task_group.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <vector>
+
+#include "common/signal.h"
+
+namespace vc {
+namespace {
+
+constexpr auto kWait = std::chrono::seconds(5);
+
+TEST(TaskGroup, JoinWaitsForEveryTaskAndRefusesNewOnes) {
+  TaskGroup group;
+  Signal go;
+  std::atomic<int> done{0};
+  constexpr int kTasks = 8;
+  for (int i = 0; i < kTasks; ++i)
+    ASSERT_TRUE(group.post([&] {
+      go.wait();
+      ++done;
+    }));
+  EXPECT_EQ(group.running(), static_cast<size_t>(kTasks));
+  std::thread releaser([&] { go.fire(); });
+  group.join();
+  releaser.join();
+  EXPECT_EQ(done.load(), kTasks);
+  EXPECT_EQ(group.running(), 0u);
+  bool ran = false;
+  EXPECT_FALSE(group.post([&] { ran = true; }));
+  group.join();
+  EXPECT_FALSE(ran);
+}
+
+TEST(TaskGroup, FinishedTasksAreReapedAndFailuresContained) {
+  TaskGroup group;
+  std::atomic<int> done{0};
+  for (int i = 0; i < 50; ++i) {
+    Signal finished;
+    ASSERT_TRUE(group.post([&] {
+      ++done;
+      finished.fire();
+      if (done == 10) throw std::runtime_error("boom");
+    }));
+    ASSERT_TRUE(finished.waitFor(kWait));
+  }
+  group.join();
+  EXPECT_EQ(done.load(), 50);
+}
+
+TEST(FifoWorker, RunsInPostingOrder) {
+  FifoWorker worker;
+  std::vector<int> seen;
+  constexpr int kItems = 2000;
+  std::thread poster([&] {
+    for (int i = 0; i < kItems; ++i) worker.post([&seen, i] { seen.push_back(i); });
+  });
+  poster.join();
+  worker.drain();
+  ASSERT_EQ(seen.size(), static_cast<size_t>(kItems));
+  for (int i = 0; i < kItems; ++i) ASSERT_EQ(seen[i], i);
+}
+
+TEST(FifoWorker, CloseRunsWhatIsQueuedThenRefuses) {
+  std::vector<int> seen;
+  {
+    FifoWorker worker;
+    Signal gate;
+    worker.post([&] { gate.wait(); });
+    for (int i = 0; i < 5; ++i) worker.post([&seen, i] { seen.push_back(i); });
+    gate.fire();
+    worker.close();
+    EXPECT_FALSE(worker.post([&] { seen.push_back(99); }));
+    worker.drain();
+  }
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+}  // namespace
+}  // namespace vc
