@@ -1,0 +1,38 @@
+#pragma once
+// The announcement clip's own gain stage: the boost in dB, and a compressor with a soft knee
+// followed by a clipper, so a boosted voice stays clear of the output limiter.
+#include <utility>
+
+namespace vc::audio {
+
+inline constexpr int kIntroBoostMinDB = -6;
+inline constexpr int kIntroBoostMaxDB = 12;
+// Per-frame glide of the applied boost toward its target: a 50 ms time constant.
+inline constexpr double kIntroGainSmoothing = 0.0004534117;
+// Envelope attack and release per frame (3 ms and 100 ms time constants).
+inline constexpr double kIntroLimiterAttack = 0.0075303568;
+inline constexpr double kIntroLimiterRelease = 0.0002267316;
+inline constexpr double kIntroLimiterMinEnv = 1e-6;
+inline constexpr double kIntroCompThresholdDB = -1;
+inline constexpr double kIntroCompRatio = 12;
+inline constexpr double kIntroCompKneeDB = 6;
+inline constexpr double kIntroClipLevel = 0.9885;
+// Envelope decay per frame while no announcement plays.
+inline constexpr double kIntroEnvIdleDecay = 0.999;
+
+// Any thread. 1 for 0 dB, else 10^(dB / 20).
+double IntroBoostLinearGain(int dB);
+// Any thread. Clamped to -6..+12.
+int clampIntroBoostDB(int dB);
+
+// Not thread-safe: the player's lock guards it.
+struct introSoftLimiter {
+  double env = 0;
+
+  // One frame in 16-bit units; returns the limited frame in 16-bit units.
+  std::pair<double, double> process(double left, double right);
+  // Gain for the current envelope (1 when the envelope is below the knee).
+  double gainForEnvelope() const;
+};
+
+}  // namespace vc::audio

@@ -1,0 +1,30 @@
+#pragma once
+// The operator's fades: lengths, the announcement fade's pause-or-end rule and the envelopes.
+#include <cmath>
+#include <numbers>
+
+namespace vc::audio {
+
+inline constexpr double kFadeHoldDefaultSec = 8;
+inline constexpr double kAnnouncementFadeDefaultSec = 7;
+inline constexpr double kFadeInDefaultSec = 3;
+// An announcement fade pauses the track when more than this is left, else ends it.
+inline constexpr double kAnnouncementPauseAboveSec = 40;
+
+// Frames of a fade of seconds, truncated, at least 1.
+inline long long fadeFramesTruncated(double seconds) {
+  const double f = std::trunc(seconds * 44100);
+  return f < 1 ? 1 : static_cast<long long>(f);
+}
+// Frames of a fade of seconds, rounded (halves away from zero), at least 1.
+inline long long fadeFramesRounded(double seconds) {
+  const double f = std::round(seconds * 44100);
+  return f < 1 ? 1 : static_cast<long long>(f);
+}
+
+// Fade-out, gap taper: a quarter cosine from 1 to 0 over u in 0..1.
+inline double fadeOutEnvelope(double u) { return std::cos(u * std::numbers::pi / 2); }
+// Fade-in: a quarter sine from 0 to 1.
+inline double fadeInEnvelope(double u) { return std::sin(u * std::numbers::pi / 2); }
+
+}  // namespace vc::audio

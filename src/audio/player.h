@@ -1,0 +1,305 @@
+#pragma once
+// The audio engine's one object: two decks (A playing, B incoming) and the "Intro Loop" standby
+// deck, the transition modes and fades, the mixer with its equaliser, talk-over, mono, volume,
+// limiter and meters, six pad voices and the announcement clip.
+//
+// Threads and lock. One lock (`mu`, rank Player) guards every field but the three meters. The
+// output layer's thread calls ReadMixedPCM, which takes the lock once per output frame. Files are
+// opened and decoded with the lock released, except the read-ahead refill of the playing deck
+// inside the mixer. The next-track provider is called with the lock released; track events are
+// delivered in emission order on one FIFO worker, and the announcement clip's completion callback
+// on a task of its own, never with the lock held. The output stream is stopped with the lock
+// released.
+//
+// Method files: player.cpp (record, output, status, close), player_transport.cpp (loads, pause,
+// resume, stop, seek), player_transitions.cpp (modes, standby, per-frame checks, track end),
+// player_fades.cpp, player_mixer.cpp (ReadMixedPCM and the DSP setters), player_sfx.cpp.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "audio/announcement.h"
+#include "audio/deck.h"
+#include "audio/eq.h"
+#include "audio/output.h"
+#include "audio/sfx.h"
+#include "audio/sfx_voice.h"
+#include "audio/transitions.h"
+#include "common/error.h"
+#include "common/ranked_mutex.h"
+#include "common/task_group.h"
+
+namespace vc::audio {
+
+// What the player reports (`TrackEvent.Kind`).
+using EventKind = std::string;
+inline constexpr std::string_view kEventCrossfadeStarted = "crossfade_started";
+inline constexpr std::string_view kEventAdvanced = "advanced";
+inline constexpr std::string_view kEventAutoPaused = "auto_paused";
+inline constexpr std::string_view kEventQueueEnded = "queue_ended";
+inline constexpr std::string_view kEventFadePaused = "fade_paused";
+inline constexpr std::string_view kEventFadeAdvancePaused = "fade_advance_paused";
+inline constexpr std::string_view kEventFadeStopped = "fade_stopped";
+inline constexpr std::string_view kEventFadeHeld = "fade_held";
+
+struct TrackEvent {
+  EventKind Kind{};
+  int NextIndex = 0;
+  std::string Path{};
+  std::string FinishedPath{};
+  std::string Title{};
+  // The player's load generation when the event was emitted; events of a generation older than
+  // the one the application core last saw belong to a replaced track and are dropped.
+  uint64_t Generation = 0;
+};
+
+// The next-track provider's answer.
+struct NextTrack {
+  std::string Path;
+  std::string Title;
+  int Index = -1;
+  bool Found = false;
+};
+// Called with the player's lock released, from the output thread or the standby loader; must
+// answer quickly and never call back into the player.
+using NextTrackFn = std::function<NextTrack()>;
+// Called on the player's event worker, one event at a time in emission order.
+using TrackEventFn = std::function<void(const TrackEvent&)>;
+// Called on a task of its own when an announcement clip has played to its end.
+using ClipDoneFn = std::function<void()>;
+
+struct Status {
+  bool IsPlaying = false;
+  bool IsPaused = false;
+  bool IsFading = false;
+  bool IsFadingOut = false;
+  double FadeOutRemainingSec = 0;
+  bool IsFadingIn = false;
+  bool IsFadePaused = false;
+  bool IsFadeHolding = false;
+  double FadeHoldRemainingSec = 0;
+  bool IsCrossfading = false;
+  bool InGapHold = false;
+  std::string CurrentTrack;
+  std::string CurrentPath;
+  std::string IncomingTrack;
+  double ElapsedSec = 0;
+  double DurationSec = 0;
+  double RemainingSec = 0;
+  double AudioLevel = 0;
+  double AudioPeak = 0;
+  double AudioBass = 0;
+  int Volume = 0;
+  double EQBassDB = 0;
+  double EQMidDB = 0;
+  double EQTrebleDB = 0;
+  bool TalkOver = false;
+  bool MonoOutput = false;
+  bool IntroVoicePlaying = false;
+  std::string TransitionMode;
+  int CrossfadeSeconds = 0;
+  bool AutoPause = false;
+  std::string AudioError;
+};
+
+struct EQGains {
+  double bassDB = 0;
+  double midDB = 0;
+  double trebleDB = 0;
+};
+
+inline constexpr double kTalkOverDuckedGain = 0.25;
+inline constexpr double kTalkOverDuckStep = 4.2517006802721085e-05;     // 0.75 / 17640: 0.4 s down
+inline constexpr double kTalkOverReleaseStep = 3.401360544217687e-05;   // 0.75 / 22050: 0.5 s up
+inline constexpr double kMasterGainMaxStep = 0.0012597631645250695;     // full range in 18 ms
+
+// Errors of the player itself.
+inline constexpr const char* kErrEmptyTrackPath = "empty track path";
+inline constexpr const char* kErrNoTrackLoaded = "no track loaded";
+inline constexpr const char* kErrNoFadePausedTrack = "no fade-paused track to fade in";
+inline constexpr const char* kErrPlayerClosed = "audio player is closed";
+
+class Player {
+ public:
+  // Control thread, once. output opens the stream lazily (first play, pad or clip); tasks runs the
+  // standby loads and clip callbacks; events delivers track events in order. The three must
+  // outlive the player, or be closed/joined before it is destroyed.
+  Player(AudioOutputFactory& output, TaskGroup& tasks, FifoWorker& events);
+  // Control thread. Closes the player.
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  // ---- transport (player_transport.cpp) ----
+  // Any thread. Stored under the lock.
+  void SetNextTrackProvider(NextTrackFn fn);
+  void SetOnTrackEvent(TrackEventFn fn);
+  // Any thread, no player lock held. Opens path on deck A and plays it from its start, every fade
+  // and transition reset; on failure the current playback is untouched.
+  VoidResult loadDeckA(const std::string& path, bool openOutput);
+  // Any thread, no player lock held. Cues path paused; with onlyIfIdle nothing changes (and no
+  // error) while a track plays or a deck A is loaded.
+  VoidResult loadDeckAPaused(const std::string& path, bool onlyIfIdle);
+  // Any thread.
+  void Pause();
+  VoidResult Resume();
+  void Stop();
+  // Any thread, no player lock held (opens the file at the target).
+  VoidResult Seek(double seconds);
+  // Any thread. A consistent copy taken under the lock; meters from their atomics.
+  audio::Status Status() const;
+  // Any thread. The current load generation (the stamp of events emitted now).
+  uint64_t Generation() const;
+  // Any thread but the output's own, no player lock held. Final: the output is stopped and never
+  // reopened; later loads, pads and clips fail with "audio player is closed".
+  void Close();
+
+  // ---- transitions and fades (player_transitions.cpp, player_fades.cpp) ----
+  // Any thread. Unrecognised names are ignored.
+  void SetTransitionMode(std::string_view mode);
+  // Any thread. 0 or less gives 6, else 3..12.
+  void SetCrossfadeSeconds(int seconds);
+  int CrossfadeSeconds() const;
+  // Any thread (the event handler after "advanced" in "Introductions"). Drops the standby deck and
+  // loads it again.
+  void RefreshIntroStandby();
+  // Any thread. Ignored unless playing with no manual fade running.
+  void FadeOutAndStop(double seconds);
+  void FadeAndHold(double seconds);
+  void AnnouncementFadeOut(double seconds);
+  VoidResult FadeInResume(double seconds);
+
+  // ---- mixer and signal processing (player_mixer.cpp) ----
+  // Output thread only. Fills buf (rounded down to whole frames) and returns the bytes written.
+  size_t ReadMixedPCM(std::span<uint8_t> buf);
+  // Any thread. Returns the clamped gains.
+  EQGains SetEQ(double bassDB, double midDB, double trebleDB);
+  bool SetTalkOver(bool on);
+  bool SetMonoOutput(bool on);
+  void SetVolume(int volume);
+
+  // ---- sound effects and the announcement clip (player_sfx.cpp) ----
+  // Any thread.
+  VoidResult RegisterHouseSFX(const std::string& id, std::span<const uint8_t> wavBytes);
+  // Any thread, no player lock held. Cached samples of the file, decoded again when its size or
+  // time changed.
+  Result<ClipSamples> loadCustomSFXPCM(const std::string& path);
+  void InvalidateSFXCache(const std::string& path);
+  VoidResult ReloadSFXFile(const std::string& path);
+  // Any thread, no player lock held. Return the clip length in ms.
+  Result<int> triggerHouseSFX(int slot, const std::string& id, bool openOutput);
+  Result<int> triggerCustomSFX(int slot, const std::string& path, bool openOutput);
+  void StopSFXSlot(int slot);
+  std::array<bool, kSFXSlots> ActiveSFXSlots() const;
+  // Any thread, no player lock held. onDone runs on a task when the clip plays to its end; it is
+  // dropped uncalled when the clip is stopped or replaced.
+  Result<int> playIntroClip(const std::string& path, ClipDoneFn onDone, bool openOutput);
+  void StopIntroClip();
+  int SetIntroBoostDB(int dB);
+  int IntroBoostDB() const;
+
+ private:
+  using Lock = std::unique_lock<RankedMutex>;
+
+  // player.cpp
+  VoidResult ensureContextLocked();
+  void emitEventLocked(TrackEvent ev);
+  std::string finishedPathLocked() const;
+  double elapsedSecLocked() const;
+  void closeAllDecksLocked();
+  void resetTransitionStateLocked();
+  // player_transitions.cpp
+  void clearIntroStandbyLocked();
+  void startIntroStandbyPreCueLocked();
+  void retryIntroStandbyLocked();
+  void standbyLoadTask(uint64_t standbyGeneration, uint64_t loadGeneration, NextTrackFn provider);
+  void introLoopCheckLocked();
+  void crossfadeStartCheckLocked(Lock& lk);
+  void gapTaperCheckLocked();
+  void handleDeckAFinishedLocked(Lock& lk, TransitionMode mode);
+  void promoteDeckBLocked();
+  void renderMusicFrameLocked(Lock& lk, TransitionMode mode, double& left, double& right);
+  // player_fades.cpp
+  void finishManualFadeStopLocked();
+  void finishAnnouncementFadeLocked();
+  void finishSmartFadeAdvanceLocked();
+  void finishFadeHoldLocked(bool closeDeckA);
+  VoidResult startFadeInLocked(double seconds);
+  void cancelManualFadeLocked();
+  void applyEnvelopesLocked(double& left, double& right);
+  // player_mixer.cpp
+  bool mixFrameLocked(Lock& lk, double& left, double& right);
+  void updateMeters(size_t frames, double sumSquares, double peak, double bassSquares);
+  // player_sfx.cpp
+  void mixSFXFrameLocked(double& left, double& right);
+  Result<int> triggerLocked(Lock& lk, int slot, ClipSamples clip, bool openOutput);
+
+  // ---- the record, in the order of its description ----
+  mutable RankedMutex mu{LockRank::Player, "audio player"};
+  AudioOutputFactory& ctx;                    // the output layer that opens the stream
+  std::unique_ptr<AudioOutput> outputPlayer;  // absent until first needed, dropped by Close
+  bool ctxReady = false;
+  bool closed = false;
+  std::string audioErr;
+  std::unique_ptr<pcmDeck> deckA;
+  std::unique_ptr<pcmDeck> deckB;
+  std::unique_ptr<pcmDeck> standbyB;
+  int standbyBIndex = -1;
+  bool standbyLoading = false;
+  uint64_t standbyGen = 0;
+  int deckBIndex = -1;
+  uint64_t gen = 0;
+  std::string currentPath, currentTitle;
+  double durationSec = 0;
+  bool isPlaying = false, isPaused = false;
+  int volume = 100;
+  double smoothedMasterGain = 1;
+  std::string transitionMode{kModeOneSecondGap};
+  TransitionMode mode = TransitionMode::OneSecondGap;  // transitionMode, parsed once
+  int crossfadeSeconds = kDefaultCrossfadeSeconds;
+  bool manualFadeActive = false;
+  double manualFadePos = 0, manualFadeTotal = 0;
+  bool manualFadeSmart = false, manualFadeHold = false;
+  bool fadePaused = false;
+  bool fadeInActive = false;
+  double fadeInPos = 0, fadeInTotal = 0;
+  bool gapTaperActive = false;
+  double gapTaperPos = 0, gapTaperTotal = 0, gapSilenceRemaining = 0;
+  bool crossfadeActive = false, crossfadeEqualPower = false, crossfadeTried = false;
+  double crossfadePos = 0, crossfadeTotal = 0;
+  NextTrackFn nextTrackFn;
+  TrackEventFn onEvent;
+  std::atomic<uint64_t> levelBits{0}, peakBits{0}, bassBits{0};
+  // Bass meter band-pass; its state belongs to the output thread (only ReadMixedPCM touches it).
+  double bassB0 = 0, bassB2 = 0, bassA1 = 0, bassA2 = 0;
+  double bassX1 = 0, bassX2 = 0, bassY1 = 0, bassY2 = 0;
+  std::array<sfxVoice, kSFXSlots> sfxVoices;
+  sfxVoice introVoice;
+  ClipDoneFn introOnDone;
+  int introBoostDB = 0;
+  double introBoostTargetGain = 1, introBoostCurrentGain = 1;
+  introSoftLimiter introLimiter;
+  std::unordered_map<std::string, ClipSamples> sfxHousePCM;
+  std::unordered_map<std::string, cachedSFX> sfxCustomCache;
+  double eqBassDB = 0, eqMidDB = 0, eqTrebleDB = 0;
+  stereoBiquad eqBassFilter, eqMidFilter, eqTrebleFilter;
+  bool talkOverActive = false;
+  double talkOverGain = 1;
+  bool monoOutput = false;
+
+  // Executors and the "Intro Loop" retry pacing.
+  TaskGroup& tasks_;
+  FifoWorker& events_;
+  uint64_t mixedFrames_ = 0;          // frames the mixer has produced while playing
+  uint64_t standbyLastAttempt_ = 0;   // mixedFrames_ at the last standby load start
+  bool standbyAttempted_ = false;
+};
+
+}  // namespace vc::audio

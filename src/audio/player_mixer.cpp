@@ -1,0 +1,160 @@
+// The mixing loop the output thread pulls, and the equaliser, talk-over, mono and volume setters.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "audio/limiter.h"
+#include "audio/meters.h"
+#include "audio/player.h"
+
+namespace vc::audio {
+
+namespace {
+double volumeGain(int volume) {
+  if (volume <= 0) return 0;
+  if (volume >= 100) return 1;
+  const double v = volume / 100.0;
+  return v * v;
+}
+}  // namespace
+
+size_t Player::ReadMixedPCM(std::span<uint8_t> buf) {
+  const size_t bytes = buf.size() / 4 * 4;
+  if (bytes < 4) return 0;
+  std::memset(buf.data(), 0, bytes);
+  const size_t frames = bytes / 4;
+  uint8_t* out = buf.data();
+  size_t produced = 0;
+  double sumSquares = 0, peak = 0, bassSquares = 0;
+  for (; produced < frames; ++produced) {
+    double left, right, gain;
+    {
+      Lock lk(mu);
+      if (!mixFrameLocked(lk, left, right)) break;
+      gain = smoothedMasterGain;
+    }
+    const int16_t l = softLimitInt16(left * gain);
+    const int16_t r = softLimitInt16(right * gain);
+    const uint16_t ul = static_cast<uint16_t>(l), ur = static_cast<uint16_t>(r);
+    out[produced * 4 + 0] = static_cast<uint8_t>(ul & 0xff);
+    out[produced * 4 + 1] = static_cast<uint8_t>(ul >> 8);
+    out[produced * 4 + 2] = static_cast<uint8_t>(ur & 0xff);
+    out[produced * 4 + 3] = static_cast<uint8_t>(ur >> 8);
+
+    const double lf = l / kFullScale, rf = r / kFullScale;
+    sumSquares += (lf * lf + rf * rf) / 2;
+    peak = std::max(peak, std::max(std::fabs(lf), std::fabs(rf)));
+    const double m = (lf + rf) / 2;
+    const double y = bassB0 * m + bassB2 * bassX2 - bassA1 * bassY1 - bassA2 * bassY2;
+    bassX2 = bassX1;
+    bassX1 = m;
+    bassY2 = bassY1;
+    bassY1 = y;
+    bassSquares += y * y;
+  }
+  updateMeters(produced, sumSquares, peak, bassSquares);
+  return bytes;
+}
+
+bool Player::mixFrameLocked(Lock& lk, double& left, double& right) {
+  bool anyVoice = introVoice.active;
+  for (const sfxVoice& v : sfxVoices) anyVoice = anyVoice || v.active;
+  if (closed) return false;
+
+  double musicL = 0, musicR = 0;
+  if (!isPlaying) {
+    if (!anyVoice) return false;
+  } else {
+    if (gapSilenceRemaining > 0) {
+      gapSilenceRemaining -= 1;
+      if (gapSilenceRemaining <= 0 && deckB) promoteDeckBLocked();
+    } else if (!deckA) {
+      isPlaying = false;
+    } else {
+      const TransitionMode frameMode = mode;
+      if (!deckA->srcEOF) {
+        // "Crossfade" keeps the whole look-ahead topped up, so the end (and its trailing silence)
+        // is known a full 15 s ahead and the longest crossfade still fits after the trim.
+        const int64_t buffered = deckA->bufferedFrames();
+        const int64_t threshold =
+            frameMode == TransitionMode::Crossfade ? kLookaheadFrames : kRefillThresholdFrames;
+        if (buffered < threshold) deckA->fillLookahead();
+      }
+      introLoopCheckLocked();
+      crossfadeStartCheckLocked(lk);
+      gapTaperCheckLocked();
+      if (!closed && isPlaying) {
+        renderMusicFrameLocked(lk, frameMode, musicL, musicR);
+        if (isPlaying) applyEnvelopesLocked(musicL, musicR);
+      }
+    }
+    if (isPlaying && (musicL != 0 || musicR != 0)) {
+      musicL = eqTrebleFilter.processLeft(eqMidFilter.processLeft(eqBassFilter.processLeft(musicL)));
+      musicR = eqTrebleFilter.processRight(eqMidFilter.processRight(eqBassFilter.processRight(musicR)));
+    }
+  }
+
+  if (talkOverActive) {
+    if (talkOverGain > kTalkOverDuckedGain) talkOverGain = std::max(kTalkOverDuckedGain, talkOverGain - kTalkOverDuckStep);
+  } else if (talkOverGain < 1) {
+    talkOverGain = std::min(1.0, talkOverGain + kTalkOverReleaseStep);
+  }
+
+  double fxL = 0, fxR = 0;
+  mixSFXFrameLocked(fxL, fxR);
+  left = musicL * talkOverGain + fxL;
+  right = musicR * talkOverGain + fxR;
+  if (monoOutput) left = right = (left + right) / 2;
+
+  const double target = volumeGain(volume);
+  const double diff = target - smoothedMasterGain;
+  if (std::fabs(diff) <= kMasterGainMaxStep) {
+    smoothedMasterGain = target;
+  } else {
+    smoothedMasterGain += diff > 0 ? kMasterGainMaxStep : -kMasterGainMaxStep;
+  }
+  ++mixedFrames_;
+  return true;
+}
+
+void Player::updateMeters(size_t frames, double sumSquares, double peak, double bassSquares) {
+  const MeterValues old{std::bit_cast<double>(levelBits.load(std::memory_order_relaxed)),
+                        std::bit_cast<double>(peakBits.load(std::memory_order_relaxed)),
+                        std::bit_cast<double>(bassBits.load(std::memory_order_relaxed))};
+  const MeterValues next = nextMeterValues(old, {frames, sumSquares, peak, bassSquares});
+  levelBits.store(std::bit_cast<uint64_t>(next.level), std::memory_order_relaxed);
+  peakBits.store(std::bit_cast<uint64_t>(next.peak), std::memory_order_relaxed);
+  bassBits.store(std::bit_cast<uint64_t>(next.bass), std::memory_order_relaxed);
+}
+
+EQGains Player::SetEQ(double bassDB, double midDB, double trebleDB) {
+  const EQGains g{ClampEQGainDB(bassDB), ClampEQGainDB(midDB), ClampEQGainDB(trebleDB)};
+  Lock lk(mu);
+  eqBassDB = g.bassDB;
+  eqMidDB = g.midDB;
+  eqTrebleDB = g.trebleDB;
+  eqBassFilter.setLowShelf(kEQLowShelfHz, g.bassDB);
+  eqMidFilter.setPeaking(kEQPeakHz, kEQPeakQ, g.midDB);
+  eqTrebleFilter.setHighShelf(kEQHighShelfHz, g.trebleDB);
+  return g;
+}
+
+bool Player::SetTalkOver(bool on) {
+  Lock lk(mu);
+  talkOverActive = on;
+  return on;
+}
+
+bool Player::SetMonoOutput(bool on) {
+  Lock lk(mu);
+  monoOutput = on;
+  return on;
+}
+
+void Player::SetVolume(int v) {
+  Lock lk(mu);
+  volume = std::clamp(v, 0, 100);
+}
+
+}  // namespace vc::audio

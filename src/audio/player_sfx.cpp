@@ -1,0 +1,187 @@
+// The six pad voices, the announcement clip and the clip caches.
+#include <algorithm>
+
+#include "audio/probe.h"
+#include "audio/player.h"
+#include "common/path_clean.h"
+#include "common/strings.h"
+
+namespace vc::audio {
+
+namespace {
+VoidResult checkSlot(int slot) {
+  if (slot < 0 || slot >= kSFXSlots)
+    return fail("sfx slot " + std::to_string(slot) + " out of range (0.." + std::to_string(kSFXSlots - 1) + ")");
+  return {};
+}
+}  // namespace
+
+VoidResult Player::RegisterHouseSFX(const std::string& id, std::span<const uint8_t> wavBytes) {
+  if (id.empty()) return fail("empty house sfx id");
+  auto decoded = decodeSFXBytes(wavBytes, ".wav");
+  if (!decoded) return wrapError("decode house sfx " + goQuote(id), decoded.error());
+  auto clip = std::make_shared<const std::vector<int16_t>>(std::move(*decoded));
+  Lock lk(mu);
+  sfxHousePCM[id] = std::move(clip);
+  return {};
+}
+
+Result<ClipSamples> Player::loadCustomSFXPCM(const std::string& rawPath) {
+  const std::string path = trimSpace(rawPath);
+  if (path.empty()) return fail("no custom audio file selected");
+  const std::string ext = audioExtension(path);
+  if (ext != ".wav" && ext != ".mp3") return fail("unsupported sfx format " + goQuote(ext) + " (expected .wav or .mp3)");
+  auto sig = sfxFileSignature(path);
+  if (!sig) return std::unexpected(sig.error());
+  {
+    Lock lk(mu);
+    auto it = sfxCustomCache.find(path);
+    if (it != sfxCustomCache.end() && it->second.sig == *sig && it->second.samples && it->second.samples->size() >= 2)
+      return it->second.samples;
+  }
+  auto decoded = decodeSFXFile(path, ext);
+  if (!decoded) return std::unexpected(decoded.error());
+  auto clip = std::make_shared<const std::vector<int16_t>>(std::move(*decoded));
+  Lock lk(mu);
+  sfxCustomCache[path] = cachedSFX{*sig, clip};
+  return clip;
+}
+
+void Player::InvalidateSFXCache(const std::string& rawPath) {
+  const std::string path = trimSpace(rawPath);
+  if (path.empty()) return;
+  Lock lk(mu);
+  sfxCustomCache.erase(path);
+  sfxCustomCache.erase(cleanPath(path));
+}
+
+VoidResult Player::ReloadSFXFile(const std::string& path) {
+  InvalidateSFXCache(path);
+  auto loaded = loadCustomSFXPCM(path);
+  if (!loaded) return std::unexpected(loaded.error());
+  return {};
+}
+
+Result<int> Player::triggerLocked(Lock&, int slot, ClipSamples clip, bool openOutput) {
+  if (closed) return fail(kErrPlayerClosed);
+  if (openOutput) {
+    if (auto r = ensureContextLocked(); !r) return std::unexpected(r.error());
+  }
+  const int ms = clipLengthMs(*clip);
+  sfxVoices[static_cast<size_t>(slot)].start(std::move(clip));
+  return ms;
+}
+
+Result<int> Player::triggerHouseSFX(int slot, const std::string& id, bool openOutput) {
+  if (auto r = checkSlot(slot); !r) return std::unexpected(r.error());
+  Lock lk(mu);
+  auto it = sfxHousePCM.find(id);
+  if (it == sfxHousePCM.end() || !it->second || it->second->size() < 2)
+    return fail("house sound " + goQuote(id) + " not loaded");
+  return triggerLocked(lk, slot, it->second, openOutput);
+}
+
+Result<int> Player::triggerCustomSFX(int slot, const std::string& path, bool openOutput) {
+  if (auto r = checkSlot(slot); !r) return std::unexpected(r.error());
+  auto clip = loadCustomSFXPCM(path);
+  if (!clip) return std::unexpected(clip.error());
+  Lock lk(mu);
+  return triggerLocked(lk, slot, std::move(*clip), openOutput);
+}
+
+void Player::StopSFXSlot(int slot) {
+  if (slot < 0 || slot >= kSFXSlots) return;
+  Lock lk(mu);
+  sfxVoices[static_cast<size_t>(slot)].stop();
+}
+
+std::array<bool, kSFXSlots> Player::ActiveSFXSlots() const {
+  std::array<bool, kSFXSlots> active{};
+  Lock lk(mu);
+  for (size_t i = 0; i < active.size(); ++i) active[i] = sfxVoices[i].sounding();
+  return active;
+}
+
+Result<int> Player::playIntroClip(const std::string& path, ClipDoneFn onDone, bool openOutput) {
+  auto clip = loadCustomSFXPCM(path);
+  if (!clip) return std::unexpected(clip.error());
+  Lock lk(mu);
+  if (closed) return fail(kErrPlayerClosed);
+  if (openOutput) {
+    if (auto r = ensureContextLocked(); !r) return std::unexpected(r.error());
+  }
+  const int ms = clipLengthMs(**clip);
+  introVoice.start(std::move(*clip));
+  introOnDone = std::move(onDone);
+  return ms;
+}
+
+void Player::StopIntroClip() {
+  Lock lk(mu);
+  introOnDone = nullptr;
+  introVoice.stop();
+}
+
+int Player::SetIntroBoostDB(int dB) {
+  const int clamped = clampIntroBoostDB(dB);
+  Lock lk(mu);
+  introBoostDB = clamped;
+  introBoostTargetGain = IntroBoostLinearGain(clamped);
+  if (!introVoice.active) introBoostCurrentGain = introBoostTargetGain;
+  return clamped;
+}
+
+int Player::IntroBoostDB() const {
+  Lock lk(mu);
+  return introBoostDB;
+}
+
+void Player::mixSFXFrameLocked(double& left, double& right) {
+  for (sfxVoice& v : sfxVoices) v.mixPadFrame(left, right);
+
+  sfxVoice& iv = introVoice;
+  if (!iv.active) {
+    introLimiter.env *= kIntroEnvIdleDecay;
+    introBoostCurrentGain = introBoostTargetGain;
+    return;
+  }
+  if (iv.remainingSamples() < 2) {
+    const bool wasStopping = iv.stopping;
+    iv.active = false;
+    ClipDoneFn done = std::move(introOnDone);
+    introOnDone = nullptr;
+    if (!wasStopping && done) tasks_.post(std::move(done));
+    return;
+  }
+  introBoostCurrentGain += kIntroGainSmoothing * (introBoostTargetGain - introBoostCurrentGain);
+  const double gain = introBoostCurrentGain <= 0 ? 1 : introBoostCurrentGain;
+  double ramp = 1;
+  if (iv.stopping) {
+    if (iv.stopFadeTotal < 1 || iv.stopFadePos >= iv.stopFadeTotal) {
+      iv.active = false;
+      introOnDone = nullptr;
+      return;
+    }
+    ramp = 1 - static_cast<double>(iv.stopFadePos) / static_cast<double>(iv.stopFadeTotal);
+    ++iv.stopFadePos;
+  }
+  const int16_t* s = iv.samples->data() + iv.pos;
+  iv.pos += 2;
+  const bool last = iv.remainingSamples() < 2;
+  if (iv.stopping) {
+    if (last || iv.stopFadePos >= iv.stopFadeTotal) {
+      iv.active = false;
+      introOnDone = nullptr;
+    }
+  } else if (last) {
+    iv.active = false;
+    ClipDoneFn done = std::move(introOnDone);
+    introOnDone = nullptr;
+    if (done) tasks_.post(std::move(done));
+  }
+  const auto [l, r] = introLimiter.process(s[0] * ramp * gain, s[1] * ramp * gain);
+  left += l;
+  right += r;
+}
+
+}  // namespace vc::audio

@@ -1,0 +1,306 @@
+// Transition modes: the "Intro Loop" standby deck, the per-frame checks before a track's end, the
+// track end itself and the promotion of deck B.
+#include <algorithm>
+#include <cmath>
+
+#include "audio/fades.h"
+#include "audio/player.h"
+#include "audio/probe.h"
+#include "common/strings.h"
+
+namespace vc::audio {
+
+namespace {
+
+std::string titleOf(const NextTrack& next) {
+  return next.Title.empty() ? titleFromPath(next.Path) : next.Title;
+}
+
+// The provider's next track, opened with the lock released; an open failure counts as none.
+std::unique_ptr<pcmDeck> openNext(const NextTrack& next, bool introLoopStart, bool skipDeadAir) {
+  if (!next.Found || trimSpace(next.Path).empty()) return nullptr;
+  auto opened = openPCMDeckCustom(next.Path, titleOf(next), introLoopStart, skipDeadAir, 0);
+  if (!opened) return nullptr;
+  return std::move(*opened);
+}
+
+}  // namespace
+
+void Player::SetTransitionMode(std::string_view text) {
+  const std::string name = NormalizeTransitionMode(text);
+  if (name.empty()) return;
+  Lock lk(mu);
+  const bool wasIntroLoop = mode == TransitionMode::IntroLoop;
+  transitionMode = name;
+  mode = transitionModeOf(name);
+  if (mode != TransitionMode::IntroLoop) {
+    clearIntroStandbyLocked();
+  } else if (!wasIntroLoop && isPlaying && deckA && !crossfadeActive && !manualFadeActive) {
+    startIntroStandbyPreCueLocked();
+  }
+}
+
+void Player::SetCrossfadeSeconds(int seconds) {
+  Lock lk(mu);
+  crossfadeSeconds = clampCrossfadeSeconds(seconds);
+}
+
+int Player::CrossfadeSeconds() const {
+  Lock lk(mu);
+  return crossfadeSeconds;
+}
+
+void Player::RefreshIntroStandby() {
+  Lock lk(mu);
+  clearIntroStandbyLocked();
+  if (!closed && isPlaying && deckA && mode == TransitionMode::IntroLoop && !manualFadeActive && !crossfadeActive)
+    startIntroStandbyPreCueLocked();
+}
+
+void Player::clearIntroStandbyLocked() {
+  ++standbyGen;
+  standbyLoading = false;
+  if (standbyB) standbyB->close();
+  standbyB.reset();
+  standbyBIndex = -1;
+}
+
+void Player::startIntroStandbyPreCueLocked() {
+  if (closed || mode != TransitionMode::IntroLoop || manualFadeActive || !deckA || standbyB || standbyLoading ||
+      !nextTrackFn)
+    return;
+  const uint64_t sg = ++standbyGen;
+  const uint64_t g = gen;
+  standbyLoading = true;
+  standbyAttempted_ = true;
+  standbyLastAttempt_ = mixedFrames_;
+  if (!tasks_.post([this, sg, g, provider = nextTrackFn] { standbyLoadTask(sg, g, provider); }))
+    standbyLoading = false;
+}
+
+void Player::retryIntroStandbyLocked() {
+  if (standbyAttempted_ && mixedFrames_ - standbyLastAttempt_ < static_cast<uint64_t>(kStandbyRetryFrames)) return;
+  startIntroStandbyPreCueLocked();
+}
+
+void Player::standbyLoadTask(uint64_t sg, uint64_t g, NextTrackFn provider) {
+  const NextTrack next = provider();
+  std::unique_ptr<pcmDeck> deck = openNext(next, true, false);
+  Lock lk(mu);
+  if (gen == g && standbyGen == sg && !closed && mode == TransitionMode::IntroLoop && !manualFadeActive) {
+    standbyLoading = false;
+    if (standbyB) standbyB->close();
+    standbyB = std::move(deck);
+    standbyBIndex = standbyB ? next.Index : -1;
+    return;
+  }
+  if (deck) deck->close();
+  if (standbyGen == sg) standbyLoading = false;
+}
+
+void Player::introLoopCheckLocked() {
+  if (mode != TransitionMode::IntroLoop || !deckA || crossfadeActive || crossfadeTried || deckB || manualFadeActive)
+    return;
+  const double d = deckA->durationSec;
+  double fade = kIntroLoopCrossfadeSec, window = kIntroLoopWindowSec;
+  if (d > 0 && d < kIntroLoopLongSec) {
+    fade = std::max(std::min(kIntroLoopShortShare * d, kIntroLoopCrossfadeSec), kIntroLoopShortestCrossfadeSec);
+    window = std::max(std::min(kIntroLoopShortShare * d, kIntroLoopWindowSec), fade);
+  }
+  double remaining;
+  if (d > 0) {
+    remaining = d - std::min(static_cast<double>(deckA->playedFrames) / 44100.0, d);
+  } else if (deckA->srcEOF) {
+    remaining = static_cast<double>(deckA->framesToTrimmedTail()) / 44100.0;
+  } else {
+    return;  // not known yet
+  }
+  if (remaining <= window + kIntroLoopStandbyLeadSec && !standbyB && !standbyLoading) retryIntroStandbyLocked();
+  if (remaining > window) return;
+  if (!standbyB) {
+    if (!standbyLoading) retryIntroStandbyLocked();
+    return;
+  }
+  deckB = std::move(standbyB);
+  deckBIndex = standbyBIndex;
+  standbyBIndex = -1;
+  standbyLoading = false;
+  crossfadeTried = true;
+  double total = std::round(fade * 44100);
+  if (d > 0 && remaining > 0) total = std::min(total, std::round(remaining * 44100));
+  crossfadeActive = true;
+  crossfadeEqualPower = true;
+  crossfadePos = 0;
+  crossfadeTotal = std::max(total, 1.0);
+  emitEventLocked({.Kind = EventKind(kEventCrossfadeStarted), .NextIndex = deckBIndex, .Path = deckB->path,
+                   .Title = deckB->title});
+}
+
+void Player::crossfadeStartCheckLocked(Lock& lk) {
+  if (mode != TransitionMode::Crossfade || !deckA || crossfadeActive || crossfadeTried || deckB || manualFadeActive ||
+      !deckA->srcEOF)
+    return;
+  if (deckA->framesToTrimmedTail() > static_cast<int64_t>(crossfadeSeconds) * 44100) return;
+  crossfadeTried = true;
+  const uint64_t noted = gen;
+  NextTrackFn provider = nextTrackFn;
+
+  lk.unlock();
+  NextTrack next;
+  if (provider) next = provider();
+  std::unique_ptr<pcmDeck> deck = openNext(next, false, true);
+  lk.lock();
+
+  if (!deck) return;
+  if (gen != noted || closed || !isPlaying || !deckA) {
+    deck->close();
+    return;
+  }
+  const int64_t available = deckA->srcEOF ? deckA->framesToTrimmedTail() : deckA->bufferedFrames();
+  const double total = std::min(static_cast<double>(crossfadeSeconds) * 44100, static_cast<double>(available));
+  deckB = std::move(deck);
+  deckBIndex = next.Index;
+  crossfadeActive = true;
+  crossfadeEqualPower = false;
+  crossfadePos = 0;
+  crossfadeTotal = std::max(total, 1.0);
+  emitEventLocked({.Kind = EventKind(kEventCrossfadeStarted), .NextIndex = deckBIndex, .Path = deckB->path,
+                   .Title = deckB->title});
+}
+
+void Player::gapTaperCheckLocked() {
+  if (mode != TransitionMode::OneSecondGap || !deckA || !isPlaying || gapTaperActive || manualFadeActive ||
+      !deckA->srcEOF)
+    return;
+  const int64_t remaining = deckA->framesToTrimmedTail();
+  if (remaining > kGapTaperFrames || deckA->hasNaturalFadeOut) return;
+  gapTaperActive = true;
+  gapTaperPos = 0;
+  gapTaperTotal = static_cast<double>(std::max<int64_t>(remaining, 1));
+}
+
+void Player::renderMusicFrameLocked(Lock& lk, TransitionMode frameMode, double& left, double& right) {
+  left = right = 0;
+  if (!deckA) return;
+  if (crossfadeActive && deckB) {
+    // An equal-power hand-over plays deck A's trailing silence; the full-energy one stops at its tail.
+    const DeckFrame a = deckA->nextFrame(!crossfadeEqualPower);
+    const DeckFrame b = deckB->nextFrame(false);
+    const CrossfadeGains g = crossfadeEqualPower ? equalPowerCrossfadeGains(crossfadePos, crossfadeTotal)
+                                                 : fullEnergyCrossfadeGains(crossfadePos, crossfadeTotal);
+    left = (a.ok ? a.left : 0) * g.outgoing + (b.ok ? b.left : 0) * g.incoming;
+    right = (a.ok ? a.right : 0) * g.outgoing + (b.ok ? b.right : 0) * g.incoming;
+    crossfadePos += 1;
+    if (crossfadePos < crossfadeTotal && a.ok) return;
+    if (manualFadeActive && !manualFadeSmart && !manualFadeHold) {
+      // A fade-out-and-stop goes on over the incoming track, which takes deck A's place silently.
+      deckA->close();
+      deckA = std::move(deckB);
+      deckBIndex = -1;
+      crossfadeActive = crossfadeEqualPower = false;
+    } else {
+      // Also under a fade-and-hold: the held track is the incoming one, so it is reported as
+      // current and the provider will not hand it out again.
+      promoteDeckBLocked();
+    }
+    return;
+  }
+  const bool stopAtTail = frameMode == TransitionMode::OneSecondGap || frameMode == TransitionMode::Crossfade;
+  const DeckFrame a = deckA->nextFrame(stopAtTail);
+  if (!a.ok) {
+    if (!manualFadeActive) {
+      handleDeckAFinishedLocked(lk, frameMode);
+    } else if (manualFadeHold) {
+      finishFadeHoldLocked(true);
+    } else if (manualFadeSmart) {
+      finishSmartFadeAdvanceLocked();
+    } else {
+      finishManualFadeStopLocked();
+    }
+    return;
+  }
+  left = a.left;
+  right = a.right;
+  if (gapTaperActive) {
+    const double g = fadeOutEnvelope(std::min(gapTaperPos / gapTaperTotal, 1.0));
+    left *= g;
+    right *= g;
+    gapTaperPos += 1;
+  }
+}
+
+void Player::handleDeckAFinishedLocked(Lock& lk, TransitionMode frameMode) {
+  const std::string finished = finishedPathLocked();
+  if (deckA) deckA->close();
+  deckA.reset();
+  gapTaperActive = false;
+  gapTaperPos = gapTaperTotal = 0;
+
+  if (frameMode == TransitionMode::AutoPause) {
+    isPlaying = isPaused = false;
+    resetTransitionStateLocked();
+    emitEventLocked({.Kind = EventKind(kEventAutoPaused), .FinishedPath = finished});
+    return;
+  }
+  if (frameMode == TransitionMode::IntroLoop && standbyB) {
+    deckB = std::move(standbyB);
+    deckBIndex = standbyBIndex;
+    standbyBIndex = -1;
+    standbyLoading = false;
+    promoteDeckBLocked();
+    return;
+  }
+
+  const uint64_t noted = gen;
+  NextTrackFn provider = nextTrackFn;
+  lk.unlock();
+  NextTrack next;
+  if (provider) next = provider();
+  const bool introLoop = frameMode == TransitionMode::IntroLoop;
+  std::unique_ptr<pcmDeck> deck = openNext(next, introLoop, !introLoop);
+  lk.lock();
+
+  // Not playing with the same generation means a Pause landed meanwhile: the track still ended,
+  // so the end is reported and the player stays paused on what follows (or goes idle).
+  if (gen != noted || closed || manualFadeActive || (!isPlaying && !isPaused)) {
+    if (deck) deck->close();
+    return;
+  }
+  if (!deck) {
+    isPlaying = isPaused = false;
+    resetTransitionStateLocked();
+    emitEventLocked({.Kind = EventKind(kEventQueueEnded), .FinishedPath = finished});
+    return;
+  }
+  deckB = std::move(deck);
+  deckBIndex = next.Index;
+  if (isPlaying && frameMode == TransitionMode::OneSecondGap) {
+    gapSilenceRemaining = static_cast<double>(kGapSilenceFrames);
+    return;
+  }
+  promoteDeckBLocked();
+}
+
+void Player::promoteDeckBLocked() {
+  const std::string finished = finishedPathLocked();
+  if (deckA) deckA->close();
+  deckA = std::move(deckB);
+  const int index = deckBIndex;
+  deckBIndex = -1;
+  crossfadeActive = crossfadeEqualPower = crossfadeTried = false;
+  crossfadePos = crossfadeTotal = 0;
+  gapTaperActive = false;
+  gapTaperPos = gapTaperTotal = 0;
+  gapSilenceRemaining = 0;
+  if (!deckA) {
+    isPlaying = false;
+    return;
+  }
+  currentPath = deckA->path;
+  currentTitle = deckA->title;
+  durationSec = deckA->durationSec;
+  emitEventLocked({.Kind = EventKind(kEventAdvanced), .NextIndex = index, .Path = currentPath,
+                   .FinishedPath = finished, .Title = currentTitle});
+}
+
+}  // namespace vc::audio

@@ -1,0 +1,141 @@
+// Loading, pausing, resuming, stopping and seeking deck A.
+#include <algorithm>
+#include <cmath>
+
+#include "audio/fades.h"
+#include "audio/player.h"
+#include "audio/probe.h"
+
+namespace vc::audio {
+
+VoidResult Player::loadDeckA(const std::string& path, bool openOutput) {
+  if (path.empty()) return fail(kErrEmptyTrackPath);
+  {
+    Lock lk(mu);
+    if (closed) return fail(kErrPlayerClosed);
+  }
+  auto opened = openPCMDeckCustom(path, titleFromPath(path), false, false, 0);
+  if (!opened) return std::unexpected(opened.error());
+  std::unique_ptr<pcmDeck> deck = std::move(*opened);
+
+  Lock lk(mu);
+  if (closed) {
+    deck->close();
+    return fail(kErrPlayerClosed);
+  }
+  if (openOutput) {
+    if (auto r = ensureContextLocked(); !r) {
+      deck->close();
+      return r;
+    }
+  }
+  closeAllDecksLocked();
+  ++gen;
+  deckA = std::move(deck);
+  currentPath = path;
+  currentTitle = deckA->title;
+  durationSec = deckA->durationSec;
+  isPlaying = true;
+  isPaused = false;
+  resetTransitionStateLocked();
+  if (mode == TransitionMode::IntroLoop) startIntroStandbyPreCueLocked();
+  return {};
+}
+
+VoidResult Player::loadDeckAPaused(const std::string& path, bool onlyIfIdle) {
+  if (path.empty()) return fail(kErrEmptyTrackPath);
+  {
+    Lock lk(mu);
+    if (closed) return fail(kErrPlayerClosed);
+  }
+  auto opened = openPCMDeckCustom(path, titleFromPath(path), false, false, 0);
+  if (!opened) return std::unexpected(opened.error());
+  std::unique_ptr<pcmDeck> deck = std::move(*opened);
+
+  Lock lk(mu);
+  if (closed) {
+    deck->close();
+    return fail(kErrPlayerClosed);
+  }
+  if (onlyIfIdle && (isPlaying || deckA)) {
+    deck->close();
+    return {};
+  }
+  closeAllDecksLocked();
+  ++gen;
+  deckA = std::move(deck);
+  currentPath = path;
+  currentTitle = deckA->title;
+  durationSec = deckA->durationSec;
+  isPlaying = false;
+  isPaused = true;
+  resetTransitionStateLocked();
+  return {};
+}
+
+void Player::Pause() {
+  Lock lk(mu);
+  if (!isPlaying) return;
+  isPlaying = false;
+  isPaused = true;
+  cancelManualFadeLocked();
+  fadeInActive = false;
+  fadeInPos = fadeInTotal = 0;
+}
+
+VoidResult Player::Resume() {
+  Lock lk(mu);
+  if (!deckA && !deckB) return fail(kErrNoTrackLoaded);
+  // A track cued paused before anything opened the output would otherwise "play" with nothing
+  // pulling the mixer, stuck at its first frame.
+  if (auto r = ensureContextLocked(); !r) return r;
+  if (fadePaused) return startFadeInLocked(kFadeInDefaultSec);
+  isPlaying = true;
+  isPaused = false;
+  cancelManualFadeLocked();
+  return {};
+}
+
+void Player::Stop() {
+  Lock lk(mu);
+  ++gen;
+  closeAllDecksLocked();
+  isPlaying = isPaused = false;
+  resetTransitionStateLocked();
+}
+
+VoidResult Player::Seek(double seconds) {
+  std::string path, title;
+  bool wasPlaying = false;
+  uint64_t noted = 0;
+  double target = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
+  {
+    Lock lk(mu);
+    if (currentPath.empty() || !deckA) return fail(kErrNoTrackLoaded);
+    if (durationSec > 0) target = std::min(target, durationSec);
+    path = currentPath;
+    title = currentTitle;
+    wasPlaying = isPlaying;
+    noted = gen;
+  }
+  auto opened = openPCMDeckCustom(path, title, false, false, target);
+  if (!opened) return std::unexpected(opened.error());
+  std::unique_ptr<pcmDeck> deck = std::move(*opened);
+
+  Lock lk(mu);
+  if (closed || gen != noted) {
+    deck->close();
+    return {};
+  }
+  closeAllDecksLocked();
+  ++gen;
+  deckA = std::move(deck);
+  durationSec = deckA->durationSec;
+  isPlaying = wasPlaying;
+  isPaused = !wasPlaying;
+  resetTransitionStateLocked();
+  if (wasPlaying && mode == TransitionMode::IntroLoop) startIntroStandbyPreCueLocked();
+  return {};
+}
+
+}  // namespace vc::audio

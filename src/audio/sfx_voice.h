@@ -1,0 +1,42 @@
+#pragma once
+// One playing clip held in memory (a pad or the announcement), with its 25 ms stop ramp.
+// Not thread-safe: the player's lock guards every voice.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vc::audio {
+
+inline constexpr int kSFXSlots = 6;
+inline constexpr long long kStopRampFrames = 1102;
+
+// 44.1 kHz interleaved left/right samples, shared by the cache and the voices playing them.
+using ClipSamples = std::shared_ptr<const std::vector<int16_t>>;
+
+struct sfxVoice {
+  ClipSamples samples;
+  size_t pos = 0;  // next left sample; advances by 2 a frame
+  bool active = false;
+  bool stopping = false;
+  long long stopFadePos = 0;
+  long long stopFadeTotal = 0;
+
+  // Replaces the voice whole: the clip from its start, no ramp.
+  void start(ClipSamples clip);
+  // Starts the stop ramp when sounding and not already stopping.
+  void stop();
+  // Silences at once (close).
+  void clear();
+  bool sounding() const { return active && !stopping; }
+  size_t remainingSamples() const;
+
+  // One frame of a pad voice times its ramp gain, added to (left, right); the voice goes inactive
+  // after its last frame or at the end of its ramp.
+  void mixPadFrame(double& left, double& right);
+};
+
+// Length of a clip in whole milliseconds.
+int clipLengthMs(const std::vector<int16_t>& samples);
+
+}  // namespace vc::audio

@@ -1,0 +1,62 @@
+#pragma once
+// Transition modes between tracks and the two crossfade gain laws.
+#include <string>
+#include <string_view>
+
+namespace vc::audio {
+
+inline constexpr std::string_view kModeAutoPause = "Auto-Pause";
+inline constexpr std::string_view kModeOneSecondGap = "1s Gap";
+inline constexpr std::string_view kModeCrossfade = "Crossfade";
+inline constexpr std::string_view kModeIntroLoop = "Intro Loop";
+
+enum class TransitionMode { AutoPause, OneSecondGap, Crossfade, IntroLoop };
+
+inline constexpr int kDefaultCrossfadeSeconds = 6;
+inline constexpr int kMinCrossfadeSeconds = 3;
+inline constexpr int kMaxCrossfadeSeconds = 12;
+
+// "1s Gap": hard endings this close to their end are tapered; then this much silence.
+inline constexpr long long kGapTaperFrames = 132300;
+inline constexpr long long kGapSilenceFrames = 44100;
+
+// "Intro Loop": tracks at least this long hand over with the fixed crossfade and window.
+inline constexpr double kIntroLoopLongSec = 40;
+inline constexpr double kIntroLoopCrossfadeSec = 3.5;
+inline constexpr double kIntroLoopWindowSec = 15;
+inline constexpr double kIntroLoopShortShare = 0.25;
+inline constexpr double kIntroLoopShortestCrossfadeSec = 0.05;
+// The standby deck is requested at the latest this long before the hand-over window.
+inline constexpr double kIntroLoopStandbyLeadSec = 10;
+// The mixer retries a missing standby load at most once in this many frames (one second).
+inline constexpr long long kStandbyRetryFrames = 44100;
+
+// Full-energy law: the incoming ramp takes 0.4 of the crossfade, at most 2 s, while the outgoing
+// track dips to 0.88; after it the outgoing track falls from 0.88 to 0 under the incoming one.
+inline constexpr double kFullEnergyRampShare = 0.4;
+inline constexpr long long kFullEnergyMaxRampFrames = 88200;
+inline constexpr double kFullEnergyDip = 0.12;
+inline constexpr double kFullEnergyHold = 0.88;
+
+// Any thread. One of the four names (exact case, surrounding space trimmed); a text beginning
+// with "Crossfade" or "Intro Loop" reads as that mode (stored labels read back); else "".
+std::string NormalizeTransitionMode(std::string_view text);
+// Any thread. "Crossfade %ds" (6 when 0 or less, clamped 3..12) for "Crossfade", the name for the
+// other modes, "Auto-Pause" for an unrecognised one.
+std::string FormatTransitionLabel(std::string_view mode, int crossfadeSeconds);
+// Any thread. 0 or less gives 6, else clamped to 3..12.
+int clampCrossfadeSeconds(int seconds);
+
+TransitionMode transitionModeOf(std::string_view normalizedName);
+
+struct CrossfadeGains {
+  double outgoing;
+  double incoming;
+};
+
+// cos/sin over the crossfade; (1, 0) at the start, (0, 1) at and past the end.
+CrossfadeGains equalPowerCrossfadeGains(double position, double total);
+// The law that keeps the energy up: see the constants above.
+CrossfadeGains fullEnergyCrossfadeGains(double position, double total);
+
+}  // namespace vc::audio
