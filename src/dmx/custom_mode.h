@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/error.h"
+#include "common/json_read.h"
+
 namespace vc {
 class JsonWriter;
 }
@@ -48,5 +51,7 @@ uint8_t MovingHeadGoboDMXValue(std::string_view gobo, int speed);
 StrobePods ComputeCustomStrobePods(std::string_view palette, int speed, double x, double k);
 
 void writeJson(JsonWriter& w, const CustomModeSettings& s);
+// Reads the keys present in obj over out.
+VoidResult readJson(const json::Json& obj, CustomModeSettings& out);
 
 }  // namespace vc::dmx

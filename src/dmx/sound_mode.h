@@ -4,6 +4,7 @@
 // Not thread-safe: owned by the lighting controller and guarded by its lock.
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "dmx/custom_mode.h"
@@ -47,12 +48,12 @@ class SoundEngine {
   // the beat count, hue offset, head positions and colour indices.
   void reset(time_point now);
 
-  // Fields in the order of the engine's state; time_point{} means never.
+  // Fields in the order of the engine's state; an empty time means never.
   bool initialized = false;
   double avgEnergy = 0.12;
   double prevBass = 0;
-  time_point lastBeatAt{};
-  time_point lastLoudAt{};
+  std::optional<time_point> lastBeatAt;
+  std::optional<time_point> lastLoudAt;
   uint64_t beatCount = 0;
   double beatPulse = 0;
   double quietBlend = 0;
