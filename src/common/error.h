@@ -31,4 +31,11 @@ inline std::unexpected<Error> wrapError(std::string_view context, const Error& c
   return std::unexpected(cause.wrap(context));
 }
 
+// The text of an errno value the way Go's syscall errors read ("no such file or directory").
+std::string errnoText(int err);
+// "context: errno text", for `return failErrno("open " + path, errno);`
+inline std::unexpected<Error> failErrno(std::string_view context, int err) {
+  return std::unexpected(Error(errnoText(err)).wrap(context));
+}
+
 }  // namespace vc

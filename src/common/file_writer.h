@@ -24,5 +24,9 @@ VoidResult writeFileAtomic(const std::filesystem::path& path, std::string_view d
                            mode_t mode = 0644);
 // Same, with a fresh sequence number.
 VoidResult writeFileAtomic(const std::filesystem::path& path, std::string_view data, mode_t mode = 0644);
+// Same; takes a mode written as a literal (0600), which would otherwise be ambiguous between the two.
+inline VoidResult writeFileAtomic(const std::filesystem::path& path, std::string_view data, int mode) {
+  return writeFileAtomic(path, data, static_cast<mode_t>(mode));
+}
 
 }  // namespace vc

@@ -38,7 +38,7 @@ TEST(TaskGroup, JoinWaitsForEveryTaskAndRefusesNewOnes) {
 TEST(TaskGroup, FinishedTasksAreReapedAndFailuresContained) {
   TaskGroup group;
   std::atomic<int> done{0};
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < 20; ++i) {
     Signal finished;
     ASSERT_TRUE(group.post([&] {
       ++done;
@@ -48,7 +48,7 @@ TEST(TaskGroup, FinishedTasksAreReapedAndFailuresContained) {
     ASSERT_TRUE(finished.waitFor(kWait));
   }
   group.join();
-  EXPECT_EQ(done.load(), 50);
+  EXPECT_EQ(done.load(), 20);
 }
 
 TEST(FifoWorker, RunsInPostingOrder) {

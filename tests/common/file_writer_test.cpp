@@ -1,0 +1,112 @@
+#include "common/file_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
+#include <vector>
+
+#include "common/json_read.h"
+#include "scratch_dir.h"
+
+namespace vc {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readFile;
+using testing::ScratchDir;
+
+size_t entriesIn(const fs::path& dir) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
+  return n;
+}
+
+TEST(WriteFileAtomic, WritesContentAndExactMode) {
+  ScratchDir scratch;
+  const mode_t oldMask = umask(077);
+  for (const mode_t mode : {mode_t(0600), mode_t(0644), mode_t(0640)}) {
+    const fs::path target = scratch.path() / "settings.json";
+    const std::string data = "{\"mode\": " + std::to_string(mode) + "}";
+    auto r = writeFileAtomic(target, data, mode);
+    ASSERT_TRUE(r) << r.error().message();
+    EXPECT_EQ(readFile(target), data);
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
+  umask(oldMask);
+  EXPECT_EQ(entriesIn(scratch.path()), 1u);  // no temporary file left behind
+}
+
+TEST(WriteFileAtomic, StaleSequenceIsDroppedAsSuccess) {
+  ScratchDir scratch;
+  const fs::path target = scratch.path() / "project.vcq.json";
+  const uint64_t older = nextWriteSequence();
+  const uint64_t newer = nextWriteSequence();
+  ASSERT_LT(older, newer);
+  ASSERT_TRUE(writeFileAtomic(target, "new", newer));
+  EXPECT_TRUE(writeFileAtomic(target, "old", older));
+  EXPECT_EQ(readFile(target), "new");
+  // The same path spelled differently is the same file.
+  EXPECT_TRUE(writeFileAtomic(scratch.path() / "." / "project.vcq.json", "old", older));
+  EXPECT_EQ(readFile(target), "new");
+  ASSERT_TRUE(writeFileAtomic(target, "newest"));
+  EXPECT_EQ(readFile(target), "newest");
+}
+
+TEST(WriteFileAtomic, RacingWritersLeaveTheNewestWholeFile) {
+  ScratchDir scratch;
+  const fs::path target = scratch.path() / "race.json";
+  constexpr int kThreads = 8;
+  constexpr int kWrites = 8;
+  std::atomic<uint64_t> newestTaken{0};
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kWrites; ++i) {
+        const uint64_t seq = nextWriteSequence();
+        uint64_t seen = newestTaken.load();
+        while (seen < seq && !newestTaken.compare_exchange_weak(seen, seq)) {
+        }
+        // Large enough that an interleaved write would show as a torn file.
+        const std::string body = "{\"seq\": " + std::to_string(seq) + ", \"writer\": " + std::to_string(t) +
+                                 ", \"pad\": \"" + std::string(20000 + t * 1000, static_cast<char>('a' + t)) + "\"}";
+        if (!writeFileAtomic(target, body, seq)) ++failures;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 0);
+  auto doc = json::parseDocument(readFile(target));
+  ASSERT_TRUE(doc) << doc.error().message();
+  int64_t seq = 0;
+  ASSERT_TRUE(json::readField(*doc, "seq", seq));
+  EXPECT_EQ(static_cast<uint64_t>(seq), newestTaken.load());
+  EXPECT_EQ(entriesIn(scratch.path()), 1u);
+}
+
+TEST(WriteFileAtomic, ReplacesALinkInsteadOfWritingThroughIt) {
+  ScratchDir scratch;
+  const fs::path victim = scratch.path() / "victim";
+  { std::ofstream(victim) << "keep"; }
+  const fs::path target = scratch.path() / "voice_test.mp3";
+  fs::create_symlink(victim, target);
+  ASSERT_TRUE(writeFileAtomic(target, "mp3", 0600));
+  EXPECT_FALSE(fs::is_symlink(target));
+  EXPECT_EQ(readFile(target), "mp3");
+  EXPECT_EQ(readFile(victim), "keep");
+}
+
+TEST(WriteFileAtomic, MissingFolderIsAnErrorNamingThePath) {
+  ScratchDir scratch;
+  const fs::path target = scratch.path() / "no-such-folder" / "x.json";
+  auto r = writeFileAtomic(target, "x");
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().message().find(target.string()), std::string::npos) << r.error().message();
+  EXPECT_NE(r.error().message().find("no such file"), std::string::npos) << r.error().message();
+}
+
+}  // namespace
+}  // namespace vc
