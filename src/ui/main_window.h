@@ -1,0 +1,27 @@
+#pragma once
+// The console's main window: a WebKitGTK view of the control server's page. Without a display the
+// console opens in the default browser instead and lives until the server asks for shut-down or
+// the process is interrupted or terminated.
+#include <functional>
+#include <string>
+
+#include "common/launcher.h"
+#include "common/signal.h"
+
+namespace vc::ui {
+
+struct MainWindowOptions {
+  std::string title;                // the product name
+  std::string url;                  // the console's address
+  const Signal* shutdown = nullptr; // the server's shut-down request
+  std::function<void()> onClose;    // the run-once clean-up
+  Launcher* launcher = nullptr;     // xdg-open for outside links and browser mode
+  // Called on the UI thread once the page has finished loading (tests).
+  std::function<void()> onLoaded;
+};
+
+// Start-up thread (after InitGtk, when it succeeded). Returns when the console is over, after
+// onClose has run. Interrupt and terminate end the console in both modes.
+void RunMainWindow(const MainWindowOptions& options);
+
+}  // namespace vc::ui

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/signal.h"
+#include "ui/gtk_dialogs.h"
+#include "ui/gtk_ui.h"
+#include "ui/main_window.h"
+
+extern char** environ;
+
+namespace {
+
+class RecordingLauncher : public vc::Launcher {
+ public:
+  explicit RecordingLauncher(bool ok = true) : ok_(ok) {}
+  vc::VoidResult start(const std::vector<std::string>& argv) override {
+    std::lock_guard lock(mu_);
+    started.push_back(argv);
+    if (!ok_) return vc::fail("exec: \"xdg-open\": executable file not found in $PATH");
+    return {};
+  }
+  vc::Result<int> run(const std::vector<std::string>&) override { return 0; }
+  std::vector<std::vector<std::string>> started;
+
+ private:
+  bool ok_;
+  std::mutex mu_;
+};
+
+TEST(DialogPatterns, MatchEveryLetterCase) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"*.mp3", "*.[mM][pP]3"},
+      {"*.vcq.json", "*.[vV][cC][qQ].[jJ][sS][oO][nN]"},
+      {"*.*", "*"},
+      {"*.WAV", "*.[wW][aA][vV]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vc::ui::CaseInsensitivePattern(c.in), c.out) << c.in;
+}
+
+// These run without a display: InitGtk is never called in this process.
+TEST(DialogsWithoutDisplay, FilePickersFailAndTheFolderPickerCancels) {
+  vc::ui::GtkDialogs dialogs;
+  auto files = dialogs.PickAudioFiles();
+  ASSERT_FALSE(files);
+  EXPECT_EQ(files.error().message(), "GTK file dialog unavailable: no display");
+  EXPECT_EQ(dialogs.PickProjectFile().error().message(), "GTK project dialog unavailable: no display");
+  EXPECT_EQ(dialogs.PickImageFile().error().message(), "GTK image dialog unavailable: no display");
+  EXPECT_EQ(dialogs.PickSingleAudioFile("").error().message(), "GTK audio dialog unavailable: no display");
+  auto folder = dialogs.PickFolder("");
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(*folder, "");
+  EXPECT_FALSE(dialogs.PickFolder(std::string("a\0b", 3)));
+}
+
+TEST(BrowserMode, OpensTheAddressAndEndsOnShutdown) {
+  RecordingLauncher launcher;
+  vc::Signal shutdown;
+  bool closed = false;
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    shutdown.fire();
+  });
+  vc::ui::RunMainWindow({"Vowcaster", "http://127.0.0.1:4321", &shutdown, [&] { closed = true; }, &launcher, {}});
+  later.join();
+  EXPECT_TRUE(closed);
+  ASSERT_EQ(launcher.started.size(), 1u);
+  EXPECT_EQ(launcher.started[0], (std::vector<std::string>{"xdg-open", "http://127.0.0.1:4321"}));
+}
+
+TEST(BrowserMode, ShutdownBeforeTheLoopRunsIsNotLost) {
+  RecordingLauncher launcher;
+  vc::Signal shutdown;
+  shutdown.fire();
+  bool closed = false;
+  vc::ui::RunMainWindow({"Vowcaster", "http://127.0.0.1:1", &shutdown, [&] { closed = true; }, &launcher, {}});
+  EXPECT_TRUE(closed);
+}
+
+TEST(BrowserMode, PrintsTheAddressWhenNoBrowserStartsAndEndsOnInterrupt) {
+  RecordingLauncher launcher(false);
+  vc::Signal shutdown;
+  bool closed = false;
+  testing::internal::CaptureStderr();
+  std::thread interrupt([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(getpid(), SIGINT);
+  });
+  vc::ui::RunMainWindow({"Vowcaster", "http://127.0.0.1:4321", &shutdown, [&] { closed = true; }, &launcher, {}});
+  interrupt.join();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(closed);
+  EXPECT_NE(err.find("http://127.0.0.1:4321"), std::string::npos) << err;
+}
+
+// A one-page HTTP server on loopback that counts the requests for "/".
+class TinyPageServer {
+ public:
+  TinyPageServer() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    listen(fd_, 8);
+    socklen_t len = sizeof addr;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~TinyPageServer() {
+    shutdown(fd_, SHUT_RDWR);
+    close(fd_);
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  int rootRequests() const { return root_.load(); }
+
+ private:
+  void serve() {
+    for (;;) {
+      int c = accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      char buf[4096];
+      ssize_t n = read(c, buf, sizeof buf - 1);
+      if (n > 0 && std::string(buf, n).rfind("GET / ", 0) == 0) ++root_;
+      const char reply[] =
+          "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 26\r\nConnection: close\r\n\r\n"
+          "<title>t</title><p>hi</p>";
+      (void)!write(c, reply, sizeof reply - 1);
+      close(c);
+    }
+  }
+  int fd_;
+  int port_;
+  std::atomic<int> root_{0};
+  std::thread thread_;
+};
+
+// Starts Xvfb on a free display; returns its pid and display, or -1 when Xvfb is missing.
+pid_t startXvfb(std::string& display) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  std::string fd = std::to_string(fds[1]);
+  std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-screen", "0", "1920x1080x24"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    return -1;
+  }
+  char buf[32] = {};
+  ssize_t n = read(fds[0], buf, sizeof buf - 1);
+  close(fds[0]);
+  if (n <= 0) return -1;
+  display = ":" + std::string(buf, strcspn(buf, "\n"));
+  return pid;
+}
+
+bool haveXvfb() { return system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+// Runs in a child process (death-test style) so GTK's initialisation stays out of this one.
+void openWindowThenShutDown() {
+  std::string display;
+  pid_t xvfb = startXvfb(display);
+  if (xvfb < 0) _exit(3);
+  setenv("DISPLAY", display.c_str(), 1);
+  int status = 4;
+  {
+    TinyPageServer page;
+    if (vc::ui::InitGtk()) {
+      RecordingLauncher launcher;
+      vc::Signal shutdown;
+      bool closed = false;
+      vc::ui::RunMainWindow({"Vowcaster", page.url(), &shutdown, [&] { closed = true; }, &launcher,
+                             [&] { shutdown.fire(); }});
+      status = (closed && page.rootRequests() >= 1 && launcher.started.empty()) ? 0 : 5;
+    }
+  }
+  kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
+  _exit(status);
+}
+
+TEST(MainWindowUnderXvfb, OpensTheServersPageAndClosesCleanly) {
+  if (!haveXvfb()) GTEST_SKIP() << "Xvfb is not installed; the native window is not exercised";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(openWindowThenShutDown(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
