@@ -2,6 +2,18 @@
 # Links every file below DIR into TARGET through assembler .incbin, so large files cost the compiler
 # nothing. Callers include "embedded/<NAME>.h" and call vc::embedded::<NAME>(), which returns an
 # EmbeddedFiles index keyed by the path relative to DIR ("console/index.html").
+# Writes content only when it differs, so an unchanged folder rebuilds nothing. Unlike
+# file(CONFIGURE) it substitutes nothing, so file names holding "@x@" or "${x}" stay intact.
+function(_vc_embed_write path content)
+  if(EXISTS ${path})
+    file(READ ${path} old)
+    if(old STREQUAL content)
+      return()
+    endif()
+  endif()
+  file(WRITE ${path} "${content}")
+endfunction()
+
 function(vc_embed)
   cmake_parse_arguments(A "" "TARGET;NAME;DIR" "" ${ARGN})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false RELATIVE ${A_DIR} ${A_DIR}/*)
@@ -21,15 +33,15 @@ function(vc_embed)
     math(EXPR i "${i} + 1")
   endforeach()
   string(APPEND asm "\t.section .note.GNU-stack,\"\",@progbits\n")
-  file(CONFIGURE OUTPUT ${out}/${A_NAME}.S CONTENT "${asm}")
-  file(CONFIGURE OUTPUT ${out}/${A_NAME}.h CONTENT
+  _vc_embed_write(${out}/${A_NAME}.S "${asm}")
+  _vc_embed_write(${out}/${A_NAME}.h
 "#pragma once
 #include \"common/embedded.h\"
 namespace vc::embedded {
 const EmbeddedFiles& ${A_NAME}();
 }
 ")
-  file(CONFIGURE OUTPUT ${out}/${A_NAME}.cpp CONTENT
+  _vc_embed_write(${out}/${A_NAME}.cpp
 "#include \"embedded/${A_NAME}.h\"
 ${decls}
 namespace vc::embedded {
