@@ -19,7 +19,11 @@ std::string lowerFirst(std::string s) {
   return s;
 }
 
-std::string handleError(mpg123_handle* mh) { return lowerFirst(mpg123_strerror(mh)); }
+std::string handleError(mpg123_handle* mh) {
+  std::string s = lowerFirst(mpg123_plain_strerror(mpg123_errcode(mh)));
+  while (!s.empty() && (s.back() == '.' || s.back() == ' ')) s.pop_back();
+  return s;
+}
 
 mpg123_ssize_t readCallback(void* handle, void* buf, size_t n) {
   auto* src = static_cast<ByteSource*>(handle);
@@ -73,10 +77,9 @@ Result<std::unique_ptr<mp3Decoder>> newMP3Decoder(ByteSource& src) {
   }
   long rate = 0;
   int channels = 0, encoding = 0;
-  if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK) {
-    std::string why = handleError(mh);
-    return fail(why.empty() ? "no mp3 frames found" : why);
-  }
+  int rc = mpg123_getformat(mh, &rate, &channels, &encoding);
+  if (rc == MPG123_DONE || rc == MPG123_NEED_MORE) return fail("no mp3 audio frames found");
+  if (rc != MPG123_OK) return fail(handleError(mh));
   d->rate_ = static_cast<int>(rate);
   off_t samples = mpg123_length(mh);
   d->length_ = samples > 0 ? static_cast<int64_t>(samples) * 4 : 0;
@@ -109,9 +112,27 @@ ReadResult mp3Decoder::Read(std::span<uint8_t> buf) {
 }
 
 Result<int64_t> mp3Decoder::Seek(int64_t offset, int whence) {
-  int w = whence == kSeekStart ? SEEK_SET : whence == kSeekCurrent ? SEEK_CUR : whence == kSeekEnd ? SEEK_END : -1;
-  if (w < 0) return fail("invalid seek whence");
-  off_t r = mpg123_seek(mh_, static_cast<off_t>(offset / 4), w);
+  // libmpg123 counts SEEK_END offsets backwards from the end; resolve origins to an absolute
+  // sample here so every decoder seeks like lseek.
+  int64_t frames = offset / 4;
+  int64_t target;
+  switch (whence) {
+    case kSeekStart: target = frames; break;
+    case kSeekCurrent: target = static_cast<int64_t>(mpg123_tell(mh_)) + frames; break;
+    case kSeekEnd:
+      if (length_ <= 0) {
+        off_t r = mpg123_seek(mh_, static_cast<off_t>(-frames), SEEK_END);
+        if (r < 0) return fail(handleError(mh_));
+        done_ = false;
+        return static_cast<int64_t>(r) * 4;
+      }
+      target = length_ / 4 + frames;
+      break;
+    default: return fail("invalid seek whence");
+  }
+  if (target < 0) target = 0;
+  if (length_ > 0 && target > length_ / 4) target = length_ / 4;
+  off_t r = mpg123_seek(mh_, static_cast<off_t>(target), SEEK_SET);
   if (r < 0) return fail(handleError(mh_));
   done_ = false;
   return static_cast<int64_t>(r) * 4;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/decoder_io.h"
+
 namespace vc::audio::testing {
 
 // Interleaved 16-bit stereo frames (left, right, left, right, ...).
@@ -22,6 +24,24 @@ Frames musicLike(size_t frames, int rate = 44100, uint32_t seed = 7);
 Frames concat(const Frames& a, const Frames& b);
 // Multiplies every frame by a linear ramp from `from` to `to` over the whole signal.
 Frames ramp(Frames f, double from, double to);
+
+// A PCM source over frames held in memory (any nominal rate), for decks and resamplers in tests.
+// lengthKnown = false reports a length of 0, as a stream without length information does.
+class FramesSource final : public PcmSource {
+ public:
+  explicit FramesSource(Frames frames, int rate = 44100, bool lengthKnown = true)
+      : frames_(std::move(frames)), rate_(rate), lengthKnown_(lengthKnown) {}
+  ReadResult Read(std::span<uint8_t> buf) override;
+  Result<int64_t> Seek(int64_t offset, int whence) override;
+  int64_t Length() const override { return lengthKnown_ ? static_cast<int64_t>(frames_.size()) * 2 : 0; }
+  int SampleRate() const override { return rate_; }
+
+ private:
+  Frames frames_;
+  int rate_;
+  bool lengthKnown_;
+  size_t pos_ = 0;  // frame index
+};
 
 struct WavLayout {
   int rate = 44100;
