@@ -3,11 +3,11 @@
 namespace vc {
 
 bool Signal::fire() {
-  {
-    std::lock_guard lock(mu_);
-    if (fired_) return false;
-    fired_ = true;
-  }
+  // Notified under the lock: a waiter that returns may destroy the Signal at once, so fire()
+  // must be done with it by the time the lock is free.
+  std::lock_guard lock(mu_);
+  if (fired_) return false;
+  fired_ = true;
   cv_.notify_all();
   return true;
 }

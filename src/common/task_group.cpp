@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <system_error>
 
 namespace vc {
 namespace {
@@ -26,14 +27,20 @@ bool TaskGroup::post(std::function<void()> fn) {
   if (closed_) return false;
   reapFinishedLocked();
   ++running_;
-  threads_.emplace_back([this, fn = std::move(fn)]() mutable {
-    runGuarded(fn);
-    fn = nullptr;  // captured state goes before the group hears the task is done
-    std::lock_guard done(mu_);
-    finished_.push_back(std::this_thread::get_id());
+  try {
+    threads_.emplace_back([this, fn = std::move(fn)]() mutable {
+      runGuarded(fn);
+      fn = nullptr;  // captured state goes before the group hears the task is done
+      std::lock_guard done(mu_);
+      finished_.push_back(std::this_thread::get_id());
+      --running_;
+      idle_.notify_all();
+    });
+  } catch (const std::system_error&) {
+    // No thread could be made (resource limit): the task is refused rather than counted forever.
     --running_;
-    idle_.notify_all();
-  });
+    return false;
+  }
   return true;
 }
 

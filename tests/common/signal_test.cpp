@@ -27,9 +27,9 @@ TEST(Signal, FiresOnceAndWakesWaiters) {
 }
 
 TEST(Timer, FiresOnceAfterDelay) {
-  Timer t;
   Signal fired;
   std::atomic<int> runs{0};
+  Timer t;
   t.start(1ms, [&] {
     ++runs;
     fired.fire();
@@ -56,9 +56,9 @@ TEST(Timer, CancelStopsAPendingRun) {
 }
 
 TEST(Timer, RestartReplacesThePendingRun) {
-  Timer t;
   std::atomic<bool> first{false};
   Signal second;
+  Timer t;
   t.start(1h, [&] { first = true; });
   t.start(1ms, [&] { second.fire(); });
   ASSERT_TRUE(second.waitFor(kWait));
@@ -66,9 +66,9 @@ TEST(Timer, RestartReplacesThePendingRun) {
 }
 
 TEST(Timer, CancelFromItsOwnCallbackDoesNotDeadlock) {
-  Timer t;
   Signal done;
   std::atomic<int> result{-1};
+  Timer t;  // destroyed first, so its thread is joined before the rest goes
   t.start(0ms, [&] {
     result = t.cancel() ? 1 : 0;
     done.fire();
