@@ -1,0 +1,27 @@
+#pragma once
+// ADJ Starbar Wash Complete (16 channels): four RGBW quad pars; its strobe is a white chase.
+#include "dmx/fixture_profile.h"
+
+namespace vc::dmx::profiles {
+
+class StarbarWashProfile final : public FixtureProfile {
+ public:
+  StarbarWashProfile();
+
+  // Any thread.
+  Universe BuildDMXFrame(const SceneState& state) const override;
+  // Any thread.
+  BarPreview DecodePreview(const Universe& universe, int startAddress, double derby1Angle, double derby2Angle,
+                           double laserAngle, double animPhase, double brightness) const override;
+  // Any thread.
+  std::span<const int> LaserOffsets() const override;
+  // Any thread.
+  const FixtureMetadata& Meta() const override { return meta_; }
+  // Any thread.
+  std::span<const int> SnapOffsets() const override;
+
+ private:
+  FixtureMetadata meta_;
+};
+
+}  // namespace vc::dmx::profiles
