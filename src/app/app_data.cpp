@@ -1,0 +1,159 @@
+#include "app/app_data.h"
+
+#include <algorithm>
+
+#include "app/queue_rules.h"
+#include "app/section_table.h"
+#include "audio/transitions.h"
+#include "common/path_clean.h"
+
+namespace vc::app {
+
+const std::string& AppData::playingSectionLocked() const {
+  return PlayingSection.empty() ? ActiveSection : PlayingSection;
+}
+
+const std::vector<Track>& AppData::sectionQueueLocked(const std::string& section) const {
+  static const std::vector<Track> kEmpty;
+  if (section == ActiveSection) return Queue;
+  auto it = SectionQueues.find(section);
+  return it == SectionQueues.end() ? kEmpty : it->second;
+}
+
+void AppData::setSectionQueueLocked(const std::string& section, std::vector<Track> tracks) {
+  if (section == ActiveSection) Queue = tracks;
+  SectionQueues[section] = std::move(tracks);
+}
+
+int64_t AppData::playingIndexInLocked(const std::vector<Track>& queue) const {
+  if (!PlayingPath.empty()) {
+    int64_t i = findTrackIndexByPath(queue, PlayingPath);
+    if (i >= 0) return i;
+  }
+  return PlayingIndex;
+}
+
+void AppData::clearPlayingPositionLocked() {
+  PlayingPath.clear();
+  PlayingIndex = -1;
+}
+
+void AppData::noteSectionEditedLocked(const std::string& section) { ++SectionEdits[section]; }
+
+uint64_t AppData::sectionEditsLocked(const std::string& section) const {
+  auto it = SectionEdits.find(section);
+  return it == SectionEdits.end() ? 0 : it->second;
+}
+
+void AppData::setQueueNoticeLocked(std::string notice) {
+  QueueNotice = std::move(notice);
+  ++QueueNoticeSeq;
+}
+
+bool AppData::isTrackPlayedLocked(std::string_view path) const {
+  if (PlayedTracks.empty()) return false;
+  std::string key = normalizeTrackKey(path);
+  if (key.empty()) return false;
+  if (PlayedTracks.contains(key)) return true;
+  std::string alias = dropTempAliasKey(key);
+  return !alias.empty() && PlayedTracks.contains(alias);
+}
+
+void AppData::markTrackPlayedLocked(std::string_view path) {
+  std::string key = normalizeTrackKey(path);
+  if (key.empty()) return;
+  std::string alias = dropTempAliasKey(key);
+  PlayedTracks.insert(std::move(key));
+  if (!alias.empty()) PlayedTracks.insert(std::move(alias));
+}
+
+void AppData::unmarkTrackPlayedLocked(std::string_view path) {
+  std::string key = normalizeTrackKey(path);
+  if (key.empty()) return;
+  std::string alias = dropTempAliasKey(key);
+  PlayedTracks.erase(key);
+  if (!alias.empty()) PlayedTracks.erase(alias);
+}
+
+void AppData::addRemovedTrackLocked(const std::string& section, std::string_view path) {
+  auto folder = SectionFolders.find(section);
+  std::string entry = pathToOrderEntry(folder == SectionFolders.end() ? "" : folder->second, path);
+  if (entry.empty()) return;
+  auto& removed = SectionRemoved[section];
+  if (std::find(removed.begin(), removed.end(), entry) != removed.end()) return;
+  removed.push_back(std::move(entry));
+  noteSectionEditedLocked(section);
+}
+
+void AppData::unmarkRemovedTrackLocked(const std::string& section, std::string_view path) {
+  auto it = SectionRemoved.find(section);
+  if (it == SectionRemoved.end() || it->second.empty()) return;
+  auto folderIt = SectionFolders.find(section);
+  const std::string folder = folderIt == SectionFolders.end() ? "" : folderIt->second;
+  const std::string want = cleanPath(path);
+  auto& removed = it->second;
+  auto end = std::remove_if(removed.begin(), removed.end(),
+                            [&](const std::string& e) { return resolveOrderEntry(folder, e) == want; });
+  if (end == removed.end()) return;
+  removed.erase(end, removed.end());
+  noteSectionEditedLocked(section);
+}
+
+bool AppData::removeTrackByPathLocked(const std::string& section, std::string_view path, bool record) {
+  if (section.empty() || path.empty()) return false;
+  std::vector<Track> queue = sectionQueueLocked(section);
+  int64_t idx = findTrackIndexByPath(queue, path);
+  if (idx < 0) return false;
+  queue.erase(queue.begin() + idx);
+  if (record) addRemovedTrackLocked(section, cleanPath(path));
+  const auto newLength = static_cast<int64_t>(queue.size());
+  setSectionQueueLocked(section, std::move(queue));
+  if (section == ActiveSection) CurrentIndex = cursorAfterRemoval(CurrentIndex, idx, newLength);
+  noteSectionEditedLocked(section);
+  return true;
+}
+
+void AppData::appendOriginalTrackLocked(const std::string& section, const Track& track) {
+  if (section.empty() || trimSpace(track.Path).empty()) return;
+  const std::string key = normalizeTrackKey(track.Path);
+  auto& originals = SectionOriginals[section];
+  for (const auto& t : originals) {
+    if (normalizeTrackKey(t.Path) == key) return;
+  }
+  originals.push_back(track);
+  noteSectionEditedLocked(section);
+}
+
+void AppData::syncOriginalOrderLocked(const std::string& section) {
+  auto& originals = SectionOriginals[section];
+  originals = syncOriginalOrder(originals, sectionQueueLocked(section));
+}
+
+std::string AppData::sectionModeLocked(const std::string& section) const {
+  if (section == kIntroductions) return std::string(kModeIntroLoop);
+  if (auto it = SectionModes.find(section); it != SectionModes.end()) {
+    std::string mode = vc::audio::NormalizeTransitionMode(it->second);
+    if (!mode.empty()) return mode;
+  }
+  return std::string(defaultTransitionMode(section));
+}
+
+SectionConfig AppData::sectionSpotifyLocked(const std::string& section) const {
+  auto it = SectionSpotify.find(section);
+  if (it == SectionSpotify.end()) return SectionConfig{std::string(kSourceLocal), {}, {}, {}};
+  SectionConfig cfg = it->second;
+  cfg.SourceMode = normalizeSourceMode(cfg.SourceMode);
+  return cfg;
+}
+
+bool AppData::isSpotifySectionLocked(const std::string& section) const {
+  auto it = SectionSpotify.find(section);
+  return it != SectionSpotify.end() && normalizeSourceMode(it->second.SourceMode) == kSourceSpotify;
+}
+
+SectionProjectData* AppData::projectSectionLocked(const std::string& section) {
+  if (!Project) return nullptr;
+  return &Project->Sections[section];
+}
+
+}  // namespace vc::app

@@ -1,0 +1,98 @@
+#pragma once
+// The application's data: everything the one application lock guards, and the bookkeeping on it
+// that every command shares. Nothing here locks, blocks or calls an engine; every member function
+// expects the application lock held (hence the `Locked` names). The commands live in AppState.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "app/app_settings.h"
+#include "app/section_source.h"
+#include "app/track_paths.h"
+#include "app/wedding_project.h"
+
+namespace vc::app {
+
+inline constexpr std::string_view kReadyStatus =
+    "Ready — File → Create Wedding Project or drop MP3/WAV files into the queue";
+
+struct AppData {
+  // Active view: the section shown in the console and its working queue. Queue is always the same
+  // list as SectionQueues[ActiveSection]; both are written together.
+  std::string ActiveSection;
+  std::vector<Track> Queue;
+  int64_t CurrentIndex = -1;
+
+  // Playing position. PlayingPath (cleaned), when not empty, is the authority: queues change under
+  // a playing track, so indexes are looked up again from it.
+  std::string PlayingSection;  // empty: the active section stands in
+  int64_t PlayingIndex = -1;
+  std::string PlayingPath;
+
+  bool IsLiveMode = true;        // always equal to AutoRemovePlayed
+  bool AutoRemovePlayed = true;
+
+  std::map<std::string, std::vector<Track>> SectionQueues;
+  std::map<std::string, std::vector<Track>> SectionOriginals;  // full lists, for resets
+  std::map<std::string, std::vector<std::string>> SectionRemoved;  // as project order entries
+  std::map<std::string, std::string> SectionFolders;
+  std::map<std::string, std::string> SectionModes;
+  std::map<std::string, SectionConfig> SectionSpotify;
+  // Raised whenever a section's queue, full list or removed entries change, so a rescan that read
+  // the section before an edit knows to scan again instead of overwriting the edit.
+  std::map<std::string, uint64_t> SectionEdits;
+
+  std::unordered_set<std::string> PlayedTracks;  // keys of tracks played in live mode; not saved
+
+  std::string QueueNotice;
+  uint64_t QueueNoticeSeq = 0;
+
+  std::shared_ptr<WeddingProject> Project;  // none while no project is open
+  AppSettings Settings;
+  std::string SettingsPath;  // empty: settings are never written
+
+  std::string ServerURL;
+  std::string StatusMessage{kReadyStatus};
+  std::string MeterSource = "app";
+
+  // --- bookkeeping (application lock held) ---
+
+  // The section in play: PlayingSection, or the active section when that is empty.
+  const std::string& playingSectionLocked() const;
+  // A section's queue (the working queue for the active section).
+  const std::vector<Track>& sectionQueueLocked(const std::string& section) const;
+  // Replaces a section's queue (and the working queue when it is the active section).
+  void setSectionQueueLocked(const std::string& section, std::vector<Track> tracks);
+  // The playing index in a section's queue: PlayingPath's index when found, else PlayingIndex.
+  int64_t playingIndexInLocked(const std::vector<Track>& queue) const;
+  void clearPlayingPositionLocked();
+  void noteSectionEditedLocked(const std::string& section);
+  uint64_t sectionEditsLocked(const std::string& section) const;
+  void setQueueNoticeLocked(std::string notice);
+
+  bool isTrackPlayedLocked(std::string_view path) const;
+  void markTrackPlayedLocked(std::string_view path);
+  void unmarkTrackPlayedLocked(std::string_view path);
+
+  void addRemovedTrackLocked(const std::string& section, std::string_view path);
+  void unmarkRemovedTrackLocked(const std::string& section, std::string_view path);
+  // Takes the cleaned path out of the section's queue; records it as removed when asked; fixes the
+  // active cursor. False when the section or path is empty or the path is not queued.
+  bool removeTrackByPathLocked(const std::string& section, std::string_view path, bool record);
+  void appendOriginalTrackLocked(const std::string& section, const Track& track);
+  void syncOriginalOrderLocked(const std::string& section);
+
+  // "Intro Loop" for "Introductions"; else the stored mode when it is a mode; else the default.
+  std::string sectionModeLocked(const std::string& section) const;
+  // The stored source with its mode normalised; "local" and nothing else when there is none.
+  SectionConfig sectionSpotifyLocked(const std::string& section) const;
+  bool isSpotifySectionLocked(const std::string& section) const;
+
+  // The open project's record for a section (created when absent); nullptr without a project.
+  SectionProjectData* projectSectionLocked(const std::string& section);
+};
+
+}  // namespace vc::app

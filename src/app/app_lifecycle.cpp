@@ -1,0 +1,64 @@
+#include <utility>
+
+#include "app/app_state.h"
+#include "app/section_table.h"
+#include "audio/probe.h"
+
+namespace vc::app {
+
+AppState::AppState(AppDeps deps)
+    : player_(deps.player),
+      lights_(deps.lights),
+      spotify_(deps.spotify),
+      clock_(deps.clock),
+      launcher_(deps.launcher),
+      dialogs_(deps.dialogs),
+      tasks_(deps.tasks),
+      paths_(std::move(deps.paths)),
+      probe_(deps.probe ? std::move(deps.probe) : TrackProber(&vc::audio::ProbeAudio)),
+      writeProject_(std::move(deps.writeProject)),
+      writeSettings_(std::move(deps.writeSettings)) {
+  for (const auto& s : kSections) {
+    const std::string name(s.name);
+    data_.SectionModes[name] = std::string(s.defaultMode);
+    data_.SectionSpotify[name] = SectionConfig{std::string(kSourceLocal), {}, {}, {}};
+  }
+  // Introductions rows (built without couple names) are installed here once that subsystem lands.
+
+  data_.ActiveSection = std::string(kCocktailHour);
+  data_.PlayingSection = std::string(kCocktailHour);
+  data_.CurrentIndex = -1;
+  data_.PlayingIndex = -1;
+  data_.IsLiveMode = data_.AutoRemovePlayed = true;
+  data_.Settings.CrossfadeSeconds = kDefaultCrossfadeSeconds;
+  data_.Settings.MeterThreshold = kDefaultMeterThreshold;
+  data_.Settings.TVReactivity = 100;
+  data_.Settings.TVBrightness = 100;
+  data_.MeterSource = "app";
+  data_.StatusMessage = std::string(kReadyStatus);
+
+  player_.SetTransitionMode(defaultTransitionMode(kCocktailHour));
+  player_.SetNextTrackProvider([this] { return ProvideNextTrack(); });
+  player_.SetOnTrackEvent([this](const vc::audio::TrackEvent& ev) { HandleTrackEvent(ev); });
+  lights_.SetAudioFeed([this] { return CurrentDMXAudioSample(); });
+  // The built-in sound effects are registered here (pads) once that subsystem lands.
+}
+
+void AppState::setStatus(std::string text) {
+  std::lock_guard lk(mu_);
+  data_.StatusMessage = std::move(text);
+}
+
+void AppState::Shutdown() {
+  std::call_once(shutdownOnce_, [this] {
+    shuttingDown_.store(true);
+    lights_.Close();
+    // The Booth TV window closes here once that subsystem lands.
+    stopTrackNow();
+    if (spotify_) spotify_->Close();
+    player_.Close();
+    // The control server closes here (it also deletes its upload drop folder); main owns it.
+  });
+}
+
+}  // namespace vc::app

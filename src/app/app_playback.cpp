@@ -1,0 +1,496 @@
+#include <algorithm>
+
+#include "app/app_state.h"
+#include "app/section_table.h"
+#include "app/status_format.h"
+#include "common/path_clean.h"
+
+namespace vc::app {
+namespace {
+
+constexpr double kDefaultFadeOutSec = 7;
+constexpr double kDefaultFadeHoldSec = 8;
+constexpr double kFadeInSec = 3;
+constexpr const char* kQueueEmptyStatus = "Queue is empty — click + Add Audio or drop MP3/WAV files";
+
+}  // namespace
+
+uint64_t AppState::raiseEventFloorLocked(uint64_t floor) {
+  const uint64_t previous = eventFloor_;
+  eventFloor_ = std::max(eventFloor_, floor);
+  return previous;
+}
+
+void AppState::pauseSpotifyIfPlaying() {
+  if (spotify_ && spotify_->IsPlaying()) (void)spotify_->Pause();
+}
+
+VoidResult AppState::PlayTrack(int64_t index) {
+  if (refused()) return fail(kErrShuttingDown);
+  pauseSpotifyIfPlaying();
+  return playTrackNow(index);
+}
+
+VoidResult AppState::playTrackNow(int64_t index) {
+  // Events still queued for the track being replaced must not move the new playing position.
+  const uint64_t floor = player_.Generation() + 1;
+  uint64_t previousFloor = 0;
+  std::string path, mode;
+  {
+    std::lock_guard lk(mu_);
+    if (index < 0 || index >= static_cast<int64_t>(data_.Queue.size())) return fail("track index out of range");
+    const Track t = data_.Queue[index];
+    data_.CurrentIndex = index;
+    data_.PlayingSection = data_.ActiveSection;
+    data_.PlayingIndex = index;
+    data_.PlayingPath = cleanPath(t.Path);
+    data_.StatusMessage = "Playing: " + t.Title;
+    mode = data_.sectionModeLocked(data_.ActiveSection);
+    path = t.Path;
+    previousFloor = raiseEventFloorLocked(floor);
+  }
+  player_.SetTransitionMode(mode);
+  if (auto r = player_.loadDeckA(path, true); !r) {
+    std::lock_guard lk(mu_);
+    data_.clearPlayingPositionLocked();
+    data_.StatusMessage = "Playback error: " + r.error().message();
+    if (eventFloor_ == floor) eventFloor_ = previousFloor;  // the old track plays on
+    return r;
+  }
+  return {};
+}
+
+VoidResult AppState::StartQueue() {
+  if (refused()) return fail(kErrShuttingDown);
+  const auto st = player_.Status();
+  if (st.IsPlaying || st.IsPaused) return fail("queue is already running — stop playback before starting again");
+  {
+    std::lock_guard lk(mu_);
+    if (data_.isSpotifySectionLocked(data_.ActiveSection)) return fail("active section uses Spotify Companion");
+    if (data_.Queue.empty()) {
+      data_.StatusMessage = kQueueEmptyStatus;
+      return fail("queue is empty");
+    }
+  }
+  return PlayTrack(0);
+}
+
+VoidResult AppState::SkipNextTrack() {
+  if (refused()) return fail(kErrShuttingDown);
+  const auto st = player_.Status();
+  if (!st.IsPlaying && !st.IsPaused) {
+    if (isActiveSectionSpotify()) return SpotifyNext();
+    return fail("no active playback to skip");
+  }
+  const uint64_t floor = player_.Generation() + 1;
+
+  // What a failed load puts back: the playing position and the queue the skip changed.
+  struct Undo {
+    std::string playingSection, playingPath;
+    int64_t playingIndex = -1, currentIndex = -1;
+    std::vector<Track> queue;
+    std::vector<std::string> removed;
+    std::string markedPath;  // played mark added by this skip
+    uint64_t edits = 0;      // the section's edit count right after the skip changed it
+    uint64_t previousFloor = 0;
+  } undo;
+
+  std::string section, nextPath, newPlayingPath, mode;
+  bool removed = false;
+  {
+    std::lock_guard lk(mu_);
+    section = data_.playingSectionLocked();
+    const std::vector<Track> queue = data_.sectionQueueLocked(section);
+    const auto n = static_cast<int64_t>(queue.size());
+    const int64_t p = data_.playingIndexInLocked(queue);
+    int64_t next = p + 1;
+    if (section == kIntroductions && n > 1) next = p < 0 ? 0 : (p + 1) % n;
+    if (next < 0 || next >= n) {
+      // Handled below, after releasing the lock.
+      section.clear();
+    } else {
+      const Track nextTrack = queue[next];
+      undo.playingSection = data_.PlayingSection;
+      undo.playingPath = data_.PlayingPath;
+      undo.playingIndex = data_.PlayingIndex;
+      undo.currentIndex = data_.CurrentIndex;
+      undo.queue = queue;
+      undo.removed = data_.SectionRemoved[section];
+
+      if (data_.IsLiveMode && section != kIntroductions && !data_.PlayingPath.empty()) {
+        if (!data_.isTrackPlayedLocked(data_.PlayingPath)) undo.markedPath = data_.PlayingPath;
+        data_.markTrackPlayedLocked(data_.PlayingPath);
+        removed = data_.removeTrackByPathLocked(section, data_.PlayingPath, true);
+        if (removed) next = findTrackIndexByPath(data_.sectionQueueLocked(section), nextTrack.Path);
+      }
+      data_.PlayingSection = section;
+      data_.PlayingIndex = next;
+      data_.PlayingPath = cleanPath(nextTrack.Path);
+      if (section == data_.ActiveSection) data_.CurrentIndex = next;
+      data_.StatusMessage = "Skipped to: " + nextTrack.Title;
+      mode = data_.sectionModeLocked(section);
+      nextPath = nextTrack.Path;
+      newPlayingPath = data_.PlayingPath;
+      undo.edits = data_.sectionEditsLocked(section);
+      undo.previousFloor = raiseEventFloorLocked(floor);
+    }
+  }
+  if (section.empty()) {
+    if (st.IsFadePaused) player_.Stop();
+    setStatus("No next track in queue");
+    return fail("no next track in queue");
+  }
+
+  player_.SetTransitionMode(mode);
+  if (auto r = player_.loadDeckA(nextPath, true); !r) {
+    std::lock_guard lk(mu_);
+    if (removed) {
+      if (data_.sectionEditsLocked(section) == undo.edits) {
+        data_.setSectionQueueLocked(section, undo.queue);
+        data_.SectionRemoved[section] = undo.removed;
+        data_.noteSectionEditedLocked(section);
+      } else if (findTrackIndexByPath(data_.sectionQueueLocked(section), undo.playingPath) < 0) {
+        // Edited meanwhile: put just the skipped track back where it was, keeping the edit.
+        std::vector<Track> q = data_.sectionQueueLocked(section);
+        const auto at = static_cast<size_t>(std::clamp<int64_t>(
+            findTrackIndexByPath(undo.queue, undo.playingPath), 0, static_cast<int64_t>(q.size())));
+        q.insert(q.begin() + at, undo.queue[findTrackIndexByPath(undo.queue, undo.playingPath)]);
+        data_.setSectionQueueLocked(section, std::move(q));
+        data_.unmarkRemovedTrackLocked(section, undo.playingPath);
+        data_.noteSectionEditedLocked(section);
+      }
+    }
+    if (!undo.markedPath.empty()) data_.unmarkTrackPlayedLocked(undo.markedPath);
+    if (data_.PlayingPath == newPlayingPath) {
+      data_.PlayingSection = undo.playingSection;
+      data_.PlayingPath = undo.playingPath;
+      data_.PlayingIndex = data_.playingIndexInLocked(data_.sectionQueueLocked(section));
+      if (data_.PlayingPath.empty()) data_.PlayingIndex = undo.playingIndex;
+      if (section == data_.ActiveSection) {
+        const int64_t n = static_cast<int64_t>(data_.Queue.size());
+        data_.CurrentIndex = data_.PlayingIndex >= 0 ? data_.PlayingIndex : std::min(undo.currentIndex, n - 1);
+      }
+    }
+    if (eventFloor_ == floor) eventFloor_ = undo.previousFloor;
+    data_.StatusMessage = "Skip playback error: " + r.error().message();
+    return r;
+  }
+  if (removed) autoSaveProjectQuiet();
+  return {};
+}
+
+VoidResult AppState::TogglePlayPause() {
+  if (refused()) return fail(kErrShuttingDown);
+  const auto st = player_.Status();
+  if (st.IsPlaying) {
+    PauseTrack();
+    return {};
+  }
+  if (!st.IsPaused && isActiveSectionSpotify()) {
+    VoidResult r = spotify_ ? spotify_->PlayPause() : VoidResult(fail("Spotify controller unavailable"));
+    if (!r) {
+      setStatus("Spotify: " + r.error().message());
+      return r;
+    }
+    setStatus("Spotify: toggled Play / Pause");
+    return {};
+  }
+  if (!st.IsPaused) {
+    int64_t index = 0;
+    {
+      std::lock_guard lk(mu_);
+      if (data_.Queue.empty()) {
+        data_.StatusMessage = kQueueEmptyStatus;
+        return fail("queue is empty");
+      }
+      const auto n = static_cast<int64_t>(data_.Queue.size());
+      index = data_.CurrentIndex >= 0 && data_.CurrentIndex < n ? data_.CurrentIndex : 0;
+    }
+    return PlayTrack(index);
+  }
+  if (auto r = player_.Resume(); !r) {
+    setStatus("Resume error: " + r.error().message());
+    return r;
+  }
+  setStatus(st.IsFadePaused ? "Fading in " + st.CurrentTrack + " over 3s..." : "Resumed: " + st.CurrentTrack);
+  return {};
+}
+
+void AppState::PauseTrack() {
+  if (refused()) return;
+  const auto st = player_.Status();
+  if (st.IsPlaying) {
+    player_.Pause();
+    const std::string title = player_.Status().CurrentTrack;
+    setStatus(title.empty() ? "Paused" : "Paused: " + title);
+    return;
+  }
+  if (isActiveSectionSpotify()) {
+    if (spotify_) (void)spotify_->Pause();
+    setStatus("Spotify paused");
+    return;
+  }
+  player_.Pause();
+  setStatus("Paused");
+}
+
+void AppState::StopTrack() {
+  if (refused()) return;
+  stopTrackNow();
+}
+
+void AppState::stopTrackNow() {
+  player_.Stop();
+  const uint64_t generation = player_.Generation();
+  bool spotifySection = false;
+  {
+    std::lock_guard lk(mu_);
+    data_.clearPlayingPositionLocked();
+    raiseEventFloorLocked(generation);
+    spotifySection = data_.isSpotifySectionLocked(data_.ActiveSection);
+  }
+  if (spotifySection) {
+    if (spotify_) (void)spotify_->Pause();
+    setStatus("Spotify paused");
+  } else {
+    setStatus("Playback stopped");
+  }
+}
+
+void AppState::FadeOutAndStop(double seconds) {
+  if (refused()) return;
+  if (seconds <= 0) seconds = kDefaultFadeOutSec;
+  const auto st = player_.Status();
+  if (st.IsFadePaused) {
+    if (auto r = player_.FadeInResume(kFadeInSec); !r) {
+      setStatus("Fade in error: " + r.error().message());
+    } else {
+      setStatus("Fading in " + st.CurrentTrack + " over " + formatSeconds0(kFadeInSec) + "s...");
+    }
+    return;
+  }
+  if (st.IsFadingOut) return;
+  if (st.IsPlaying) {
+    bool introMusic = false;
+    {
+      std::lock_guard lk(mu_);
+      introMusic = data_.playingSectionLocked() == kIntroductions || st.TransitionMode == kModeIntroLoop;
+      data_.StatusMessage = introMusic
+                                ? "Fading out Introductions music over " + formatSeconds0(seconds) + "s..."
+                                : "Fading out " + st.CurrentTrack + " over " + formatSeconds0(seconds) + "s...";
+    }
+    if (introMusic) {
+      player_.FadeOutAndStop(seconds);
+    } else {
+      player_.AnnouncementFadeOut(seconds);
+    }
+    return;
+  }
+  const bool spotifySection = isActiveSectionSpotify();
+  const bool spotifyPlaying = spotify_ && spotify_->IsPlaying();
+  if (!spotifySection && !spotifyPlaying) {
+    setStatus("No active track to fade out");
+    return;
+  }
+  setStatus("Fading out Spotify over " + formatSeconds0(seconds) + "s...");
+  if (spotify_) spotify_->FadeOutAndPause(seconds);
+}
+
+void AppState::FadeAndHold(double seconds) {
+  if (refused()) return;
+  if (seconds <= 0) seconds = kDefaultFadeHoldSec;
+  const auto st = player_.Status();
+  if (st.IsFadingOut) return;
+  if (!st.IsPlaying) {
+    setStatus("No active track to Fade & Hold");
+    return;
+  }
+  setStatus("Fade & Hold: fading " + st.CurrentTrack + " out over " + formatSeconds0(seconds) + "s...");
+  player_.FadeAndHold(seconds);
+}
+
+VoidResult AppState::SeekTrack(double seconds) {
+  if (refused()) return fail(kErrShuttingDown);
+  if (auto r = player_.Seek(seconds); !r) {
+    setStatus("Seek error: " + r.error().message());
+    return r;
+  }
+  return {};
+}
+
+void AppState::SetMasterEQ(double bassDB, double midDB, double trebleDB) {
+  if (refused()) return;
+  const auto gains = player_.SetEQ(bassDB, midDB, trebleDB);
+  SettingsCopy copy;
+  {
+    std::lock_guard lk(mu_);
+    data_.Settings.EQBassDB = gains.bassDB;
+    data_.Settings.EQMidDB = gains.midDB;
+    data_.Settings.EQTrebleDB = gains.trebleDB;
+    copy = copySettingsLocked();
+  }
+  writeSettingsCopy(copy);
+}
+
+bool AppState::SetTalkOver(bool on) {
+  if (refused()) return player_.Status().TalkOver;
+  const bool now = player_.SetTalkOver(on);
+  setStatus(now ? "Talk-Over ON — main music ducked to 25%" : "Talk-Over OFF — main music restored to 100%");
+  return now;
+}
+
+bool AppState::SetMonoOutput(bool on) {
+  if (refused()) return player_.Status().MonoOutput;
+  const bool now = player_.SetMonoOutput(on);
+  SettingsCopy copy;
+  {
+    std::lock_guard lk(mu_);
+    data_.Settings.MonoOutput = now;
+    data_.StatusMessage = now ? "Master Output: MONO (Left + Right summed)" : "Master Output: STEREO";
+    copy = copySettingsLocked();
+  }
+  writeSettingsCopy(copy);
+  return now;
+}
+
+void AppState::SetMasterVolume(int volume) {
+  if (refused()) return;
+  player_.SetVolume(std::clamp(volume, 0, 100));
+}
+
+VoidResult AppState::SpotifyNext() {
+  if (refused()) return fail(kErrShuttingDown);
+  if (!spotify_) return {};
+  if (auto r = spotify_->Next(); !r) {
+    setStatus("Spotify: " + r.error().message());
+    return r;
+  }
+  setStatus("Spotify: Next track");
+  return {};
+}
+
+vc::audio::NextTrack AppState::ProvideNextTrack() {
+  std::lock_guard lk(mu_);
+  const std::string& section = data_.playingSectionLocked();
+  const auto& queue = data_.sectionQueueLocked(section);
+  const auto n = static_cast<int64_t>(queue.size());
+  if (n == 0) return {};
+  if (!data_.PlayingPath.empty()) {
+    if (int64_t i = findTrackIndexByPath(queue, data_.PlayingPath); i >= 0) data_.PlayingIndex = i;
+  }
+  const int64_t p = data_.PlayingIndex;
+  int64_t next = 0;
+  if (section == kIntroductions) {
+    next = (n < 2 || p < 0) ? 0 : (p + 1) % n;
+  } else {
+    next = p + 1;
+    if (next < 0 || next >= n) return {};
+  }
+  return vc::audio::NextTrack{queue[next].Path, queue[next].Title, static_cast<int>(next), true};
+}
+
+void AppState::HandleTrackEvent(const vc::audio::TrackEvent& ev) {
+  bool removed = false, refreshStandby = false;
+  std::string cuePath;
+  {
+    std::lock_guard lk(mu_);
+    if (ev.Generation < eventFloor_) return;  // the track it speaks of was replaced or stopped
+    eventFloor_ = ev.Generation;
+
+    const std::string section = data_.playingSectionLocked();
+    const bool intro = section == kIntroductions;
+    const bool active = section == data_.ActiveSection;
+    const std::string finished = ev.FinishedPath.empty() ? data_.PlayingPath : ev.FinishedPath;
+    // Live mode takes a finished track out of its queue (never the introductions' loop).
+    const bool liveRemoval = data_.IsLiveMode && !finished.empty() && !intro;
+    auto autoRemove = [&] {
+      data_.markTrackPlayedLocked(finished);
+      removed = data_.removeTrackByPathLocked(section, finished, true) || removed;
+    };
+    // Index of the finished track, or the stored playing index when it is not queued.
+    auto finishedIndex = [&] {
+      int64_t i = findTrackIndexByPath(data_.sectionQueueLocked(section), finished);
+      return i >= 0 ? i : data_.PlayingIndex;
+    };
+
+    const std::string& kind = ev.Kind;
+    if (kind == vc::audio::kEventAdvanced) {
+      if (liveRemoval && cleanPath(finished) != cleanPath(ev.Path)) autoRemove();
+      const auto& queue = data_.sectionQueueLocked(section);
+      if (!ev.Path.empty()) {
+        data_.PlayingPath = cleanPath(ev.Path);
+        data_.PlayingIndex = findTrackIndexByPath(queue, data_.PlayingPath);
+      } else if (ev.NextIndex >= 0 && ev.NextIndex < static_cast<int64_t>(queue.size())) {
+        data_.PlayingIndex = ev.NextIndex;
+        data_.PlayingPath = cleanPath(queue[ev.NextIndex].Path);
+      } else {
+        data_.PlayingIndex = -1;
+      }
+      if (data_.PlayingIndex >= 0 && active) data_.CurrentIndex = data_.PlayingIndex;
+      data_.StatusMessage = "Playing: " + ev.Title;
+      refreshStandby = intro;
+    } else if (kind == vc::audio::kEventCrossfadeStarted) {
+      data_.StatusMessage = intro ? "Intro Loop (3.5s equal-power) → " + ev.Title
+                                  : "Crossfading " + std::to_string(player_.CrossfadeSeconds()) + "s into: " + ev.Title;
+    } else if (kind == vc::audio::kEventAutoPaused) {
+      if (liveRemoval) {
+        autoRemove();
+        data_.clearPlayingPositionLocked();
+        const auto& queue = data_.sectionQueueLocked(section);
+        if (active) data_.CurrentIndex = queue.empty() ? -1 : 0;
+        data_.StatusMessage = queue.empty()
+                                  ? "Auto-Paused — End of queue"
+                                  : "Auto-Paused (removed played track) — Next cue ready: " + queue[0].Title;
+      } else {
+        const int64_t p = finishedIndex();
+        data_.clearPlayingPositionLocked();
+        const auto& queue = data_.sectionQueueLocked(section);
+        if (p + 1 >= 0 && p + 1 < static_cast<int64_t>(queue.size())) {
+          if (active) data_.CurrentIndex = p + 1;
+          data_.StatusMessage = "Auto-Paused — Next cue ready: " + queue[p + 1].Title;
+        } else {
+          data_.StatusMessage = "Auto-Paused — End of queue";
+        }
+      }
+    } else if (kind == vc::audio::kEventQueueEnded) {
+      if (liveRemoval) autoRemove();
+      data_.clearPlayingPositionLocked();
+      data_.StatusMessage = "Reached end of queue";
+    } else if (kind == vc::audio::kEventFadePaused) {
+      data_.StatusMessage = "Announcement pause: " + ev.Title + " — click Fade In or Play to resume";
+    } else if (kind == vc::audio::kEventFadeAdvancePaused) {
+      int64_t candidate = 0;
+      if (liveRemoval) {
+        autoRemove();
+      } else {
+        candidate = finishedIndex() + 1;
+      }
+      const auto& queue = data_.sectionQueueLocked(section);
+      if (candidate < 0 || candidate >= static_cast<int64_t>(queue.size())) {
+        data_.clearPlayingPositionLocked();
+        if (active && queue.empty()) data_.CurrentIndex = -1;
+        data_.StatusMessage = "Fade out complete — End of queue";
+      } else {
+        const Track t = queue[candidate];
+        data_.PlayingSection = section;
+        data_.PlayingIndex = candidate;
+        data_.PlayingPath = cleanPath(t.Path);
+        if (active) data_.CurrentIndex = candidate;
+        data_.StatusMessage = "Fade complete — Next track cued (paused): " + t.Title;
+        cuePath = t.Path;
+      }
+    } else if (kind == vc::audio::kEventFadeStopped) {
+      data_.clearPlayingPositionLocked();
+      data_.StatusMessage = "Fade out complete — Playback stopped";
+    } else if (kind == vc::audio::kEventFadeHeld) {
+      data_.StatusMessage = "Fade & Hold complete: " + ev.Title + " paused — queue held for live request";
+    }
+  }
+  if (!refused()) {
+    if (refreshStandby) player_.RefreshIntroStandby();
+    if (!cuePath.empty()) (void)player_.loadDeckAPaused(cuePath, true);
+  }
+  if (removed) autoSaveProjectQuiet();
+}
+
+}  // namespace vc::app

@@ -1,0 +1,268 @@
+#include <filesystem>
+#include <system_error>
+
+#include "app/app_state.h"
+#include "app/section_table.h"
+#include "common/path_clean.h"
+#include "common/strings.h"
+
+namespace vc::app {
+namespace fs = std::filesystem;
+
+namespace {
+
+// A rescan that keeps finding its section edited while it scanned gives up rather than overwrite
+// the edits; the next rescan picks the folder up again.
+constexpr int kMaxRescanAttempts = 8;
+
+}  // namespace
+
+void AppState::RescanSectionFolder(const std::string& section) {
+  if (refused()) return;
+  for (int attempt = 0; attempt < kMaxRescanAttempts; ++attempt) {
+    std::string folder;
+    std::vector<Track> existing;
+    std::vector<std::string> removed, order;
+    uint64_t edits = 0;
+    {
+      std::lock_guard lk(mu_);
+      auto f = data_.SectionFolders.find(section);
+      if (f == data_.SectionFolders.end() || f->second.empty()) return;
+      folder = f->second;
+      existing = data_.sectionQueueLocked(section);
+      if (auto r = data_.SectionRemoved.find(section); r != data_.SectionRemoved.end()) removed = r->second;
+      if (data_.Project) {
+        if (auto p = data_.Project->Sections.find(section); p != data_.Project->Sections.end()) {
+          order = p->second.TrackOrder;
+        }
+      }
+      edits = data_.sectionEditsLocked(section);
+    }
+
+    std::vector<Track> queueList = scanAudioFolder(folder, order, removed, existing, probe_);
+    std::vector<Track> fullList = scanAudioFolder(folder, order, {}, existing, probe_);
+
+    std::lock_guard lk(mu_);
+    if (data_.sectionEditsLocked(section) != edits) continue;  // edited meanwhile: scan fresh data
+
+    auto& originals = data_.SectionOriginals[section];
+    if (!originals.empty()) {
+      for (const auto& t : fullList) data_.appendOriginalTrackLocked(section, t);
+    } else {
+      originals = fullList;
+    }
+    if (data_.IsLiveMode && !data_.PlayedTracks.empty()) {
+      std::erase_if(queueList, [&](const Track& t) { return data_.isTrackPlayedLocked(t.Path); });
+    }
+
+    std::string remembered;
+    if (data_.playingSectionLocked() == section) {
+      const auto& old = data_.sectionQueueLocked(section);
+      if (!data_.PlayingPath.empty()) {
+        remembered = data_.PlayingPath;
+      } else if (data_.PlayingIndex >= 0 && data_.PlayingIndex < static_cast<int64_t>(old.size())) {
+        remembered = cleanPath(old[data_.PlayingIndex].Path);
+      }
+    }
+
+    const bool active = section == data_.ActiveSection;
+    data_.setSectionQueueLocked(section, queueList);
+    if (active) {
+      const auto n = static_cast<int64_t>(queueList.size());
+      if (n == 0) {
+        data_.CurrentIndex = -1;
+      } else if (data_.CurrentIndex < 0 || data_.CurrentIndex >= n) {
+        data_.CurrentIndex = 0;
+      }
+    }
+    if (!remembered.empty()) {
+      data_.PlayingIndex = findTrackIndexByPath(queueList, remembered);
+      if (data_.PlayingIndex >= 0 && active) data_.CurrentIndex = data_.PlayingIndex;
+    }
+    if (auto* p = data_.projectSectionLocked(section)) {
+      p->FolderPath = folder;
+      p->TrackOrder = tracksToOrderList(folder, queueList);
+      auto r = data_.SectionRemoved.find(section);
+      p->RemovedTracks = r == data_.SectionRemoved.end() ? std::vector<std::string>{} : r->second;
+    }
+    data_.noteSectionEditedLocked(section);
+    return;
+  }
+}
+
+void AppState::repositionAfterResetLocked(const std::string& section) {
+  const auto& queue = data_.sectionQueueLocked(section);
+  int64_t found = -1;
+  if (data_.playingSectionLocked() == section && !data_.PlayingPath.empty()) {
+    found = findTrackIndexByPath(queue, data_.PlayingPath);
+    data_.PlayingIndex = found;
+  }
+  if (section != data_.ActiveSection) return;
+  if (queue.empty()) {
+    data_.CurrentIndex = -1;
+  } else {
+    data_.CurrentIndex = found >= 0 ? found : 0;
+  }
+}
+
+void AppState::installResetListLocked(const std::string& section, std::vector<Track> list) {
+  for (const auto& t : list) data_.unmarkTrackPlayedLocked(t.Path);
+  data_.SectionOriginals[section] = list;
+  data_.SectionRemoved[section].clear();
+  const std::string folder = data_.SectionFolders[section];
+  if (auto* p = data_.projectSectionLocked(section)) {
+    p->FolderPath = folder;
+    p->TrackOrder = tracksToOrderList(folder, list);
+    p->RemovedTracks.clear();
+  }
+  data_.setSectionQueueLocked(section, std::move(list));
+  data_.noteSectionEditedLocked(section);
+  repositionAfterResetLocked(section);
+}
+
+VoidResult AppState::ResetSectionTracks(const std::string& sectionArg) {
+  if (refused()) return fail(kErrShuttingDown);
+  std::string section, folder;
+  {
+    std::lock_guard lk(mu_);
+    section = trimSpace(sectionArg).empty() ? data_.ActiveSection : sectionArg;
+    folder = data_.SectionFolders[section];
+    if (folder.empty()) return fail("no folder linked for " + section);
+    data_.SectionRemoved[section].clear();
+    if (auto* p = data_.projectSectionLocked(section)) {
+      p->TrackOrder.clear();
+      p->RemovedTracks.clear();
+    }
+    data_.noteSectionEditedLocked(section);
+  }
+  std::vector<Track> list = scanAudioFolder(folder, {}, {}, {}, probe_);
+  {
+    std::lock_guard lk(mu_);
+    const auto count = list.size();
+    installResetListLocked(section, std::move(list));
+    data_.StatusMessage = "Reloaded " + std::to_string(count) + " tracks from " + section + " folder";
+  }
+  autoSaveProjectQuiet();
+  return {};
+}
+
+VoidResult AppState::ResetCurrentQueue() {
+  if (refused()) return fail(kErrShuttingDown);
+  std::string section, folder;
+  std::vector<Track> list;
+  {
+    std::lock_guard lk(mu_);
+    section = data_.ActiveSection;
+    list = data_.SectionOriginals[section];
+    folder = data_.SectionFolders[section];
+  }
+  if (list.empty() && !folder.empty()) list = scanAudioFolder(folder, {}, {}, {}, probe_);
+  {
+    std::lock_guard lk(mu_);
+    const auto count = list.size();
+    installResetListLocked(section, std::move(list));
+    data_.StatusMessage = "Reset " + section + " queue (" + std::to_string(count) + " tracks restored)";
+  }
+  autoSaveProjectQuiet();
+  return {};
+}
+
+VoidResult AppState::ResetAllQueues() {
+  if (refused()) return fail(kErrShuttingDown);
+  std::map<std::string, std::vector<Track>> lists;
+  std::map<std::string, std::string> folders;
+  {
+    std::lock_guard lk(mu_);
+    for (const auto& s : kSections) {
+      const std::string name(s.name);
+      lists[name] = data_.SectionOriginals[name];
+      folders[name] = data_.SectionFolders[name];
+    }
+  }
+  for (auto& [name, list] : lists) {
+    if (list.empty() && !folders[name].empty()) list = scanAudioFolder(folders[name], {}, {}, {}, probe_);
+  }
+  {
+    std::lock_guard lk(mu_);
+    data_.PlayedTracks.clear();
+    size_t total = 0;
+    for (const auto& s : kSections) {
+      const std::string name(s.name);
+      total += lists[name].size();
+      installResetListLocked(name, std::move(lists[name]));
+    }
+    data_.StatusMessage =
+        "Reset all queues (" + std::to_string(total) + " tracks restored, played history cleared)";
+  }
+  autoSaveProjectQuiet();
+  return {};
+}
+
+VoidResult AppState::OpenSectionFolder(const std::string& sectionArg) {
+  if (refused()) return fail(kErrShuttingDown);
+  std::string section, folder;
+  {
+    std::lock_guard lk(mu_);
+    section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
+    folder = data_.SectionFolders[section];
+  }
+  if (folder.empty()) return fail("no folder linked — create a Wedding Project or Link Existing Folder first");
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return fail("mkdir " + folder + ": " + ec.message());
+  fs::permissions(folder, fs::perms(0755), fs::perm_options::replace, ec);
+  if (auto r = OpenFolderInOS(launcher_, folder); !r) {
+    setStatus("Open folder error: " + r.error().message());
+    return r;
+  }
+  setStatus("Opened " + section + " folder");
+  return {};
+}
+
+VoidResult AppState::LinkSectionFolder(const std::string& sectionArg, const std::string& folderArg) {
+  if (refused()) return fail(kErrShuttingDown);
+  if (trimSpace(folderArg).empty()) return {};
+  const std::string folder = cleanPath(folderArg);
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return fail("selected path is not a valid folder");
+  std::string section;
+  {
+    std::lock_guard lk(mu_);
+    section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
+    data_.SectionFolders[section] = folder;
+    if (auto* p = data_.projectSectionLocked(section)) p->FolderPath = folder;
+    data_.noteSectionEditedLocked(section);
+  }
+  RescanSectionFolder(section);
+  autoSaveProjectQuiet();
+  setStatus("Linked " + section + " folder: " + folder);
+  return {};
+}
+
+VoidResult AppState::BrowseLinkSectionFolder(const std::string& sectionArg) {
+  if (refused()) return fail(kErrShuttingDown);
+  std::string section;
+  {
+    std::lock_guard lk(mu_);
+    section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
+  }
+  Result<std::string> picked = dialogs_ ? dialogs_->PickFolder("Link Existing Folder for " + section + " — Vowcaster")
+                                        : Result<std::string>(fail("folder picker unavailable"));
+  if (!picked) {
+    setStatus("Folder picker error: " + picked.error().message());
+    return std::unexpected(picked.error());
+  }
+  if (picked->empty()) return {};
+  return LinkSectionFolder(section, *picked);
+}
+
+bool AppState::SetAutoRemovePlayed(bool on) {
+  std::lock_guard lk(mu_);
+  if (refused()) return data_.IsLiveMode;
+  data_.IsLiveMode = data_.AutoRemovePlayed = on;
+  data_.StatusMessage = on ? "Auto-Remove Played ON — played/skipped songs auto-remove & cannot be re-added"
+                           : "Auto-Remove Played OFF — songs remain in queue after playing";
+  return on;
+}
+
+}  // namespace vc::app

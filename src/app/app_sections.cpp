@@ -1,0 +1,162 @@
+#include "app/app_state.h"
+#include "app/section_table.h"
+#include "audio/transitions.h"
+
+namespace vc::app {
+namespace {
+
+// Local music makes way for a Spotify section over this long.
+constexpr double kSpotifyHandOverFadeSec = 1.2;
+
+constexpr const char* kIntroductionsModeStatus =
+    "Introductions uses dedicated High-Energy Seamless Loop (3.5s equal-power crossfade, 0:20 loop-in)";
+
+std::string nextModeAfter(const std::string& mode) {
+  if (mode == kModeAutoPause) return std::string(kModeOneSecondGap);
+  if (mode == kModeOneSecondGap) return std::string(kModeCrossfade);
+  return std::string(kModeAutoPause);  // after "Crossfade", and for any other mode
+}
+
+}  // namespace
+
+bool AppState::isActiveSectionSpotify() {
+  std::lock_guard lk(mu_);
+  return data_.isSpotifySectionLocked(data_.ActiveSection);
+}
+
+void AppState::SwitchSection(const std::string& name) {
+  if (refused() || !isSectionName(name)) return;
+  std::string mode;
+  SectionConfig source;
+  {
+    std::lock_guard lk(mu_);
+    data_.SectionQueues[data_.ActiveSection] = data_.Queue;
+    data_.ActiveSection = name;
+    data_.Queue = data_.SectionQueues[name];
+
+    const auto n = static_cast<int64_t>(data_.Queue.size());
+    const int64_t firstEntry = n == 0 ? -1 : 0;
+    const bool playingHere = data_.playingSectionLocked() == name;
+    if (playingHere && !data_.PlayingPath.empty()) {
+      data_.PlayingIndex = findTrackIndexByPath(data_.Queue, data_.PlayingPath);
+      data_.CurrentIndex = data_.PlayingIndex >= 0 ? data_.PlayingIndex : firstEntry;
+    } else if (playingHere && data_.PlayingIndex >= 0 && data_.PlayingIndex < n) {
+      data_.CurrentIndex = data_.PlayingIndex;
+    } else {
+      data_.CurrentIndex = firstEntry;
+    }
+
+    mode = data_.sectionModeLocked(name);
+    source = data_.sectionSpotifyLocked(name);
+    if (source.SourceMode == kSourceSpotify) {
+      const std::string label = source.PlaylistLabel.empty() ? name + " Playlist" : source.PlaylistLabel;
+      data_.StatusMessage = "Section: " + name + " — Spotify Companion (" + label + ")";
+    } else {
+      data_.StatusMessage =
+          "Section: " + name + " — " + vc::audio::FormatTransitionLabel(mode, player_.CrossfadeSeconds());
+    }
+  }
+  player_.SetTransitionMode(mode);
+
+  const auto st = player_.Status();
+  if (st.IsFadePaused) {
+    // A track paused by an announcement fade is not left hanging in a section no longer shown.
+    player_.Stop();
+    const uint64_t generation = player_.Generation();
+    std::lock_guard lk(mu_);
+    data_.clearPlayingPositionLocked();
+    raiseEventFloorLocked(generation);
+  }
+
+  if (source.SourceMode != kSourceSpotify) {
+    if (spotify_) {
+      spotify_->ParkWindow();
+      spotify_->SetPolling(false);
+    }
+    return;
+  }
+  if (st.IsPlaying) {
+    player_.FadeOutAndStop(kSpotifyHandOverFadeSec);
+  } else if (st.IsPaused && !st.IsFadePaused) {
+    player_.Stop();
+    const uint64_t generation = player_.Generation();
+    std::lock_guard lk(mu_);
+    raiseEventFloorLocked(generation);
+  }
+  if (!spotify_) return;
+  spotify_->SetActivePlaylist(source.PlaylistURI, source.PlaylistLabel);
+  spotify_->SetPolling(true);
+  if (!source.PlaylistURI.empty() && spotify_->IsRunning()) {
+    SpotifyEngine* spotify = spotify_;
+    tasks_.post([spotify, uri = source.PlaylistURI, label = source.PlaylistLabel] {
+      (void)spotify->OpenPlaylist(uri, label, false);
+    });
+  }
+}
+
+std::string AppState::CycleTransitionMode(const std::string& sectionArg) {
+  std::string mode;
+  bool active = false;
+  {
+    std::lock_guard lk(mu_);
+    const std::string section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
+    if (refused()) return data_.sectionModeLocked(section);
+    if (section == kIntroductions) {
+      data_.SectionModes[section] = std::string(kModeIntroLoop);
+      data_.StatusMessage = kIntroductionsModeStatus;
+      return std::string(kModeIntroLoop);
+    }
+    mode = nextModeAfter(data_.sectionModeLocked(section));
+    data_.SectionModes[section] = mode;
+    if (auto* p = data_.projectSectionLocked(section)) p->TransitionMode = mode;
+    data_.StatusMessage = section + " transition mode: " +
+                          vc::audio::FormatTransitionLabel(mode, player_.CrossfadeSeconds());
+    active = section == data_.ActiveSection;
+  }
+  if (active) player_.SetTransitionMode(mode);
+  autoSaveProjectQuiet();
+  return mode;
+}
+
+void AppState::SetTransitionMode(const std::string& sectionArg, const std::string& modeArg) {
+  if (refused()) return;
+  const std::string mode = vc::audio::NormalizeTransitionMode(modeArg);
+  if (mode.empty()) return;
+  bool active = false;
+  {
+    std::lock_guard lk(mu_);
+    const std::string section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
+    if (section == kIntroductions) {
+      data_.SectionModes[section] = std::string(kModeIntroLoop);
+      data_.StatusMessage = kIntroductionsModeStatus;
+      return;
+    }
+    data_.SectionModes[section] = mode;
+    if (auto* p = data_.projectSectionLocked(section)) p->TransitionMode = mode;
+    data_.StatusMessage = section + " transition mode: " +
+                          vc::audio::FormatTransitionLabel(mode, player_.CrossfadeSeconds());
+    active = section == data_.ActiveSection;
+  }
+  if (active) player_.SetTransitionMode(mode);
+  autoSaveProjectQuiet();
+}
+
+void AppState::SetAutoPause(bool on) {
+  SetTransitionMode("", std::string(on ? kModeAutoPause : kModeOneSecondGap));
+}
+
+void AppState::SetCrossfadeSeconds(int seconds) {
+  if (refused()) return;
+  seconds = vc::audio::clampCrossfadeSeconds(seconds);
+  player_.SetCrossfadeSeconds(seconds);
+  SettingsCopy copy;
+  {
+    std::lock_guard lk(mu_);
+    data_.Settings.CrossfadeSeconds = seconds;
+    copy = copySettingsLocked();
+    data_.StatusMessage = "Dance crossfade duration set to " + std::to_string(seconds) + "s";
+  }
+  writeSettingsCopy(copy);
+}
+
+}  // namespace vc::app

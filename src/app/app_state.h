@@ -1,0 +1,234 @@
+#pragma once
+// The one application-state object. It owns the queues and bookkeeping (AppData, guarded by the
+// one application lock) and commands the engines through the faces of engines.h.
+//
+// Rules every command follows:
+// - Lock order: application -> lighting -> player. The only player call made with the application
+//   lock held is CrossfadeSeconds; every other engine call follows the release of the lock.
+// - Nothing blocking (files, folder scans, probing, pickers, launching) runs under the lock: copy
+//   what the slow step needs, unlock, do it, lock again to record the outcome.
+// - setStatus takes the lock itself and is never called with it held; code holding the lock
+//   assigns StatusMessage directly.
+// - Once shut-down has begun, commands are refused ("application is shutting down") and no engine
+//   is reopened.
+//
+// Source files by concern: app_lifecycle.cpp (construction, status, shut-down), app_persistence.cpp
+// (quiet project and settings write-back), app_queues.cpp (rescans, resets, folders, live mode),
+// app_playback.cpp (transport commands, next-track provider, track events), app_meter.cpp (meter
+// source, microphone values, lighting audio feed), app_queue_edit.cpp (adding, moving, removing,
+// clearing), app_sections.cpp (section switching, transition modes, crossfade length).
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_data.h"
+#include "app/engines.h"
+#include "app/folder_scan.h"
+#include "common/clock.h"
+#include "common/dialogs.h"
+#include "common/error.h"
+#include "common/launcher.h"
+#include "common/paths.h"
+#include "common/ranked_mutex.h"
+#include "common/task_group.h"
+
+namespace vc::app {
+
+inline constexpr const char* kErrShuttingDown = "application is shutting down";
+inline constexpr const char* kWindowTitle = "Vowcaster";
+
+// What adding tracks gives: how many were added, and the first probe error (which can accompany
+// added tracks).
+struct LoadTracksResult {
+  int added = 0;
+  std::optional<Error> error;
+};
+
+// The meter values the state snapshots report.
+struct MeterTelemetry {
+  std::string source;  // "app" or "mic"
+  bool active = false;
+  double threshold = 0;
+  double level = 0, peak = 0, bass = 0;
+};
+
+// Writes a project record (the project file's writer). The sequence is taken where the copy was
+// made, under the lock, so a write of an older copy that lands late is dropped by the file writer.
+using ProjectWriter = std::function<VoidResult(const WeddingProject&, uint64_t sequence)>;
+// Writes the settings record to its path, with the sequence of its copy as above.
+using SettingsWriter = std::function<VoidResult(const std::string& path, const AppSettings&, uint64_t sequence)>;
+
+struct AppDeps {
+  PlaybackEngine& player;
+  LightingEngine& lights;
+  SpotifyEngine* spotify = nullptr;  // none: Spotify commands act as with the application idle
+  Clock& clock;
+  Launcher& launcher;   // opens folders in the file browser
+  Dialogs* dialogs = nullptr;  // native pickers; none: pickers fail
+  TaskGroup& tasks;     // background work (playlist opening)
+  Paths paths;
+  TrackProber probe;    // empty: the audio engine's ProbeAudio
+  ProjectWriter writeProject;    // empty: projects are not written
+  SettingsWriter writeSettings;  // empty: settings are not written
+};
+
+class AppState {
+ public:
+  // Start-up thread. Builds the record with every default and installs the next-track provider,
+  // the track-event handler and the lighting audio feed in the engines.
+  explicit AppState(AppDeps deps);
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  // ---- lifecycle (app_lifecycle.cpp) ----
+  // Any thread.
+  static std::string WindowTitle() { return kWindowTitle; }
+  // Any thread, application lock NOT held.
+  void setStatus(std::string text);
+  // Any thread. Runs the shut-down once; a concurrent second caller waits for the first.
+  void Shutdown();
+  // Any thread.
+  bool shuttingDown() const { return shuttingDown_.load(); }
+
+  // ---- sections, queues and rescans (app_queues.cpp) ----
+  // Any thread, no lock held.
+  void RescanSectionFolder(const std::string& section);
+  VoidResult ResetSectionTracks(const std::string& section);
+  VoidResult ResetCurrentQueue();
+  VoidResult ResetAllQueues();
+  VoidResult OpenSectionFolder(const std::string& section);
+  VoidResult LinkSectionFolder(const std::string& section, const std::string& folder);
+  VoidResult BrowseLinkSectionFolder(const std::string& section);
+  bool SetAutoRemovePlayed(bool on);
+  bool SetLiveMode(bool on) { return SetAutoRemovePlayed(on); }
+
+  // ---- playback (app_playback.cpp) ----
+  // Any thread, no lock held.
+  VoidResult PlayTrack(int64_t index);
+  VoidResult StartQueue();
+  VoidResult SkipNextTrack();
+  VoidResult TogglePlayPause();
+  void PauseTrack();
+  void StopTrack();
+  void FadeOutAndStop(double seconds);
+  void FadeAndHold(double seconds);
+  VoidResult SeekTrack(double seconds);
+  void SetMasterEQ(double bassDB, double midDB, double trebleDB);
+  bool SetTalkOver(bool on);
+  bool SetMonoOutput(bool on);
+  void SetMasterVolume(int volume);
+  VoidResult SpotifyNext();
+  // Player's threads (output, standby loader), player lock released.
+  vc::audio::NextTrack ProvideNextTrack();
+  // The player's event worker.
+  void HandleTrackEvent(const vc::audio::TrackEvent& ev);
+
+  // ---- meter (app_meter.cpp) ----
+  // Any thread, no lock held.
+  double SetMeterThreshold(double limit);
+  std::string SetMeterSource(const std::string& source);
+  // Any thread; takes no lock.
+  void UpdateMicTelemetry(double level, double peak, double bass);
+  // Any thread, no lock held; status is the player's, read by the caller first.
+  MeterTelemetry currentMeterTelemetry(const vc::audio::Status& status);
+  // Any thread, also with the lighting lock held; never takes the application lock.
+  vc::dmx::AudioSample CurrentDMXAudioSample();
+
+  // ---- queue editing (app_queue_edit.cpp) ----
+  // Any thread, no lock held.
+  LoadTracksResult LoadTracks(const std::vector<std::string>& paths);
+  LoadTracksResult BrowseAndLoadTracks();
+  bool ReorderTrack(int64_t from, int64_t to);
+  bool MoveTrack(int64_t index, int64_t offset) { return ReorderTrack(index, index + offset); }
+  bool RemoveTrack(int64_t index);
+  void ClearQueue();
+
+  // ---- sections and transition modes (app_sections.cpp) ----
+  // Any thread, no lock held.
+  void SwitchSection(const std::string& name);
+  std::string CycleTransitionMode(const std::string& section);
+  void SetTransitionMode(const std::string& section, const std::string& mode);
+  void SetAutoPause(bool on);
+  void SetCrossfadeSeconds(int seconds);
+  // Any thread; takes the lock.
+  bool isActiveSectionSpotify();
+
+  // ---- persistence (app_persistence.cpp) ----
+  // Any thread, no lock held. Refreshes the open project from the live state and writes it;
+  // every error is ignored; nothing happens without a project.
+  void autoSaveProjectQuiet();
+  // Lock held. The open project refreshed from the live state, as a private copy; none without a
+  // project.
+  std::shared_ptr<WeddingProject> buildProjectForSaveLocked();
+  // Lock held. A copy of the settings and their path, with a write sequence, for writeSettingsCopy.
+  struct SettingsCopy {
+    std::string path;
+    AppSettings settings;
+    uint64_t sequence = 0;
+  };
+  SettingsCopy copySettingsLocked() const;
+
+  // ---- for the later subsystems and tests ----
+  // Runs fn with the application lock held (snapshot building, project installation, tests).
+  template <class Fn>
+  auto withLock(Fn&& fn) {
+    std::lock_guard lk(mu_);
+    return fn(data_);
+  }
+  // Any thread. The player face (snapshot building reads its status).
+  PlaybackEngine& player() { return player_; }
+
+ private:
+  using Lock = std::unique_lock<RankedMutex>;
+
+  // app_lifecycle.cpp
+  bool refused() const { return shuttingDown_.load(); }
+  // app_persistence.cpp
+  void writeSettingsCopy(const SettingsCopy& copy);
+  // app_queues.cpp
+  void repositionAfterResetLocked(const std::string& section);
+  void installResetListLocked(const std::string& section, std::vector<Track> list);
+  // app_playback.cpp
+  void stopTrackNow();
+  // Raises the floor under which track events are stale; returns the previous floor.
+  uint64_t raiseEventFloorLocked(uint64_t floor);
+  void pauseSpotifyIfPlaying();
+  VoidResult playTrackNow(int64_t index);
+  // app_meter.cpp
+  bool micFresh() const;
+  void zeroMicValues();
+
+  mutable RankedMutex mu_{LockRank::Application, "application"};
+  AppData data_;  // guarded by mu_
+
+  // Events of a player generation below this belong to a track the core has since replaced or
+  // stopped; guarded by mu_.
+  uint64_t eventFloor_ = 0;
+
+  // Lock-free microphone values (bit patterns of doubles) and the meter source flag.
+  std::atomic<uint64_t> micLevelBits_{0}, micPeakBits_{0}, micBassBits_{0};
+  std::atomic<int64_t> micUpdatedNano_{0};  // Unix-epoch nanoseconds; 0 means never
+  std::atomic<bool> meterSourceMic_{false};
+
+  std::atomic<bool> shuttingDown_{false};
+  std::once_flag shutdownOnce_;
+
+  // Engines and seams: set once at construction, read without the lock.
+  PlaybackEngine& player_;
+  LightingEngine& lights_;
+  SpotifyEngine* spotify_;
+  Clock& clock_;
+  Launcher& launcher_;
+  Dialogs* dialogs_;
+  TaskGroup& tasks_;
+  Paths paths_;
+  TrackProber probe_;
+  ProjectWriter writeProject_;
+  SettingsWriter writeSettings_;
+};
+
+}  // namespace vc::app

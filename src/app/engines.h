@@ -1,0 +1,79 @@
+#pragma once
+// The narrow faces through which the application core commands its engines: exactly the calls the
+// core makes, so tests can put the real engine or a recording fake behind each. Production wraps
+// the real engines (player_adapter.h, lighting_adapter.h).
+#include <string>
+#include <string_view>
+
+#include "audio/player.h"
+#include "common/error.h"
+#include "dmx/sound_mode.h"
+
+namespace vc::app {
+
+// The audio player (lock rank Player). Every call may be made from any thread; none may be made
+// with the player's own lock held, and only CrossfadeSeconds is called under the application lock.
+class PlaybackEngine {
+ public:
+  virtual ~PlaybackEngine() = default;
+  virtual void SetNextTrackProvider(vc::audio::NextTrackFn fn) = 0;
+  virtual void SetOnTrackEvent(vc::audio::TrackEventFn fn) = 0;
+  virtual VoidResult loadDeckA(const std::string& path, bool openOutput) = 0;
+  virtual VoidResult loadDeckAPaused(const std::string& path, bool onlyIfIdle) = 0;
+  virtual void Pause() = 0;
+  virtual VoidResult Resume() = 0;
+  virtual void Stop() = 0;
+  virtual VoidResult Seek(double seconds) = 0;
+  virtual vc::audio::Status Status() const = 0;
+  virtual uint64_t Generation() const = 0;
+  virtual void Close() = 0;
+  virtual void SetTransitionMode(std::string_view mode) = 0;
+  virtual void SetCrossfadeSeconds(int seconds) = 0;
+  virtual int CrossfadeSeconds() const = 0;
+  virtual void RefreshIntroStandby() = 0;
+  virtual void FadeOutAndStop(double seconds) = 0;
+  virtual void FadeAndHold(double seconds) = 0;
+  virtual void AnnouncementFadeOut(double seconds) = 0;
+  virtual VoidResult FadeInResume(double seconds) = 0;
+  virtual vc::audio::EQGains SetEQ(double bassDB, double midDB, double trebleDB) = 0;
+  virtual bool SetTalkOver(bool on) = 0;
+  virtual bool SetMonoOutput(bool on) = 0;
+  virtual void SetVolume(int volume) = 0;
+};
+
+// The lighting controller (lock rank Lighting). It calls the audio feed from its loop and, with
+// its own lock held, from command renders.
+class LightingEngine {
+ public:
+  using AudioFeed = std::function<vc::dmx::AudioSample()>;
+  virtual ~LightingEngine() = default;
+  virtual void SetAudioFeed(AudioFeed feed) = 0;
+  // Starts the render loop.
+  virtual void Start() = 0;
+  // Stops the loop and sends an all-zero frame.
+  virtual void Close() = 0;
+};
+
+// The Spotify application's controller. Optional: an AppState may hold none, and every command
+// then behaves as it would with Spotify idle. Calls are made with the application lock released.
+class SpotifyEngine {
+ public:
+  virtual ~SpotifyEngine() = default;
+  // The controller's status: the application plays / runs.
+  virtual bool IsPlaying() = 0;
+  virtual bool IsRunning() = 0;
+  virtual VoidResult Pause() = 0;
+  virtual VoidResult PlayPause() = 0;
+  virtual VoidResult Next() = 0;
+  // Fades the application's volume out over seconds, then pauses it.
+  virtual void FadeOutAndPause(double seconds) = 0;
+  virtual void SetActivePlaylist(const std::string& uri, const std::string& label) = 0;
+  virtual void SetPolling(bool on) = 0;
+  virtual void ParkWindow() = 0;
+  // Opens the playlist in the application; with play it starts playing.
+  virtual VoidResult OpenPlaylist(const std::string& uri, const std::string& label, bool play) = 0;
+  // Restores its volume and window.
+  virtual void Close() = 0;
+};
+
+}  // namespace vc::app

@@ -1,0 +1,29 @@
+#pragma once
+// Building a section's track list from its folder, its saved order and the tracks it already has.
+// Runs without the application lock: it reads the folder, checks files on disk and probes new ones.
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/track_paths.h"
+#include "common/error.h"
+
+namespace vc::app {
+
+// Opens a file's header and returns its facts (the audio engine's ProbeAudio in production).
+using TrackProber = std::function<Result<Track>(const std::string& path)>;
+
+// Any thread, no lock held. The saved order first, then kept tracks from outside the folder, then
+// the remaining folder files in byte order; nothing twice, nothing removed, nothing missing from
+// disk. Tracks already in `existing` are reused instead of probed; files that fail to probe are
+// skipped.
+std::vector<Track> scanAudioFolder(const std::string& folder, std::span<const std::string> order,
+                                   std::span<const std::string> removed, std::span<const Track> existing,
+                                   const TrackProber& probe);
+
+// Any thread. The audio files directly inside a folder (cleaned paths, byte order); none when the
+// folder is empty or unreadable.
+std::vector<std::string> listFolderAudio(const std::string& folder);
+
+}  // namespace vc::app

@@ -1,0 +1,40 @@
+#pragma once
+// The real audio player behind the core's PlaybackEngine face.
+#include "app/engines.h"
+
+namespace vc::app {
+
+class PlayerAdapter final : public PlaybackEngine {
+ public:
+  explicit PlayerAdapter(vc::audio::Player& player) : p_(player) {}
+  void SetNextTrackProvider(vc::audio::NextTrackFn fn) override { p_.SetNextTrackProvider(std::move(fn)); }
+  void SetOnTrackEvent(vc::audio::TrackEventFn fn) override { p_.SetOnTrackEvent(std::move(fn)); }
+  VoidResult loadDeckA(const std::string& path, bool openOutput) override { return p_.loadDeckA(path, openOutput); }
+  VoidResult loadDeckAPaused(const std::string& path, bool onlyIfIdle) override {
+    return p_.loadDeckAPaused(path, onlyIfIdle);
+  }
+  void Pause() override { p_.Pause(); }
+  VoidResult Resume() override { return p_.Resume(); }
+  void Stop() override { p_.Stop(); }
+  VoidResult Seek(double seconds) override { return p_.Seek(seconds); }
+  vc::audio::Status Status() const override { return p_.Status(); }
+  uint64_t Generation() const override { return p_.Generation(); }
+  void Close() override { p_.Close(); }
+  void SetTransitionMode(std::string_view mode) override { p_.SetTransitionMode(mode); }
+  void SetCrossfadeSeconds(int seconds) override { p_.SetCrossfadeSeconds(seconds); }
+  int CrossfadeSeconds() const override { return p_.CrossfadeSeconds(); }
+  void RefreshIntroStandby() override { p_.RefreshIntroStandby(); }
+  void FadeOutAndStop(double seconds) override { p_.FadeOutAndStop(seconds); }
+  void FadeAndHold(double seconds) override { p_.FadeAndHold(seconds); }
+  void AnnouncementFadeOut(double seconds) override { p_.AnnouncementFadeOut(seconds); }
+  VoidResult FadeInResume(double seconds) override { return p_.FadeInResume(seconds); }
+  vc::audio::EQGains SetEQ(double b, double m, double t) override { return p_.SetEQ(b, m, t); }
+  bool SetTalkOver(bool on) override { return p_.SetTalkOver(on); }
+  bool SetMonoOutput(bool on) override { return p_.SetMonoOutput(on); }
+  void SetVolume(int volume) override { p_.SetVolume(volume); }
+
+ private:
+  vc::audio::Player& p_;
+};
+
+}  // namespace vc::app

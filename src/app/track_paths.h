@@ -1,0 +1,40 @@
+#pragma once
+// How tracks are identified, in one place. Queue look-ups compare cleaned paths exactly (letter
+// case counts); the played set of live mode keys tracks by the lower-cased cleaned path, plus a
+// second key for copies in the server's upload drop folder so a re-dropped file is recognised.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio/track.h"
+
+namespace vc::app {
+
+using Track = vc::audio::Track;
+
+// Any thread. The path trimmed of white space, cleaned and lower-cased; "" when blank (no key).
+std::string normalizeTrackKey(std::string_view path);
+
+// Any thread. "drop:" + the lower-cased file name when the key lies in an upload drop folder
+// ("vowcaster-drop-"), else "".
+std::string dropTempAliasKey(std::string_view key);
+
+// Any thread. -1 for an empty path; else the first index whose cleaned path equals the cleaned
+// path exactly; -1 when none.
+int64_t findTrackIndexByPath(std::span<const Track> tracks, std::string_view path);
+
+// Any thread. A project order entry: "" for a blank path; the bare file name when the file lies
+// directly in the section's folder (both cleaned); otherwise the cleaned full path.
+std::string pathToOrderEntry(std::string_view folder, std::string_view path);
+std::vector<std::string> tracksToOrderList(std::string_view folder, std::span<const Track> tracks);
+
+// Any thread. An order entry back to a cleaned path: a relative entry is joined to the folder when
+// there is one. The entry is used as given (callers trim where the rule asks for it).
+std::string resolveOrderEntry(std::string_view folder, std::string_view entry);
+
+// Any thread. Lower-case of UTF-8 text (letters of any script, as Go's strings.ToLower).
+std::string lowerUtf8(std::string_view s);
+
+}  // namespace vc::app
