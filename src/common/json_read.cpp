@@ -178,6 +178,18 @@ VoidResult readInteger(const Json& obj, std::string_view key, Int& out, const ch
   return typeError(*v, key, type);
 }
 
+template <class T>
+VoidResult readScalar(const Json& obj, std::string_view key, T& out, bool (Json::*accepts)() const noexcept,
+                      const char* type) {
+  auto member = memberToRead(obj, key);
+  if (!member) return std::unexpected(member.error());
+  const Json* v = *member;
+  if (!v) return {};
+  if (!(v->*accepts)()) return typeError(*v, key, type);
+  out = v->get<T>();
+  return {};
+}
+
 }  // namespace
 
 Result<Json> parseFirstValue(std::string_view text) {
@@ -208,23 +220,11 @@ const Json* findMember(const Json& obj, std::string_view key) {
 }
 
 VoidResult readField(const Json& obj, std::string_view key, std::string& out) {
-  auto member = memberToRead(obj, key);
-  if (!member) return std::unexpected(member.error());
-  const Json* v = *member;
-  if (!v) return {};
-  if (!v->is_string()) return typeError(*v, key, "string");
-  out = v->get<std::string>();
-  return {};
+  return readScalar(obj, key, out, &Json::is_string, "string");
 }
 
 VoidResult readField(const Json& obj, std::string_view key, bool& out) {
-  auto member = memberToRead(obj, key);
-  if (!member) return std::unexpected(member.error());
-  const Json* v = *member;
-  if (!v) return {};
-  if (!v->is_boolean()) return typeError(*v, key, "bool");
-  out = v->get<bool>();
-  return {};
+  return readScalar(obj, key, out, &Json::is_boolean, "bool");
 }
 
 VoidResult readField(const Json& obj, std::string_view key, int& out) { return readInteger(obj, key, out, "int"); }
@@ -234,13 +234,7 @@ VoidResult readField(const Json& obj, std::string_view key, int64_t& out) {
 }
 
 VoidResult readField(const Json& obj, std::string_view key, double& out) {
-  auto member = memberToRead(obj, key);
-  if (!member) return std::unexpected(member.error());
-  const Json* v = *member;
-  if (!v) return {};
-  if (!v->is_number()) return typeError(*v, key, "float64");
-  out = v->get<double>();
-  return {};
+  return readScalar(obj, key, out, &Json::is_number, "float64");
 }
 
 VoidResult readField(const Json& obj, std::string_view key, std::vector<std::string>& out) {
