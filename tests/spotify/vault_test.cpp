@@ -1,0 +1,190 @@
+#include "spotify/vault.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace vc::spotify {
+namespace {
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string tmpl = (fs::temp_directory_path() / "vc-vault-XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~ScratchDir() { fs::remove_all(path); }
+  fs::path path;
+};
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void writeText(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::trunc) << s; }
+
+mode_t modeOf(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 0777;
+}
+
+struct VaultTest : ::testing::Test {
+  ScratchDir dir;
+  MemorySecretStore store;
+  fs::path vaultPath() const { return dir.path / "cfg" / "Vowcaster" / "spotify_vault.dat"; }
+};
+
+TEST_F(VaultTest, MissingFileReadsAsEmpty) {
+  Vault vault(store, "venue-pc", vaultPath());
+  const auto got = vault.LoadVault({});
+  ASSERT_TRUE(got) << got.error().message();
+  EXPECT_EQ(*got, VaultCredentials{});
+}
+
+TEST_F(VaultTest, RoundTripTrimsTheEmailAndKeepsThePasswordExactly) {
+  Vault vault(store, "venue-pc", vaultPath());
+  ASSERT_TRUE(vault.SaveVault({}, {"  dj@example.com \n", "  pa\"ss <&> wörd "}));
+  const auto got = vault.LoadVault(vaultPath());
+  ASSERT_TRUE(got) << got.error().message();
+  EXPECT_EQ(got->Email, "dj@example.com");
+  EXPECT_EQ(got->Password, "  pa\"ss <&> wörd ");
+
+  EXPECT_EQ(modeOf(vaultPath()), 0600u);
+  EXPECT_EQ(modeOf(vaultPath().parent_path()), 0700u);
+  // The secret went to the store, not to a file.
+  EXPECT_FALSE(fs::exists(vaultPath().parent_path() / "spotify_vault.key"));
+  ASSERT_TRUE(store.get(kVaultSecretName).value().has_value());
+
+  // One line of Base64: 12-byte nonce, the sealed JSON and a 16-byte tag.
+  const std::string text = readText(vaultPath());
+  const auto payload = base64Decode(text);
+  ASSERT_TRUE(payload);
+  const std::string json = R"({"email":"dj@example.com","password":"  pa\"ss \u003c\u0026\u003e wörd "})";
+  EXPECT_EQ(payload->size(), 12 + json.size() + 16);
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+
+  // Each save takes a fresh nonce.
+  ASSERT_TRUE(vault.SaveVault({}, {"dj@example.com", "  pa\"ss <&> wörd "}));
+  EXPECT_NE(readText(vaultPath()), text);
+}
+
+TEST_F(VaultTest, AnotherComputerCannotOpenIt) {
+  Vault vault(store, "venue-pc", vaultPath());
+  ASSERT_TRUE(vault.SaveVault({}, {"a@b.c", "secret"}));
+
+  MemorySecretStore otherUser;
+  Vault otherSecret(otherUser, "venue-pc", vaultPath());
+  Vault otherHost(store, "home-pc", vaultPath());
+  for (Vault* v : {&otherSecret, &otherHost}) {
+    const auto got = v->LoadVault({});
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error().message(), "unable to decrypt local vault");
+  }
+
+  // Moved to another folder.
+  const fs::path moved = dir.path / "elsewhere" / "spotify_vault.dat";
+  fs::create_directories(moved.parent_path());
+  fs::copy_file(vaultPath(), moved);
+  const auto got = vault.LoadVault(moved);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().message(), "unable to decrypt local vault");
+}
+
+TEST_F(VaultTest, DamagedFilesAreRefusedWithTheirOwnMessages) {
+  Vault vault(store, "venue-pc", vaultPath());
+  ASSERT_TRUE(vault.SaveVault({}, {"a@b.c", "secret"}));
+  const std::string good = readText(vaultPath());
+  auto payload = base64Decode(good).value();
+
+  struct Case {
+    std::string content;
+    std::string error;
+  };
+  std::string flipped = payload;
+  flipped[20] = static_cast<char>(flipped[20] ^ 0x01);
+  std::string wrongTag = payload;
+  wrongTag.back() = static_cast<char>(wrongTag.back() ^ 0x80);
+  const std::vector<Case> cases = {
+      {"not base64 at all!", "corrupted local vault encoding"},
+      {base64Encode("short"), "corrupted local vault payload"},
+      {base64Encode(payload.substr(0, 12 + 10)), "unable to decrypt local vault"},
+      {base64Encode(flipped), "unable to decrypt local vault"},
+      {base64Encode(wrongTag), "unable to decrypt local vault"},
+  };
+  for (const auto& c : cases) {
+    writeText(vaultPath(), c.content);
+    const auto got = vault.LoadVault({});
+    ASSERT_FALSE(got) << c.error;
+    EXPECT_EQ(got.error().message(), c.error);
+  }
+  // Surrounding blanks and a final newline are fine.
+  writeText(vaultPath(), "  " + good + "\n");
+  EXPECT_TRUE(vault.LoadVault({}));
+}
+
+TEST_F(VaultTest, WithoutASecretStoreTheSecretGoesToAPrivateKeyFile) {
+  store.setAvailable(false);
+  Vault vault(store, "venue-pc", vaultPath());
+  ASSERT_TRUE(vault.SaveVault({}, {"a@b.c", "pw"}));
+  const fs::path keyFile = vaultPath().parent_path() / "spotify_vault.key";
+  ASSERT_TRUE(fs::exists(keyFile));
+  EXPECT_EQ(modeOf(keyFile), 0600u);
+  EXPECT_EQ(vault.LoadVault({}).value().Password, "pw");
+
+  // The store coming back later does not strand the vault written meanwhile.
+  store.setAvailable(true);
+  EXPECT_EQ(vault.LoadVault({}).value().Email, "a@b.c");
+
+  // A copy of vault and key file on another computer still fails on the host name.
+  Vault elsewhere(store, "home-pc", vaultPath());
+  EXPECT_EQ(elsewhere.LoadVault({}).error().message(), "unable to decrypt local vault");
+}
+
+TEST_F(VaultTest, UnreadableVaultPathReportsTheReadError) {
+  fs::create_directories(vaultPath());  // a folder where the file should be
+  Vault vault(store, "venue-pc", vaultPath());
+  const auto got = vault.LoadVault({});
+  ASSERT_FALSE(got);
+  EXPECT_NE(got.error().message().find(vaultPath().string()), std::string::npos) << got.error().message();
+}
+
+TEST(VaultKey, DependsOnSecretHostAndFolder) {
+  const auto k = deriveLocalVaultKey("/a/Vowcaster/spotify_vault.dat", "s", "host");
+  EXPECT_EQ(k, deriveLocalVaultKey("/a/Vowcaster/other_name.dat", "s", "host"));
+  EXPECT_NE(k, deriveLocalVaultKey("/b/Vowcaster/spotify_vault.dat", "s", "host"));
+  EXPECT_NE(k, deriveLocalVaultKey("/a/Vowcaster/spotify_vault.dat", "t", "host"));
+  EXPECT_NE(k, deriveLocalVaultKey("/a/Vowcaster/spotify_vault.dat", "s", "host2"));
+}
+
+TEST(VaultPaths, DefaultPathFallsBackToTheTemporaryFolder) {
+  Paths p;
+  p.configDir = "/home/u/.config";
+  p.tempDir = "/tmp";
+  EXPECT_EQ(defaultVaultPath(p), fs::path("/home/u/.config/Vowcaster/spotify_vault.dat"));
+  p.configDir.clear();
+  EXPECT_EQ(defaultVaultPath(p), fs::path("/tmp/Vowcaster/spotify_vault.dat"));
+}
+
+TEST(VaultBase64, MatchesTheStandardAlphabetWithPadding) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe", "//4="}};
+  for (const auto& [plain, enc] : cases) {
+    EXPECT_EQ(base64Encode(plain), enc);
+    EXPECT_EQ(base64Decode(enc).value(), plain);
+  }
+  for (const char* bad : {"Zg=", "Z===", "Zg==Zg==", "Zm9-", "Zm 9v"}) EXPECT_FALSE(base64Decode(bad)) << bad;
+  EXPECT_EQ(base64Decode("Zm9v\r\nYg==").value(), "foob");
+}
+
+}  // namespace
+}  // namespace vc::spotify
