@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "audio/output.h"
+#include "audio/output_manual.h"
+
+namespace vc::audio {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A ReadFn that writes a rising counter and remembers what it was asked for.
+struct CountingReader {
+  std::mutex mu;
+  std::condition_variable cv;
+  int calls = 0;
+  size_t bytes = 0;
+  int16_t next = 0;
+
+  ReadFn fn() {
+    return [this](std::span<uint8_t> buf) {
+      std::lock_guard lk(mu);
+      EXPECT_EQ(buf.size() % 4, 0u);
+      for (size_t i = 0; i + 1 < buf.size(); i += 2) {
+        int16_t v = next++;
+        std::memcpy(buf.data() + i, &v, 2);
+      }
+      ++calls;
+      bytes += buf.size();
+      cv.notify_all();
+    };
+  }
+  bool waitForCalls(int n) {
+    std::unique_lock lk(mu);
+    return cv.wait_for(lk, 2s, [&] { return calls >= n; });
+  }
+  int callCount() {
+    std::lock_guard lk(mu);
+    return calls;
+  }
+};
+
+TEST(ManualOutputTest, PumpPullsFramesOnlyWhilePlaying) {
+  ManualOutputFactory factory;
+  CountingReader reader;
+  EXPECT_TRUE(factory.Pump(10).empty()) << "nothing opened yet";
+  auto out = factory.Open(reader.fn());
+  ASSERT_TRUE(out);
+  EXPECT_EQ(factory.openCount(), 1);
+  EXPECT_FALSE(factory.playing());
+  EXPECT_TRUE(factory.Pump(10).empty()) << "opened paused";
+
+  ASSERT_TRUE((*out)->Play());
+  EXPECT_TRUE(factory.playing());
+  std::vector<uint8_t> got = factory.Pump(3);
+  ASSERT_EQ(got.size(), 12u);
+  for (int i = 0; i < 6; ++i) {
+    int16_t v;
+    std::memcpy(&v, got.data() + i * 2, 2);
+    EXPECT_EQ(v, i);
+  }
+  EXPECT_EQ(factory.Pump(441).size(), 441u * 4);
+  EXPECT_EQ(reader.callCount(), 2);
+
+  (*out)->Pause();
+  EXPECT_TRUE(factory.Pump(10).empty());
+  ASSERT_TRUE((*out)->Play());
+  EXPECT_EQ(factory.Pump(1).size(), 4u);
+
+  (*out)->Close();
+  EXPECT_TRUE(factory.closed());
+  EXPECT_TRUE(factory.Pump(10).empty());
+  auto again = (*out)->Play();
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().message(), "audio output closed");
+  EXPECT_EQ(reader.callCount(), 3);
+}
+
+TEST(ManualOutputTest, PauseWaitsForAReadInProgress) {
+  ManualOutputFactory factory;
+  std::promise<void> entered, release;
+  auto releaseFuture = release.get_future().share();
+  auto out = factory.Open([&](std::span<uint8_t>) {
+    entered.set_value();
+    releaseFuture.wait();
+  });
+  ASSERT_TRUE(out);
+  ASSERT_TRUE((*out)->Play());
+  std::thread pump([&] { factory.Pump(16); });
+  entered.get_future().wait();
+  std::atomic<bool> paused{false};
+  std::thread pauser([&] {
+    (*out)->Pause();
+    paused = true;
+  });
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(paused) << "Pause returned while the ReadFn was running";
+  release.set_value();
+  pauser.join();
+  pump.join();
+  EXPECT_TRUE(paused);
+}
+
+TEST(NullClockedOutputTest, PullsInRealTimeAndStopsOnPauseAndClose) {
+  auto factory = MakeNullClockedOutputFactory();
+  CountingReader reader;
+  auto out = factory->Open(reader.fn());
+  ASSERT_TRUE(out);
+  std::this_thread::sleep_for(15ms);
+  EXPECT_EQ(reader.callCount(), 0) << "opened paused";
+  ASSERT_TRUE((*out)->Play());
+  ASSERT_TRUE(reader.waitForCalls(3));
+  (*out)->Pause();
+  int afterPause = reader.callCount();
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(reader.callCount(), afterPause) << "ReadFn called after Pause returned";
+  ASSERT_TRUE((*out)->Play());
+  ASSERT_TRUE(reader.waitForCalls(afterPause + 1));
+  (*out)->Close();
+  int afterClose = reader.callCount();
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(reader.callCount(), afterClose);
+  EXPECT_FALSE((*out)->Play());
+  (*out)->Close();  // a second close does nothing
+}
+
+TEST(NullClockedOutputTest, PauseWaitsForAReadInProgress) {
+  auto factory = MakeNullClockedOutputFactory();
+  std::promise<void> entered, release;
+  auto releaseFuture = release.get_future().share();
+  std::atomic<int> calls{0};
+  auto out = factory->Open([&](std::span<uint8_t>) {
+    if (calls++ == 0) {
+      entered.set_value();
+      releaseFuture.wait();
+    }
+  });
+  ASSERT_TRUE(out);
+  ASSERT_TRUE((*out)->Play());
+  entered.get_future().wait();
+  std::atomic<bool> paused{false};
+  std::thread pauser([&] {
+    (*out)->Pause();
+    paused = true;
+  });
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(paused);
+  release.set_value();
+  pauser.join();
+  EXPECT_EQ(calls.load(), 1);
+  (*out)->Close();
+}
+
+TEST(FailingOutputTest, OpenFailsWithTheGivenMessage) {
+  auto factory = MakeFailingOutputFactory("no audio device");
+  auto out = factory->Open([](std::span<uint8_t>) {});
+  ASSERT_FALSE(out);
+  EXPECT_EQ(out.error().message(), "no audio device");
+}
+
+TEST(AlsaOutputTest, FeedsTheDefaultDeviceWhenThereIsOne) {
+  auto factory = MakeAlsaOutputFactory();
+  CountingReader reader;
+  auto out = factory->Open(reader.fn());
+  if (!out) GTEST_SKIP() << "ALSA default device cannot be opened here: " << out.error().message();
+  ASSERT_TRUE((*out)->Play());
+  ASSERT_TRUE(reader.waitForCalls(2));
+  (*out)->Pause();
+  int afterPause = reader.callCount();
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(reader.callCount(), afterPause);
+  (*out)->Close();
+}
+
+}  // namespace
+}  // namespace vc::audio
