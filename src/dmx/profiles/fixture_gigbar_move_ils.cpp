@@ -248,7 +248,7 @@ Universe GigbarMoveIlsProfile::BuildDMXFrame(const SceneState& s) const {
   w.set(15, {s.Derby1R, s.Derby1G, s.Derby1B, s.Derby1W, 0, s.Derby1Motor});
   w.set(21, {s.Derby2R, s.Derby2G, s.Derby2B, s.Derby2W, 0, s.Derby2Motor});
 
-  const uint8_t strobeSpeed = std::min<uint8_t>(s.StrobeRate, 250);
+  const uint8_t strobeSpeed = clampByte(std::min<double>(s.StrobeRate, 250));
   if (s.StrobeSolid) {
     w.set(27, {255, 255, 255, 255, 0});
   } else if (s.StrobeUseCells) {

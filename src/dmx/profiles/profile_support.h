@@ -20,8 +20,8 @@ enum class Scene { DinnerWarm, SlowDance, Toasts, DanceGroove, DanceParty, UVGlo
 // Any thread. The scene of a canonical scene name (exact match).
 Scene sceneOf(std::string_view canonicalName);
 
-// A fixture's channels inside a universe, addressed 1-based relative to its start address.
-// Writes and reads outside 1..channels of the window, or outside the universe, do nothing / read 0.
+// A fixture's channels inside a universe, addressed 1-based relative to its start address. Used
+// on the thread that builds one frame. Writes and reads outside 1..channels of the window, or outside the universe, do nothing / read 0.
 class ChannelWindow {
  public:
   ChannelWindow(Universe& u, int start, int channels) : u_(u), start_(start), channels_(channels) {}
