@@ -298,6 +298,24 @@ std::vector<Case> cases() {
        plus(constant(1, 12, 255), {{16, 255}})},
       {"EZLink toasts at half brightness", kEZLinkStripID, 1, 1, [toasts] { return stateFor(toasts, 1); },
        {{1, 255}, {2, 255}, {3, 255}, {5, 255}, {6, 255}, {7, 255}, {9, 255}, {10, 255}, {11, 255}, {16, 128}}},
+      // Wash #C08040 as four emitters is (192, 70, 64, 192).
+      {"EZLink dinner: the wash at 0.88 behind the dimmer", kEZLinkStripID, 1, 1,
+       [] {
+         SceneState s = base("Dinner / Warm", 0.6);
+         s.WashColorHex = "#C08040";
+         return s;
+       },
+       {{1, 169}, {2, 62}, {3, 56}, {4, 169}, {5, 169}, {6, 62}, {7, 56}, {8, 169},
+        {9, 169}, {10, 62}, {11, 56}, {12, 169}, {16, 153}}},
+      {"EZLink custom colour theme: the wash itself", kEZLinkStripID, 1, 1,
+       [] {
+         SceneState s = base("Custom", 1);
+         s.WashColorHex = "#C08040";
+         s.Custom.ParTheme = "color";
+         return s;
+       },
+       {{1, 192}, {2, 70}, {3, 64}, {4, 192}, {5, 192}, {6, 70}, {7, 64}, {8, 192},
+        {9, 192}, {10, 70}, {11, 64}, {12, 192}, {16, 255}}},
       {"EZLink at brightness 0 is dark", kEZLinkStripID, 1, 1, [dark] { return stateFor(dark, 1); }, {}},
       {"EZLink custom with an unknown theme: zones dark, dimmer up", kEZLinkStripID, 1, 1,
        [] {
