@@ -1,0 +1,116 @@
+#pragma once
+// JSON forms of the server's records: replies written in their fixed key order through JsonWriter,
+// request records read with encoding/json's rules (unknown keys ignored, missing keys left at zero,
+// a value of the wrong type makes the whole body bad).
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/error.h"
+#include "common/json_read.h"
+#include "common/json_writer.h"
+#include "server/records.h"
+
+namespace vc::server {
+
+void writeJson(JsonWriter& w, const Track& v);
+void writeJson(JsonWriter& w, const PlayerStatus& v);
+void writeJson(JsonWriter& w, const SpotifyStatus& v);
+void writeJson(JsonWriter& w, const SubPlaylist& v);
+void writeJson(JsonWriter& w, const VaultCredentials& v);
+void writeJson(JsonWriter& w, const RGBAWUV& v);
+void writeJson(JsonWriter& w, const FixtureCapabilities& v);
+void writeJson(JsonWriter& w, const FixtureHead& v);
+void writeJson(JsonWriter& w, const FixtureMetadata& v);
+void writeJson(JsonWriter& w, const FixtureConfig& v);
+void writeJson(JsonWriter& w, const UplightSettings& v);
+void writeJson(JsonWriter& w, const UplightLiveOutput& v);
+void writeJson(JsonWriter& w, const CustomModeSettings& v);
+void writeJson(JsonWriter& w, const ParPreview& v);
+void writeJson(JsonWriter& w, const DerbyPreview& v);
+void writeJson(JsonWriter& w, const MovingHeadPreview& v);
+void writeJson(JsonWriter& w, const StrobePreview& v);
+void writeJson(JsonWriter& w, const LaserPreview& v);
+void writeJson(JsonWriter& w, const BarPreview& v);
+void writeJson(JsonWriter& w, const GigBARPreview& v);
+void writeJson(JsonWriter& w, const LivePreview& v);
+void writeJson(JsonWriter& w, const VisualPreset& v);
+void writeJson(JsonWriter& w, const BoothTVState& v);
+void writeJson(JsonWriter& w, const SFXSlotConfig& v);
+void writeJson(JsonWriter& w, const HouseSFXItem& v);
+void writeJson(JsonWriter& w, const IntroItem& v);
+void writeJson(JsonWriter& w, const ElevenLabsVoice& v);
+void writeJson(JsonWriter& w, const SectionItem& v);
+void writeJson(JsonWriter& w, const MeterStatus& v);
+void writeJson(JsonWriter& w, const LightingStatus& v);
+void writeJson(JsonWriter& w, const IntroState& v);
+void writeJson(JsonWriter& w, const ProjectInfo& v);
+void writeJson(JsonWriter& w, const RecentProject& v);
+void writeJson(JsonWriter& w, const StateSnapshot& v);
+void writeJson(JsonWriter& w, const TVLiveState& v);
+void writeJson(JsonWriter& w, const WeddingColor& v);
+
+// Compact JSON text of a record (no trailing newline).
+template <class T>
+std::string toJson(const T& v) {
+  JsonWriter w;
+  writeJson(w, v);
+  return std::move(w).str();
+}
+
+// Request records. Each reads a decoded body (an object, or null for "all zero").
+VoidResult readJson(const json::Json& j, SubPlaylist& out);
+VoidResult readJson(const json::Json& j, DockRect& out);
+VoidResult readJson(const json::Json& j, VaultCredentials& out);
+VoidResult readJson(const json::Json& j, UplightSettings& out);
+VoidResult readJson(const json::Json& j, CustomModeSettings& out);
+VoidResult readJson(const json::Json& j, SFXSlotConfig& out);
+VoidResult readJson(const json::Json& j, IntroItem& out);
+VoidResult readJson(const json::Json& j, WeddingSetupUpdate& out);
+VoidResult readJson(const json::Json& j, SectionSourceUpdate& out);
+
+// A body value that must be a JSON object (or null); anything else is a bad body.
+VoidResult expectObject(const json::Json& j);
+
+// obj[key] read as a list of records: absent or null leaves out unchanged; a non-array, or an
+// element that is neither an object nor null, is an error.
+template <class T>
+VoidResult readRecordList(const json::Json& obj, std::string_view key, std::vector<T>& out) {
+  const json::Json* m = json::findMember(obj, key);
+  if (!m || m->is_null()) return {};
+  if (!m->is_array()) return fail("json: cannot unmarshal into list field " + std::string(key));
+  std::vector<T> items;
+  items.reserve(m->size());
+  for (const auto& e : *m) {
+    T item{};
+    if (auto r = readJson(e, item); !r) return r;
+    items.push_back(std::move(item));
+  }
+  out = std::move(items);
+  return {};
+}
+
+// Reads each (key, field) pair of an object body in turn and stops at the first bad value.
+template <class... Fields>
+VoidResult readFields(const json::Json& j, Fields&&... fields) {
+  if (auto r = expectObject(j); !r) return r;
+  if (j.is_null()) return {};
+  VoidResult result;
+  auto one = [&](auto& pair) {
+    if (result) result = json::readField(j, pair.first, pair.second);
+  };
+  (one(fields), ...);
+  return result;
+}
+
+template <class T>
+std::pair<std::string_view, T&> member(std::string_view key, T& field) {
+  return {key, field};
+}
+
+// obj[key] read as an optional flag: absent or null stays nullopt.
+VoidResult readOptionalFlag(const json::Json& obj, std::string_view key, std::optional<bool>& out);
+
+}  // namespace vc::server

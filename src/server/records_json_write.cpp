@@ -1,0 +1,594 @@
+// Reply writers: one per record, keys in the order the records define.
+#include "server/records_json.h"
+
+namespace vc::server {
+
+namespace {
+
+template <class T>
+void writeItem(JsonWriter& w, const T& v) { writeJson(w, v); }
+void writeItem(JsonWriter& w, const std::string& v) { w.value(v); }
+void writeItem(JsonWriter& w, bool v) { w.value(v); }
+
+template <class T>
+void writeList(JsonWriter& w, std::string_view key, const List<T>& list) {
+  w.key(key);
+  if (!list) {
+    w.null();
+    return;
+  }
+  w.beginArray();
+  for (const auto& item : *list) writeItem(w, item);
+  w.endArray();
+}
+
+template <class T>
+void writeListOmitEmpty(JsonWriter& w, std::string_view key, const List<T>& list) {
+  if (list && !list->empty()) writeList(w, key, list);
+}
+
+template <class T>
+void writeRecord(JsonWriter& w, std::string_view key, const T& v) {
+  w.key(key);
+  writeJson(w, v);
+}
+
+void writeBytes(JsonWriter& w, std::string_view key, const std::array<uint8_t, 4>& cells) {
+  w.key(key).beginArray();
+  for (uint8_t c : cells) w.value(c);
+  w.endArray();
+}
+
+bool isZero(const std::string& s) { return s.empty(); }
+bool isZero(bool b) { return !b; }
+bool isZero(int64_t v) { return v == 0; }
+bool isZero(uint64_t v) { return v == 0; }
+
+template <class T>
+void writeOmitEmpty(JsonWriter& w, std::string_view key, const T& v) {
+  if (!isZero(v)) w.field(key, v);
+}
+
+}  // namespace
+
+void writeJson(JsonWriter& w, const Track& v) {
+  w.beginObject();
+  w.field("path", v.path);
+  w.field("title", v.title);
+  w.field("durationSec", v.durationSec);
+  w.field("sampleRate", v.sampleRate);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const PlayerStatus& v) {
+  w.beginObject();
+  w.field("isPlaying", v.isPlaying);
+  w.field("isPaused", v.isPaused);
+  w.field("isFading", v.isFading);
+  w.field("isFadingOut", v.isFadingOut);
+  w.field("fadeOutRemainingSec", v.fadeOutRemainingSec);
+  w.field("isFadingIn", v.isFadingIn);
+  w.field("isFadePaused", v.isFadePaused);
+  w.field("isFadeHolding", v.isFadeHolding);
+  w.field("fadeHoldRemainingSec", v.fadeHoldRemainingSec);
+  w.field("isCrossfading", v.isCrossfading);
+  w.field("inGapHold", v.inGapHold);
+  w.field("currentTrack", v.currentTrack);
+  w.field("currentPath", v.currentPath);
+  w.field("incomingTrack", v.incomingTrack);
+  w.field("elapsedSec", v.elapsedSec);
+  w.field("durationSec", v.durationSec);
+  w.field("remainingSec", v.remainingSec);
+  w.field("audioLevel", v.audioLevel);
+  w.field("audioPeak", v.audioPeak);
+  w.field("audioBass", v.audioBass);
+  w.field("volume", v.volume);
+  w.field("eqBassDb", v.eqBassDb);
+  w.field("eqMidDb", v.eqMidDb);
+  w.field("eqTrebleDb", v.eqTrebleDb);
+  w.field("talkOver", v.talkOver);
+  w.field("monoOutput", v.monoOutput);
+  w.field("introVoicePlaying", v.introVoicePlaying);
+  w.field("transitionMode", v.transitionMode);
+  w.field("crossfadeSeconds", v.crossfadeSeconds);
+  w.field("autoPause", v.autoPause);
+  w.field("audioError", v.audioError);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const SpotifyStatus& v) {
+  w.beginObject();
+  w.field("installed", v.installed);
+  w.field("running", v.running);
+  w.field("docked", v.docked);
+  w.field("floating", v.floating);
+  w.field("playbackStatus", v.playbackStatus);
+  w.field("isPlaying", v.isPlaying);
+  w.field("trackTitle", v.trackTitle);
+  w.field("trackArtist", v.trackArtist);
+  w.field("activeURI", v.activeURI);
+  w.field("activeLabel", v.activeLabel);
+  w.field("volumePercent", v.volumePercent);
+  w.field("isDucked", v.isDucked);
+  w.field("isFading", v.isFading);
+  w.field("audioBackend", v.audioBackend);
+  w.field("windowBackend", v.windowBackend);
+  w.field("autoLaunch", v.autoLaunch);
+  w.field("lastError", v.lastError);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const SubPlaylist& v) {
+  w.beginObject();
+  w.field("label", v.label);
+  w.field("uri", v.uri);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const VaultCredentials& v) {
+  w.beginObject();
+  w.field("email", v.email);
+  w.field("password", v.password);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const RGBAWUV& v) {
+  w.beginObject();
+  w.field("r", v.r);
+  w.field("g", v.g);
+  w.field("b", v.b);
+  w.field("a", v.a);
+  w.field("w", v.w);
+  w.field("uv", v.uv);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const FixtureCapabilities& v) {
+  w.beginObject();
+  w.field("hasMovingHeads", v.hasMovingHeads);
+  w.field("hasDerby", v.hasDerby);
+  w.field("hasWashPar", v.hasWashPar);
+  w.field("hasStrobe", v.hasStrobe);
+  w.field("hasLaser", v.hasLaser);
+  w.field("hasUv", v.hasUv);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const FixtureHead& v) {
+  w.beginObject();
+  w.field("id", v.id);
+  w.field("type", v.type);
+  w.field("label", v.label);
+  w.field("slot", v.slot);
+  w.field("posX", v.posX);
+  w.field("style", v.style);
+  w.field("mount", v.mount);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const FixtureMetadata& v) {
+  w.beginObject();
+  w.field("id", v.id);
+  w.field("brand", v.brand);
+  w.field("model", v.model);
+  w.field("shortName", v.shortName);
+  w.field("displayName", v.displayName);
+  writeOmitEmpty(w, "badge", v.badge);
+  w.field("dmxModeLabel", v.dmxModeLabel);
+  w.field("dmxModeShort", v.dmxModeShort);
+  w.field("channels", v.channels);
+  w.field("barStyle", v.barStyle);
+  w.field("silkscreen", v.silkscreen);
+  writeList(w, "channelMap", v.channelMap);
+  writeRecord(w, "capabilities", v.capabilities);
+  writeList(w, "layout", v.layout);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const FixtureConfig& v) {
+  w.beginObject();
+  w.field("id", v.id);
+  w.field("profile", v.profile);
+  w.field("name", v.name);
+  w.field("startAddress", v.startAddress);
+  w.field("channels", v.channels);
+  writeOmitEmpty(w, "setupNote", v.setupNote);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const UplightSettings& v) {
+  w.beginObject();
+  w.field("enabled", v.enabled);
+  w.field("colorHex", v.colorHex);
+  w.field("brightness", v.brightness);
+  w.field("mode", v.mode);
+  w.field("fadeSpeed", v.fadeSpeed);
+  w.field("obeyBlackout", v.obeyBlackout);
+  w.field("startAddress", v.startAddress);
+  w.field("profile", v.profile);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const UplightLiveOutput& v) {
+  w.beginObject();
+  w.field("lit", v.lit);
+  w.field("hex", v.hex);
+  w.field("r", v.r);
+  w.field("g", v.g);
+  w.field("b", v.b);
+  w.field("intensity", v.intensity);
+  w.field("isUV", v.isUV);
+  w.field("whiteout", v.whiteout);
+  w.field("blackout", v.blackout);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const CustomModeSettings& v) {
+  w.beginObject();
+  w.field("parTheme", v.parTheme);
+  w.field("laserPattern", v.laserPattern);
+  w.field("strobePalette", v.strobePalette);
+  w.field("movingHeadGobo", v.movingHeadGobo);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const ParPreview& v) {
+  w.beginObject();
+  w.field("colorHex", v.colorHex);
+  w.field("intensity", v.intensity);
+  writeRecord(w, "rgbawuv", v.rgbawuv);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const DerbyPreview& v) {
+  w.beginObject();
+  w.field("r", v.r);
+  w.field("g", v.g);
+  w.field("b", v.b);
+  w.field("w", v.w);
+  w.field("motor", v.motor);
+  w.field("intensity", v.intensity);
+  w.field("angle", v.angle);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const MovingHeadPreview& v) {
+  w.beginObject();
+  w.field("pan", v.pan);
+  w.field("tilt", v.tilt);
+  w.field("colorHex", v.colorHex);
+  w.field("intensity", v.intensity);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const StrobePreview& v) {
+  w.beginObject();
+  w.field("value", v.value);
+  writeBytes(w, "cells", v.cells);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const LaserPreview& v) {
+  w.beginObject();
+  w.field("color", v.color);
+  w.field("motor", v.motor);
+  w.field("active", v.active);
+  w.field("colorMode", v.colorMode);
+  w.field("colorHex", v.colorHex);
+  w.field("angle", v.angle);
+  w.field("phase", v.phase);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const BarPreview& v) {
+  w.beginObject();
+  w.field("profileId", v.profileId);
+  w.field("startAddress", v.startAddress);
+  w.field("channels", v.channels);
+  writeList(w, "pars", v.pars);
+  writeList(w, "derbies", v.derbies);
+  writeList(w, "movingHeads", v.movingHeads);
+  writeRecord(w, "strobe", v.strobe);
+  writeRecord(w, "laser", v.laser);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const GigBARPreview& v) {
+  w.beginObject();
+  w.field("startAddress", v.startAddress);
+  writeRecord(w, "par1", v.par1);
+  writeRecord(w, "par2", v.par2);
+  writeRecord(w, "derby1", v.derby1);
+  writeRecord(w, "derby2", v.derby2);
+  writeRecord(w, "move1", v.move1);
+  writeRecord(w, "move2", v.move2);
+  writeRecord(w, "strobe", v.strobe);
+  writeRecord(w, "laser", v.laser);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const LivePreview& v) {
+  w.beginObject();
+  w.field("driverName", v.driverName);
+  w.field("driverStatus", v.driverStatus);
+  w.field("connected", v.connected);
+  w.field("activeScene", v.activeScene);
+  w.field("whiteoutActive", v.whiteoutActive);
+  w.field("whiteoutRemainingSec", v.whiteoutRemainingSec);
+  w.field("blackoutActive", v.blackoutActive);
+  w.field("freezeActive", v.freezeActive);
+  w.field("washColorHex", v.washColorHex);
+  writeRecord(w, "washRgbawuv", v.washRgbawuv);
+  w.field("masterBrightness", v.masterBrightness);
+  w.field("speed", v.speed);
+  w.field("lasersOff", v.lasersOff);
+  w.field("activeFixtureId", v.activeFixtureId);
+  writeList(w, "activeFixtureIds", v.activeFixtureIds);
+  writeRecord(w, "activeFixture", v.activeFixture);
+  writeRecord(w, "activeCapabilities", v.activeCapabilities);
+  writeRecord(w, "uplights", v.uplights);
+  writeRecord(w, "uplightLive", v.uplightLive);
+  writeOmitEmpty(w, "uplightOverlapWarning", v.uplightOverlapWarning);
+  writeRecord(w, "customMode", v.customMode);
+  writeOmitEmpty(w, "soundQuietMode", v.soundQuietMode);
+  writeRecord(w, "bar", v.bar);
+  writeRecord(w, "gigbar", v.gigbar);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const VisualPreset& v) {
+  w.beginObject();
+  w.field("id", v.id);
+  w.field("name", v.name);
+  w.field("description", v.description);
+  w.field("accent", v.accent);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const BoothTVState& v) {
+  w.beginObject();
+  w.field("enabled", v.enabled);
+  w.field("mode", v.mode);
+  w.field("fitMode", v.fitMode);
+  w.field("dancePreset", v.dancePreset);
+  w.field("danceAutoCycle", v.danceAutoCycle);
+  w.field("romancePreset", v.romancePreset);
+  w.field("romanceAutoCycle", v.romanceAutoCycle);
+  w.field("romanceShowNames", v.romanceShowNames);
+  w.field("lastDancePreset", v.lastDancePreset);
+  w.field("lastRomancePreset", v.lastRomancePreset);
+  w.field("visualSpeed", v.visualSpeed);
+  w.field("reactivity", v.reactivity);
+  w.field("brightness", v.brightness);
+  writeList(w, "dancePresets", v.dancePresets);
+  writeList(w, "romancePresets", v.romancePresets);
+  w.field("screenOverride", v.screenOverride);
+  w.field("graphicStyle", v.graphicStyle);
+  w.field("useCustomGraphic", v.useCustomGraphic);
+  w.field("originalFlowers", v.originalFlowers);
+  w.field("showWeddingDate", v.showWeddingDate);
+  w.field("nameSizePercent", v.nameSizePercent);
+  w.field("fontStyle", v.fontStyle);
+  w.field("nameLayout", v.nameLayout);
+  w.field("connector", v.connector);
+  w.field("graphicPath", v.graphicPath);
+  w.field("graphicName", v.graphicName);
+  w.field("generatedPath", v.generatedPath);
+  w.field("slideshowDir", v.slideshowDir);
+  w.field("slideshowCount", v.slideshowCount);
+  w.field("slideSeconds", v.slideSeconds);
+  w.field("coupleText", v.coupleText);
+  w.field("weddingDate", v.weddingDate);
+  w.field("primaryColor", v.primaryColor);
+  w.field("secondaryColor", v.secondaryColor);
+  w.field("hdmiConnected", v.hdmiConnected);
+  w.field("monitorCount", v.monitorCount);
+  w.field("monitorSummary", v.monitorSummary);
+  w.field("mediaRevision", v.mediaRevision);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const SFXSlotConfig& v) {
+  w.beginObject();
+  w.field("slot", v.slot);
+  w.field("label", v.label);
+  w.field("source", v.source);
+  w.field("houseId", v.houseId);
+  w.field("customPath", v.customPath);
+  w.field("customName", v.customName);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const HouseSFXItem& v) {
+  w.beginObject();
+  w.field("id", v.id);
+  w.field("name", v.name);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const IntroItem& v) {
+  w.beginObject();
+  w.field("id", v.id);
+  w.field("kind", v.kind);
+  w.field("role", v.role);
+  w.field("include", v.include);
+  writeOmitEmpty(w, "include1", v.include1);
+  writeOmitEmpty(w, "label1", v.label1);
+  writeOmitEmpty(w, "name1", v.name1);
+  writeOmitEmpty(w, "include2", v.include2);
+  writeOmitEmpty(w, "label2", v.label2);
+  writeOmitEmpty(w, "name2", v.name2);
+  w.field("script", v.script);
+  writeOmitEmpty(w, "scriptEdited", v.scriptEdited);
+  writeOmitEmpty(w, "generatedScript", v.generatedScript);
+  writeOmitEmpty(w, "audioPath", v.audioPath);
+  writeOmitEmpty(w, "audioName", v.audioName);
+  writeOmitEmpty(w, "audioSource", v.audioSource);
+  writeOmitEmpty(w, "audioUpdatedAt", v.audioUpdatedAt);
+  writeOmitEmpty(w, "audioUrl", v.audioUrl);
+  w.field("audioReady", v.audioReady);
+  w.field("modified", v.modified);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const ElevenLabsVoice& v) {
+  w.beginObject();
+  w.field("voiceId", v.voiceId);
+  w.field("name", v.name);
+  writeOmitEmpty(w, "category", v.category);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const SectionItem& v) {
+  w.beginObject();
+  w.field("name", v.name);
+  w.field("transitionMode", v.transitionMode);
+  w.field("autoPause", v.autoPause);
+  w.field("folderPath", v.folderPath);
+  w.field("trackCount", v.trackCount);
+  w.field("removedCount", v.removedCount);
+  w.field("sourceMode", v.sourceMode);
+  w.field("spotifyURI", v.spotifyURI);
+  w.field("spotifyLabel", v.spotifyLabel);
+  writeListOmitEmpty(w, "spotifySubPlaylists", v.spotifySubPlaylists);
+  w.field("spotifyRecommended", v.spotifyRecommended);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const MeterStatus& v) {
+  w.beginObject();
+  w.field("source", v.source);
+  w.field("threshold", v.threshold);
+  w.field("level", v.level);
+  w.field("peak", v.peak);
+  w.field("bass", v.bass);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const LightingStatus& v) {
+  w.beginObject();
+  w.field("connected", v.connected);
+  w.field("driverName", v.driverName);
+  w.field("driverStatus", v.driverStatus);
+  w.field("activeScene", v.activeScene);
+  writeList(w, "scenes", v.scenes);
+  w.field("whiteoutActive", v.whiteoutActive);
+  w.field("whiteoutRemainingSec", v.whiteoutRemainingSec);
+  w.field("blackoutActive", v.blackoutActive);
+  w.field("freezeActive", v.freezeActive);
+  w.field("masterBrightness", v.masterBrightness);
+  w.field("speed", v.speed);
+  w.field("washColorHex", v.washColorHex);
+  writeRecord(w, "washRgbawuv", v.washRgbawuv);
+  w.field("lasersOff", v.lasersOff);
+  w.field("activeFixtureId", v.activeFixtureId);
+  writeList(w, "activeFixtureIds", v.activeFixtureIds);
+  writeRecord(w, "activeFixture", v.activeFixture);
+  writeRecord(w, "activeCapabilities", v.activeCapabilities);
+  writeList(w, "availableFixtures", v.availableFixtures);
+  writeList(w, "fixtures", v.fixtures);
+  writeRecord(w, "uplights", v.uplights);
+  writeOmitEmpty(w, "uplightOverlapWarning", v.uplightOverlapWarning);
+  writeRecord(w, "customMode", v.customMode);
+  writeRecord(w, "bar", v.bar);
+  writeRecord(w, "gigbar", v.gigbar);
+  w.field("uplightColor", v.uplightColor);
+  w.field("weddingColorHex", v.weddingColorHex);
+  w.field("syncUplightToWedding", v.syncUplightToWedding);
+  writeList(w, "uplightColors", v.uplightColors);
+  w.field("uplightColorLock", v.uplightColorLock);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const IntroState& v) {
+  w.beginObject();
+  writeList(w, "items", v.items);
+  w.field("currentSlide", v.currentSlide);
+  w.field("playing", v.playing);
+  writeOmitEmpty(w, "playingIntroId", v.playingIntroId);
+  w.field("hasApiKey", v.hasApiKey);
+  writeOmitEmpty(w, "voiceId", v.voiceId);
+  writeOmitEmpty(w, "voiceName", v.voiceName);
+  w.field("spacebarCooldown", v.spacebarCooldown);
+  w.field("introBoostDb", v.introBoostDb);
+  w.field("generating", v.generating);
+  writeOmitEmpty(w, "generatingIntroId", v.generatingIntroId);
+  writeOmitEmpty(w, "generateProgress", v.generateProgress);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const ProjectInfo& v) {
+  w.beginObject();
+  w.field("active", v.active);
+  w.field("name", v.name);
+  w.field("weddingDate", v.weddingDate);
+  w.field("slug", v.slug);
+  w.field("rootDir", v.rootDir);
+  w.field("projectFile", v.projectFile);
+  w.field("primaryColorHex", v.primaryColorHex);
+  w.field("primaryColorLabel", v.primaryColorLabel);
+  w.field("secondaryColorHex", v.secondaryColorHex);
+  w.field("secondaryColorLabel", v.secondaryColorLabel);
+  w.field("syncUplightColor", v.syncUplightColor);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const RecentProject& v) {
+  w.beginObject();
+  w.field("name", v.name);
+  w.field("path", v.path);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const StateSnapshot& v) {
+  w.beginObject();
+  w.field("windowTitle", v.windowTitle);
+  w.field("activeSection", v.activeSection);
+  w.field("playingSection", v.playingSection);
+  w.field("playingPath", v.playingPath);
+  w.field("playingIndex", v.playingIndex);
+  w.field("isLiveMode", v.isLiveMode);
+  w.field("autoRemovePlayed", v.autoRemovePlayed);
+  w.field("playedCount", v.playedCount);
+  writeOmitEmpty(w, "queueNotice", v.queueNotice);
+  writeOmitEmpty(w, "queueNoticeSeq", v.queueNoticeSeq);
+  writeList(w, "sections", v.sections);
+  writeList(w, "queue", v.queue);
+  w.field("currentIndex", v.currentIndex);
+  writeRecord(w, "audio", v.audio);
+  writeRecord(w, "meter", v.meter);
+  writeRecord(w, "spotify", v.spotify);
+  writeRecord(w, "lighting", v.lighting);
+  writeRecord(w, "boothTV", v.boothTV);
+  writeList(w, "sfxSlots", v.sfxSlots);
+  writeList(w, "sfxActive", v.sfxActive);
+  writeList(w, "houseSFX", v.houseSFX);
+  writeRecord(w, "introductions", v.introductions);
+  writeRecord(w, "project", v.project);
+  writeList(w, "recentProjects", v.recentProjects);
+  w.field("statusMessage", v.statusMessage);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const TVLiveState& v) {
+  w.beginObject();
+  writeRecord(w, "tv", v.tv);
+  w.field("isPlaying", v.isPlaying);
+  w.field("audioActive", v.audioActive);
+  w.field("meterSource", v.meterSource);
+  w.field("audioLevel", v.audioLevel);
+  w.field("audioPeak", v.audioPeak);
+  w.field("audioBass", v.audioBass);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const WeddingColor& v) {
+  w.beginObject();
+  w.field("code", v.code);
+  w.field("name", v.name);
+  w.field("hex", v.hex);
+  w.field("family", v.family);
+  w.endObject();
+}
+
+}  // namespace vc::server

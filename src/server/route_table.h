@@ -1,0 +1,95 @@
+#pragma once
+// The server's 129 routes as one table of data. Command routes run through one executor (decode
+// the body, call the entry, answer with the state or a small object); the few routes that stream,
+// serve files or keep presence name a hand-written handler instead.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/error.h"
+#include "common/json_read.h"
+#include "server/actions.h"
+
+namespace vc::server {
+
+// How a route treats its request body.
+enum class BodyRule {
+  None,     // not read
+  Strict,   // a body that does not decode answers 400 {"error": badBody}
+  Ignored,  // a body that does not decode counts as {}
+  Bare,     // a body that does not decode answers 400 without a body
+};
+
+// What the route does when its entry is empty.
+enum class WhenEmpty {
+  Skip,      // leaves the call out and answers as after success
+  Required,  // StartServer refuses an Actions record without it
+  Fail,      // answers emptyStatus {"error": emptyMessage} (plain text for non-JSON routes)
+  Custom,    // the route's own rule (an empty record, a fallback entry, a default reply)
+};
+
+enum class Reply {
+  State,      // 200 with the whole console state
+  NoContent,  // 204
+  Object,     // 200 with a small record of its own
+  Handler,    // written by a hand-written handler (files, streams, pages, presence)
+};
+
+// Routes answered by hand-written handlers.
+enum class Special {
+  None,
+  Index,
+  Events,
+  Closing,
+  Exit,
+  Upload,
+  SaveGraphic,
+  TVGraphic,
+  TVSlide,
+  IntroAudio,
+  FloralBackground,
+  TVPage,
+  EmbeddedAsset,
+  Fonts,
+  DmxStream,
+  OpenURL,
+  Colors,
+  ColorGuidePage,
+};
+
+// What a command call came to.
+struct CallResult {
+  enum Kind { Done, BadBody, Empty, Failed } kind = Done;
+  Error error;
+  std::optional<std::string> reply;  // JSON of an Object reply
+};
+
+struct RouteSpec;
+using RouteCall = std::function<CallResult(const RouteSpec&, const Actions&, const json::Json& body)>;
+
+struct RouteSpec {
+  std::string_view method;
+  std::string_view path;
+  BodyRule body = BodyRule::None;
+  std::string_view badBody;  // the fixed 400 message of a Strict body
+  std::string_view entry;    // the Actions entry the route calls ("" for none)
+  WhenEmpty whenEmpty = WhenEmpty::Skip;
+  int emptyStatus = 0;
+  std::string_view emptyMessage;
+  Reply reply = Reply::State;
+  int errorStatus = 400;  // status of the entry's error; 0: the error is not reported
+  Special special = Special::None;
+  std::string_view asset;  // embedded file of an EmbeddedAsset route
+  RouteCall call;          // command routes only
+  std::function<bool(const Actions&)> present;  // whether the entry is filled
+};
+
+// The table, built once. Any thread.
+const std::vector<RouteSpec>& routeTable();
+
+// Names of the entries that the table marks required and `actions` leaves empty.
+std::vector<std::string> missingRequiredEntries(const Actions& actions);
+
+}  // namespace vc::server

@@ -1,0 +1,128 @@
+#include "server/server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "server/connection.h"
+
+namespace vc::server {
+
+namespace {
+
+std::string errnoText(int err) {
+  std::string s = std::strerror(err);
+  if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Server>> StartServer(const Actions& actions, ServerOptions options) {
+  if (auto missing = missingRequiredEntries(actions); !missing.empty()) {
+    std::string names;
+    for (const auto& m : missing) names += (names.empty() ? "" : ", ") + m;
+    return fail("incomplete actions: missing " + names);
+  }
+  auto listenError = [](std::string_view step, int err) {
+    return wrapError("listen localhost", Error("listen tcp 127.0.0.1:0: " + std::string(step) + ": " + errnoText(err)));
+  };
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return listenError("socket", errno);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+    int err = errno;
+    ::close(fd);
+    return listenError("bind", err);
+  }
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  const uint16_t port = ntohs(addr.sin_port);
+
+  std::unique_ptr<Server> server(new Server());
+  server->listenFd_ = fd;
+  server->url_ = "http://127.0.0.1:" + std::to_string(port);
+  server->handler_ = std::make_unique<RequestHandler>(actions, std::move(options), port);
+  server->acceptThread_ = std::thread([s = server.get()] { s->acceptLoop(); });
+  return server;
+}
+
+Server::~Server() {
+  Close();
+  connections_.join();
+  if (handler_) handler_->joinTasks();
+}
+
+void Server::Close() {
+  std::call_once(closeOnce_, [this] {
+    handler_->close();  // closed signal: presence streams and the accept loop end; grace timer stopped
+    {
+      std::lock_guard lock(socketsMu_);
+      closing_ = true;
+      for (int fd : sockets_) ::shutdown(fd, SHUT_RDWR);
+    }
+    if (acceptThread_.joinable() && acceptThread_.get_id() != std::this_thread::get_id()) acceptThread_.join();
+    if (listenFd_ >= 0) {
+      ::close(listenFd_);
+      listenFd_ = -1;
+    }
+    handler_->dropFolder().removeAll();
+  });
+}
+
+void Server::acceptLoop() {
+  const PollableSignal& closed = handler_->closedSignal();
+  for (;;) {
+    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {closed.fd(), POLLIN, 0}};
+    int r = ::poll(fds, 2, -1);
+    if (closed.fired()) return;
+    if (r <= 0) continue;
+    if (!(fds[0].revents & POLLIN)) continue;
+    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;  // "accept": a failed accept leaves the listener serving
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (!registerSocket(fd)) {
+      ::close(fd);
+      continue;
+    }
+    if (!connections_.post([this, fd] { serveConnection(fd); })) {
+      unregisterSocket(fd);
+      ::close(fd);
+    }
+  }
+}
+
+void Server::serveConnection(int fd) {
+  try {
+    serveHttpConnection(fd, *handler_);
+  } catch (...) {
+    // "serve": the connection ends; the server goes on.
+  }
+  unregisterSocket(fd);
+  ::close(fd);
+}
+
+bool Server::registerSocket(int fd) {
+  std::lock_guard lock(socketsMu_);
+  if (closing_) return false;
+  sockets_.insert(fd);
+  return true;
+}
+
+void Server::unregisterSocket(int fd) {
+  // Taken out before the descriptor is closed, so Close never shuts a reused number.
+  std::lock_guard lock(socketsMu_);
+  sockets_.erase(fd);
+}
+
+}  // namespace vc::server
