@@ -1,4 +1,4 @@
-#include "audio/audio_fixtures.h"
+#include "audio_fixtures.h"
 
 #include <fcntl.h>
 #include <spawn.h>
