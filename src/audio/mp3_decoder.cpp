@@ -63,7 +63,8 @@ Result<std::unique_ptr<mp3Decoder>> newMP3Decoder(ByteSource& src) {
   d->mh_ = mh;
   d->src_ = &src;
 
-  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_GAPLESS, 0);
+  // Tags (with their pictures) are skipped, not read into memory: probing stays cheap.
+  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_GAPLESS | MPG123_SKIP_ID3V2, 0);
   // 16-bit stereo at whatever rate the stream has: the resampler does the rest.
   mpg123_format_none(mh);
   const long* rates = nullptr;

@@ -140,6 +140,24 @@ TEST_F(Mp3Test, BytesInMemoryDecodeLikeTheFile) {
   EXPECT_EQ(drain(**d), drain(*opened->decoder));
 }
 
+TEST_F(Mp3Test, LargeTagWithPictureIsSkipped) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  png.resize(300000, 0x42);
+  std::string pic = dir_->file("cover.png");
+  testing::writeFile(pic, png);
+  std::string why;
+  auto mp3 = testing::makeMp3FromFrames(dir_->file("tagged.mp3"), testing::sine(44100, 330, 8000), 44100,
+                                        {"-b", "96", "--ti", pic, "--tt", "Tagged"}, &why);
+  if (!mp3) GTEST_SKIP() << why;
+  ASSERT_GT(testing::readFile(*mp3).size(), 300000u);
+  auto t = ProbeAudio(*mp3);
+  ASSERT_TRUE(t) << t.error().message();
+  EXPECT_NEAR(t->DurationSec, 1.0, 0.001);
+  auto opened = openTrackDecoder(*mp3);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(static_cast<int64_t>(drain(*opened->decoder).size()) * 2, opened->decoder->Length());
+}
+
 TEST(Mp3ErrorTest, UndecodableFileIsWrappedWithItsName) {
   testing::TempDir dir;
   const std::vector<std::vector<uint8_t>> bodies = {{}, std::vector<uint8_t>(5000, 0), testing::makeWavBytes(Frames(200, 0))};
