@@ -79,8 +79,12 @@ std::optional<std::string_view> NormalizeFixtureProfileID(std::string_view text)
 }
 
 const FixtureProfile& LookupFixtureProfile(std::string_view text) {
-  std::optional<std::string_view> id = NormalizeFixtureProfileID(text);
   auto catalogue = FixtureCatalog();
+  // Stored fixtures carry canonical ids: find those without normalising.
+  for (const FixtureProfile* p : catalogue) {
+    if (p->ID() == text) return *p;
+  }
+  std::optional<std::string_view> id = NormalizeFixtureProfileID(text);
   if (id) {
     for (const FixtureProfile* p : catalogue) {
       if (p->ID() == *id) return *p;
