@@ -43,10 +43,10 @@ inline constexpr double kIntroLoopLongTrackSec = 40;
 inline constexpr double kIntroLoopLongStartSec = 20;
 inline constexpr double kIntroLoopStartShare = 0.2;
 
-// True when both samples of the frame are below the silence threshold.
+// Any thread (pure). True when both samples of the frame are below the silence threshold.
 bool isSilentFrame(int16_t left, int16_t right);
 
-// The natural fade-out test over interleaved frames buf, looking at frames [readIdx, end).
+// Any thread (pure). The natural fade-out test over interleaved frames buf, looking at frames [readIdx, end).
 bool detectNaturalStudioFadeOut(std::span<const int16_t> buf, int64_t readIdx, int64_t end);
 
 struct DeckFrame {
@@ -71,9 +71,9 @@ class pcmDeck {
   // Owner only. Closes the file and drops decoder and stream; a second call does nothing.
   void close();
 
-  // Frames between readIdx and writeIdx.
+  // Owner only. Frames between readIdx and writeIdx.
   int64_t bufferedFrames() const { return writeIdx - readIdx; }
-  // Frames left up to the trimmed tail (at least 0); meaningful once srcEOF is set.
+  // Owner only. Frames left up to the trimmed tail (at least 0); meaningful once srcEOF is set.
   int64_t framesToTrimmedTail() const { return trimmedTailEnd > readIdx ? trimmedTailEnd - readIdx : 0; }
 
   std::string path, title;
@@ -92,7 +92,7 @@ class pcmDeck {
   bool hasNaturalFadeOut = false;
   std::unique_ptr<uint8_t[]> rawChunk;  // kDeckReadChunkBytes
 
-  // Steps of the open and fill; public so tests can drive them on made-up signals.
+  // Owner only. Steps of the open and fill; public so tests can drive them on made-up signals.
   void scanTrailingSilenceAndFade();
   void skipLeadingDeadAir();
   std::span<const int16_t> samples() const { return {buf.get(), static_cast<size_t>(kDeckBufferSamples)}; }
@@ -113,7 +113,7 @@ class pcmDeck {
 Result<std::unique_ptr<pcmDeck>> openPCMDeckCustom(const std::string& path, const std::string& title,
                                                    bool introLoopStart, bool skipDeadAir, double startSec);
 
-// A deck over any PCM source at 44.1 kHz or another rate (no file), filled like an opened track
+// Any thread, no lock held. A deck over any PCM source at 44.1 kHz or another rate (no file), filled like an opened track
 // (with the dead-air skip when asked). For tests and benchmarks on generated signals.
 Result<std::unique_ptr<pcmDeck>> newPCMDeckFromSource(std::unique_ptr<PcmSource> src, bool skipDeadAir);
 

@@ -15,6 +15,7 @@ class trackDecoder final : public PcmSource {
   explicit trackDecoder(std::unique_ptr<mp3Decoder> d) : mp3Dec(std::move(d)) {}
   explicit trackDecoder(std::unique_ptr<wavDecoder> d) : wavDec(std::move(d)) {}
 
+  // Owner thread only (all four): forwarded to whichever decoder is present.
   ReadResult Read(std::span<uint8_t> buf) override { return active().Read(buf); }
   Result<int64_t> Seek(int64_t offset, int whence) override { return active().Seek(offset, whence); }
   int64_t Length() const override { return active().Length(); }

@@ -65,7 +65,7 @@ class FileSource final : public ByteSource {
   Result<int64_t> Seek(int64_t offset, int whence) override;
   int64_t Size() const override { return size_; }
   bool IsFile() const override { return true; }
-  // Owner thread only. Closing twice does nothing.
+  // Owner thread only (this and the accessors). Closing twice does nothing.
   void Close();
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
@@ -81,6 +81,7 @@ class FileSource final : public ByteSource {
 class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  // Owner thread only (all three).
   ReadResult Read(std::span<uint8_t> buf) override;
   Result<int64_t> Seek(int64_t offset, int whence) override;
   int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
@@ -99,9 +100,9 @@ class PcmSource {
   virtual ReadResult Read(std::span<uint8_t> buf) = 0;
   // Owner thread only. Returns the reached byte offset.
   virtual Result<int64_t> Seek(int64_t offset, int whence) = 0;
-  // Total decoded bytes; 0 or less when unknown.
+  // Owner thread only. Total decoded bytes; 0 or less when unknown.
   virtual int64_t Length() const = 0;
-  // Source rate in Hz; 0 or less when unknown.
+  // Owner thread only. Source rate in Hz; 0 or less when unknown.
   virtual int SampleRate() const = 0;
 };
 

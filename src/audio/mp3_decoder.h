@@ -19,7 +19,7 @@ class mp3Decoder final : public PcmSource {
   ReadResult Read(std::span<uint8_t> buf) override;
   // Owner thread only. Sample-accurate seek by decoded byte offset.
   Result<int64_t> Seek(int64_t offset, int whence) override;
-  // From the stream's own header (Xing/Info frame count, else estimated from the file size);
+  // Owner thread only (both). From the stream's own header (Xing/Info frame count, else estimated from the file size);
   // never decodes the whole stream. 0 when unknown.
   int64_t Length() const override { return length_; }
   int SampleRate() const override { return rate_; }

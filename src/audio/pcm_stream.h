@@ -12,7 +12,7 @@ inline constexpr int kEngineRate = 44100;
 
 class pcmStream {
  public:
-  // src is not owned and must outlive the stream; srcRate 0 or less counts as 44100.
+  // Any thread; the stream then belongs to its creator. src is not owned and must outlive the stream; srcRate 0 or less counts as 44100.
   pcmStream(PcmSource* src, int srcRate);
 
   // Owner thread only. Fills whole 44.1 kHz frames (a multiple of 4 bytes; a buffer under 4 bytes

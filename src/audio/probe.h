@@ -8,7 +8,7 @@
 
 namespace vc::audio {
 
-// The lower-cased text from the last "." to the end, searched backwards and stopping at the first
+// Any thread (pure, like titleFromPath). The lower-cased text from the last "." to the end, searched backwards and stopping at the first
 // "/" or "\\" (a dot in a folder name does not count); "" when there is no dot.
 std::string audioExtension(std::string_view path);
 

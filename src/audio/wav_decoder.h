@@ -15,6 +15,7 @@ class wavDecoder final : public PcmSource {
   ReadResult Read(std::span<uint8_t> buf) override;
   // Owner thread only. Fails with "invalid seek whence" for an unknown origin.
   Result<int64_t> Seek(int64_t offset, int whence) override;
+  // Owner thread only (both).
   int64_t Length() const override { return totalFrames * 4; }
   int SampleRate() const override { return static_cast<int>(sampleRate); }
 
