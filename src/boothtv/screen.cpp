@@ -311,6 +311,10 @@ State Screen::buildStateLocked() const {
   return s;
 }
 
+std::unique_ptr<Screen> NewScreen(const Clock& clock, MonitorSource& monitors) {
+  return std::make_unique<Screen>(clock, monitors);
+}
+
 uint64_t Screen::windowOpened(std::string kind, CloseWindowFn close) {
   Lock lock(mu_);
   closeWinFn = std::move(close);

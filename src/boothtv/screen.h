@@ -8,6 +8,7 @@
 // registered.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -157,5 +158,8 @@ class Screen {
   std::optional<Clock::time_point> dancePresetSince;
   std::optional<Clock::time_point> romancePresetSince;
 };
+
+// Start-up thread. A screen with the defaults, monitors detected.
+std::unique_ptr<Screen> NewScreen(const Clock& clock, MonitorSource& monitors);
 
 }  // namespace vc::boothtv

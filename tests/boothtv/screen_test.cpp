@@ -14,6 +14,7 @@
 #include "boothtv/normalize.h"
 #include "boothtv/presets.h"
 #include "common/clock.h"
+#include "common/json_writer.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -57,7 +58,7 @@ class ScratchDir {
 struct ScreenFixture : ::testing::Test {
   ManualClock clock;
   FixedMonitors monitors;
-  std::unique_ptr<Screen> makeScreen() { return std::make_unique<Screen>(clock, monitors); }
+  std::unique_ptr<Screen> makeScreen() { return NewScreen(clock, monitors); }
 };
 
 TEST_F(ScreenFixture, NewScreenHasTheDefaults) {
@@ -321,6 +322,9 @@ TEST_F(ScreenFixture, PrimaryFallbackRenamesTheMonitorAtOrigin) {
   EXPECT_TRUE(list[1].Primary);
   EXPECT_EQ(list[1].Name, "Primary Monitor (1920x1080)");
   EXPECT_EQ(FirstSecondaryMonitor(list)->Index, 1);
+  JsonWriter w;
+  writeMonitorInfoJson(w, list[0]);
+  EXPECT_EQ(w.str(), R"json({"index":1,"primary":false,"left":1920,"top":0,"width":1280,"height":1024,"name":"HDMI Monitor 1 (1280x1024)"})json");
 
   // A monitor flagged primary elsewhere wins over the origin rule.
   std::vector<MonitorInfo> flagged = {mon(1, false, 0, 0, 800, 600), mon(2, true, 800, 0, 800, 600)};
