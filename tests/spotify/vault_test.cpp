@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -148,6 +149,17 @@ TEST_F(VaultTest, WithoutASecretStoreTheSecretGoesToAPrivateKeyFile) {
   // A copy of vault and key file on another computer still fails on the host name.
   Vault elsewhere(store, "home-pc", vaultPath());
   EXPECT_EQ(elsewhere.LoadVault({}).error().message(), "unable to decrypt local vault");
+}
+
+TEST_F(VaultTest, RacingFirstSavesAgreeOnOneSecret) {
+  Vault vault(store, "venue-pc", vaultPath());
+  std::vector<std::thread> savers;
+  for (int i = 0; i < 8; ++i)
+    savers.emplace_back([&vault, i] { EXPECT_TRUE(vault.SaveVault({}, {"dj" + std::to_string(i) + "@x.y", "pw"})); });
+  for (auto& t : savers) t.join();
+  const auto got = vault.LoadVault({});
+  ASSERT_TRUE(got) << got.error().message();
+  EXPECT_EQ(got->Password, "pw");
 }
 
 TEST_F(VaultTest, UnreadableVaultPathReportsTheReadError) {
