@@ -43,51 +43,69 @@ class Controller {
   // Start-up thread. Initial settings, then one frame rendered and sent at once. A null output
   // means a new VirtualOutput.
   explicit Controller(Clock& clock, std::unique_ptr<DMXOutput> output = nullptr);
-  // Stops the loop if it still runs (without the all-zero frame that Close sends).
+  // Shut-down thread, after Close. Stops the loop if it still runs (without Close's zero frame).
   ~Controller();
   Controller(const Controller&) = delete;
   Controller& operator=(const Controller&) = delete;
 
-  // Any thread.
+  // Any thread. The feed must take neither the application lock nor this controller's lock.
   void SetAudioFeed(AudioFeed feed);
   // Any thread. Starts the 33 ms loop; does nothing while it runs.
   void Start();
   // Any thread but the loop. Stops the loop, sends an all-zero frame and closes the output.
   void Close();
-  // Loop thread, or tests in place of the loop. One tick at tickTime.
+  // Loop thread, or tests in place of the loop. One tick at tickTime; lighting lock not held.
   void step(time_point tickTime);
 
-  // Any thread. Commands; each that renders does so under the lock.
+  // Any thread. False for an unknown name; "Blackout" switches blackout on and keeps the scene.
   bool ApplyWeddingScene(std::string_view name);
+  // Any thread. As ApplyWeddingScene, also setting the scene's default brightness and speed.
   bool ApplyWeddingSceneWithDefaults(std::string_view name);
+  // Any thread. Returns the new freeze state.
   bool ToggleFreeze();
+  // Any thread. Returns the new whiteout state (a 5 s whiteout from now).
   bool ToggleWhiteout();
+  // Any thread. ToggleWhiteout at a given time and length.
   bool toggleWhiteoutAt(time_point at, Clock::duration length);
+  // Any thread. Returns the new blackout state.
   bool ToggleBlackout();
+  // Any thread. Clamped to 0..100; returns the stored value.
   int SetMasterBrightness(int v);
+  // Any thread. Clamped to 0..100; returns the stored value.
   int SetSpeed(int v);
+  // Any thread. Returns the normalised colour.
   std::string SetWashColor(std::string_view hex);
+  // Any thread. Returns the stored switch.
   bool SetLasersOff(bool off);
 
-  // Any thread. Fixtures.
+  // Any thread. Packs the chosen profiles in catalogue order from d001; errors change nothing.
   Result<std::vector<FixtureConfig>> SetActiveFixtureProfiles(const std::vector<std::string>& ids);
-  // (the active profile's entry, ok); ok is false for an unknown id or a failed packing.
+  // Any thread. (the active profile's entry, ok); ok is false for an unknown id or a failed packing.
   std::pair<FixtureMetadata, bool> SetActiveFixtureProfile(std::string_view id);
+  // Any thread. Catalogue entry of the first fixture's profile, short name filled.
   FixtureMetadata ActiveFixtureProfile();
+  // Any thread. A copy of the configured list.
   std::vector<FixtureConfig> Fixtures();
+  // Any thread. Installs a saved list (normalised; empty means the default fixture).
   std::vector<FixtureConfig> SetFixtures(const std::vector<FixtureConfig>& list);
+  // Any thread. Returns the stored (clamped) address; an empty or unknown id means the first fixture.
   int SetFixtureStartAddress(std::string_view id, int address);
-  // Start-up: packs the saved active profiles like SetActiveFixtureProfiles and, when the saved
-  // list holds the same profiles in the same order, keeps the saved start addresses.
+  // Any thread (start-up). Packs the saved active profiles like SetActiveFixtureProfiles and, when
+  // the saved list holds the same profiles in the same order, keeps the saved start addresses.
   Result<std::vector<FixtureConfig>> RestoreActiveFixtureProfiles(const std::vector<std::string>& ids,
                                                                   const std::vector<FixtureConfig>& saved);
 
-  // Any thread. Uplights, colours, custom mode.
+  // Any thread. Returns the normalised settings that were stored.
   UplightSettings SetUplights(const UplightSettings& settings);
+  // Any thread. Returns the normalised settings; renders only in "Custom" or "Sound", unfrozen.
   CustomModeSettings SetCustomMode(const CustomModeSettings& settings);
+  // Any thread. No render.
   void SetWeddingColor(std::string_view hex, bool sync);
+  // Any thread. False unless name is one of UplightColorNames exactly. No render.
   bool SetUplightColor(std::string_view name);
+  // Any thread. No render.
   void LockUplights(bool locked);
+  // Any thread. The settings the application core reads, copied under the lock.
   ControllerSettings SettingsSnapshot();
 
   // Any thread. The console's view, consistent with one rendered frame.

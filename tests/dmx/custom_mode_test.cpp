@@ -123,3 +123,31 @@ TEST(SoundMode, BeatStrobePods) {
 
 }  // namespace
 }  // namespace vc::dmx
+
+namespace vc::dmx {
+namespace {
+
+// Phases grow for the whole run; step counts are 64-bit so a phase far past 2^31 steps still
+// picks exactly the cells its palette allows.
+TEST(CustomMode, StrobePodsAtHugePhases) {
+  struct Case {
+    const char* palette;
+    int minLit, maxLit;
+  } cases[] = {{"left_to_right", 1, 1}, {"right_to_left", 1, 1}, {"center_out", 2, 2},
+               {"alternating_pairs", 2, 2}, {"random_sparkle", 1, 2}};
+  for (double x : {3.0e9, 7.7e12, 1.0e15}) {
+    for (const Case& c : cases) {
+      StrobePods p = ComputeCustomStrobePods(c.palette, 100, x, 1);
+      int lit = 0;
+      for (uint8_t v : p.Cells) lit += v > 0;
+      EXPECT_GE(lit, c.minLit) << c.palette << " x=" << x;
+      EXPECT_LE(lit, c.maxLit) << c.palette << " x=" << x;
+    }
+  }
+  // 2^31 + 1 steps of left_to_right at speed 0 (2.8 steps a unit of phase) lands on cell 2.
+  double x = (2147483648.0 + 1.5) / 2.8;
+  EXPECT_EQ(ComputeCustomStrobePods("left_to_right", 0, x, 1).Cells, (Cells{0, 255, 0, 0}));
+}
+
+}  // namespace
+}  // namespace vc::dmx
