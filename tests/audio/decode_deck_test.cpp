@@ -149,6 +149,28 @@ TEST(DeckTest, UnknownLengthStillPlaysToTheEnd) {
   EXPECT_EQ(playOut(**d, true).total, 1000);
 }
 
+// A source that never delivers and never ends, as a broken decoder might.
+class StallingSource final : public PcmSource {
+ public:
+  explicit StallingSource(int rate) : rate_(rate) {}
+  ReadResult Read(std::span<uint8_t>) override { return ReadResult::Data(0); }
+  Result<int64_t> Seek(int64_t, int) override { return 0; }
+  int64_t Length() const override { return 0; }
+  int SampleRate() const override { return rate_; }
+
+ private:
+  int rate_;
+};
+
+TEST(DeckTest, SourceThatNeverDeliversEndsTheTrackInsteadOfHanging) {
+  for (int rate : {44100, 48000}) {
+    auto d = newPCMDeckFromSource(std::make_unique<StallingSource>(rate), true);
+    ASSERT_TRUE(d);
+    EXPECT_TRUE((*d)->srcEOF) << rate;
+    EXPECT_FALSE((*d)->nextFrame(false).ok) << rate;
+  }
+}
+
 size_t openDescriptors() {
   size_t n = 0;
   if (DIR* dir = ::opendir("/proc/self/fd")) {
