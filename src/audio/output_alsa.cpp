@@ -1,5 +1,7 @@
 #include <alsa/asoundlib.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <mutex>
@@ -13,6 +15,7 @@ namespace {
 constexpr const char* kAlsaDevice = "default";
 constexpr unsigned kAlsaLatencyUs = kOutputBufferMs * 1000;
 constexpr snd_pcm_uframes_t kFallbackPeriodFrames = 661;  // 15 ms, when the device names none
+constexpr int kWaitStepMs = 20;
 
 // ALSA prints its own diagnostics on standard error unless told otherwise.
 void silentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
@@ -40,15 +43,21 @@ class AlsaSink final : public OutputSink {
     if (st != SND_PCM_STATE_PREPARED && st != SND_PCM_STATE_RUNNING) snd_pcm_prepare(pcm_);
   }
 
-  void Write(std::span<const uint8_t> chunk) override {
+  void Write(std::span<const uint8_t> chunk, const std::atomic<bool>& abandon) override {
     const uint8_t* p = chunk.data();
     snd_pcm_uframes_t left = chunk.size() / kOutputFrameBytes;
-    while (left > 0) {
+    while (left > 0 && !abandon.load(std::memory_order_relaxed)) {
       snd_pcm_sframes_t n = snd_pcm_writei(pcm_, p, left);
       if (n >= 0) {
         p += static_cast<size_t>(n) * kOutputFrameBytes;
         left -= static_cast<snd_pcm_uframes_t>(n);
         continue;
+      }
+      if (n == -EAGAIN) {
+        // The device is full: wait for room in short steps so a pause is never held up.
+        int w = snd_pcm_wait(pcm_, kWaitStepMs);
+        if (w >= 0) continue;
+        n = w;
       }
       // Underruns and suspends are recovered; a device that is gone is paced like a clock so
       // the player keeps its time and the thread does not spin.
@@ -77,7 +86,7 @@ class AlsaFactory final : public AudioOutputFactory {
   Result<std::unique_ptr<AudioOutput>> Open(ReadFn read) override {
     silenceAlsa();
     snd_pcm_t* pcm = nullptr;
-    int err = snd_pcm_open(&pcm, kAlsaDevice, SND_PCM_STREAM_PLAYBACK, 0);
+    int err = snd_pcm_open(&pcm, kAlsaDevice, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (err < 0) return fail(std::string("open ALSA device \"") + kAlsaDevice + "\": " + alsaReason(err));
     err = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, kOutputChannels,
                              kOutputRate, 1, kAlsaLatencyUs);

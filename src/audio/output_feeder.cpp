@@ -13,6 +13,7 @@ VoidResult OutputFeeder::Play() {
   std::lock_guard lk(mu_);
   if (closing_) return fail("audio output closed");
   playing_ = true;
+  abandon_ = false;
   cv_.notify_all();
   return {};
 }
@@ -20,9 +21,11 @@ VoidResult OutputFeeder::Play() {
 void OutputFeeder::Pause() {
   std::unique_lock lk(mu_);
   playing_ = false;
+  abandon_ = true;
   cv_.notify_all();
   if (std::this_thread::get_id() == thread_.get_id()) return;
-  cv_.wait(lk, [&] { return idle_; });
+  // A Play from another thread meanwhile overrides this pause; do not wait for it then.
+  cv_.wait(lk, [&] { return idle_ || playing_; });
 }
 
 void OutputFeeder::Close() {
@@ -30,6 +33,7 @@ void OutputFeeder::Close() {
     std::lock_guard lk(mu_);
     closing_ = true;
     playing_ = false;
+    abandon_ = true;
     cv_.notify_all();
   }
   // From the feeding thread itself the thread ends after this chunk; the owner's Close joins it.
@@ -68,7 +72,7 @@ void OutputFeeder::run() {
       sinkRunning = true;
     }
     read_(std::span<uint8_t>(chunk_));
-    sink_->Write(chunk_);
+    sink_->Write(chunk_, abandon_);
     lk.lock();
   }
 }

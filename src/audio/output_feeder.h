@@ -2,6 +2,7 @@
 // The thread behind a pulled output: it calls the ReadFn for one chunk, hands the chunk to a sink
 // (the device, or a clock), and repeats while playing. Pause and Close wait for a chunk in
 // progress, so the ReadFn is never running when they return.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -18,8 +19,9 @@ class OutputSink {
   virtual ~OutputSink() = default;
   // Before the first chunk after a (re)start.
   virtual void Start() = 0;
-  // Blocks until the device (or the clock) takes the chunk.
-  virtual void Write(std::span<const uint8_t> chunk) = 0;
+  // Blocks until the device (or the clock) takes the chunk; gives up early once `abandon` is set
+  // (a pause or close is waiting), so a stalled device cannot hold them up.
+  virtual void Write(std::span<const uint8_t> chunk, const std::atomic<bool>& abandon) = 0;
   // On pause and before the thread ends: drop what is queued.
   virtual void Stop() = 0;
   // After the thread has been joined: release the device.
@@ -48,6 +50,7 @@ class OutputFeeder final : public AudioOutput {
   bool idle_ = true;     // the thread is not inside the ReadFn or a write
   bool closing_ = false;
   bool closed_ = false;
+  std::atomic<bool> abandon_{false};
   std::thread thread_;
 };
 
