@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/audio_fixtures.h"
+#include "audio/deck.h"
 #include "audio/decoder.h"
 #include "audio/mp3_decoder.h"
 #include "audio/probe.h"
@@ -126,6 +127,22 @@ TEST_F(Mp3Test, SeekByDecodedByteOffsetIsSampleAccurate) {
   auto bad = d.Seek(0, 9);
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().message(), "invalid seek whence");
+}
+
+TEST_F(Mp3Test, DeckOpenedAtASecondStartsThere) {
+  auto whole = openTrackDecoder(*stereo44_);
+  ASSERT_TRUE(whole);
+  Frames all = drain(*whole->decoder);
+  auto d = openPCMDeckCustom(*stereo44_, "Tone Stereo", false, false, 1.0);
+  ASSERT_TRUE(d) << d.error().message();
+  EXPECT_NEAR((*d)->durationSec, 3.0, 0.001);
+  EXPECT_EQ((*d)->playedFrames, 44100);
+  for (size_t i = 0; i < 1000; ++i) {
+    DeckFrame f = (*d)->nextFrame(false);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.left, all[(44100 + i) * 2]) << i;
+    ASSERT_EQ(f.right, all[(44100 + i) * 2 + 1]) << i;
+  }
 }
 
 TEST_F(Mp3Test, BytesInMemoryDecodeLikeTheFile) {
