@@ -1,0 +1,113 @@
+'use strict';
+// The bottom deck: now playing, mode badge, transport, the double-press Stop, seek and times.
+
+const SEEK_FILL = '#1db954';
+const stopGuard = new StopGuard();
+let stopDisarmTimer = 0;
+let seekDragging = false;
+
+function renderDeck(s) {
+  const xf = crossfadeSecondsOf(s);
+  setText($('toolsCrossfadeHint'), xf + 's');
+  setText($('viewCrossfadeHint'), 'Pause / 1s / ' + xf + 's');
+
+  const d = deckState(s);
+  const sp = s.spotify || {};
+  $('npSpotifyPill').hidden = !d.spotifyDeck;
+  $('prevBtn').hidden = !d.spotifyDeck;
+  $('npDuckPill').hidden = !(d.spotifyDeck && sp.isDucked);
+  const title = nowPlayingTitle(s, d);
+  setText($('npTitle'), title);
+  setTitle($('npTitle'), title);
+  setText($('npSection'), s.activeSection || '');
+
+  const badge = $('modeBadge');
+  badge.hidden = d.spotifyDeck;
+  const mb = modeBadge(s);
+  setText(badge, mb.text);
+  setTitle(badge, mb.tooltip);
+  const badgeClass = 'mode-badge kind-' + mb.kind;
+  if (badge.className !== badgeClass) badge.className = badgeClass;
+
+  const play = $('playPauseBtn');
+  play.classList.toggle('is-playing', d.playing);
+  play.classList.toggle('is-paused', !d.playing && d.paused);
+
+  const skip = skipButton(s, d);
+  $('skipBtn').disabled = !skip.enabled;
+  setTitle($('skipBtn'), skip.tooltip);
+
+  const fade = fadeButton(s, d);
+  $('fadeBtn').disabled = !fade.enabled;
+  setText($('fadeBtn'), fade.text);
+  setTitle($('fadeBtn'), fade.tooltip);
+
+  const stopOn = stopEnabled(s, d);
+  $('stopBtn').disabled = !stopOn;
+  if (!stopOn) disarmStop();
+
+  renderSeek(s);
+}
+
+function renderSeek(s) {
+  if (seekDragging) return;
+  const v = seekView(s);
+  const slider = $('seekSlider');
+  if (Number(slider.max) !== v.max) slider.max = String(v.max);
+  if (Number(slider.value) !== v.value) slider.value = String(v.value);
+  setSliderFill(slider, SEEK_FILL);
+  setText($('elapsedTime'), fmtTime(v.elapsed));
+  setText($('remainingTime'), '-' + fmtTime(v.remaining));
+  const rem = $('remainingTime');
+  rem.classList.toggle('warn-amber', v.warn === 'amber');
+  rem.classList.toggle('warn-red', v.warn === 'red');
+}
+
+function disarmStop() {
+  stopGuard.disarm();
+  clearTimeout(stopDisarmTimer);
+  $('stopBtn').classList.remove('armed');
+}
+
+function pressStop() {
+  if ($('stopBtn').disabled) return;
+  if (stopGuard.press(performance.now())) {
+    disarmStop();
+    postJSON('/api/stop');
+    return;
+  }
+  $('stopBtn').classList.add('armed');
+  clearTimeout(stopDisarmTimer);
+  stopDisarmTimer = setTimeout(disarmStop, STOP_ARM_MS);
+}
+
+function onTheSpotifyDeck() {
+  return !!state && deckState(state).spotifyDeck;
+}
+
+function bindDeck() {
+  $('playPauseBtn').addEventListener('click', () => postJSON('/api/toggle'));
+  $('skipBtn').addEventListener('click', () => postJSON(onTheSpotifyDeck() ? '/api/spotify/next' : '/api/next'));
+  $('prevBtn').addEventListener('click', () => postJSON('/api/spotify/prev'));
+  $('fadeBtn').addEventListener('click', () => postJSON('/api/fadeout', { seconds: 7.0 }));
+  $('stopBtn').addEventListener('click', pressStop);
+  $('modeBadge').addEventListener('click', () => postJSON('/api/transition-cycle', { section: '' }));
+
+  const seek = $('seekSlider');
+  seek.addEventListener('pointerdown', () => {
+    seekDragging = true;
+  });
+  seek.addEventListener('input', () => {
+    const value = Number(seek.value);
+    setText($('elapsedTime'), fmtTime(value));
+    setText($('remainingTime'), '-' + fmtTime(Number(seek.max) - value));
+    setSliderFill(seek, SEEK_FILL);
+  });
+  seek.addEventListener('change', () => {
+    seekDragging = false;
+    postJSON('/api/seek', { seconds: Number(seek.value) });
+  });
+  seek.addEventListener('pointercancel', () => {
+    seekDragging = false;
+  });
+}

@@ -1,0 +1,51 @@
+'use strict';
+// The one full-window error overlay: only the latest message shows; it never touches playback.
+
+let bigErrorFocusTarget = null;
+
+function bigErrorOpen() {
+  return !$('bigErrorOverlay').hidden;
+}
+
+function clearFieldHighlight(el) {
+  el.classList.remove('field-error');
+}
+
+// any thread of the page (there is one): shows `message`, highlighting `focusEl` when given.
+function showBigError(message, focusEl) {
+  const text = String(message == null ? '' : message).trim() || 'An unexpected error occurred.';
+  $('bigErrorMessage').textContent = text;
+  $('bigErrorOverlay').hidden = false;
+  bigErrorFocusTarget = focusEl || null;
+  if (focusEl) {
+    focusEl.classList.add('field-error');
+    const clear = () => {
+      clearFieldHighlight(focusEl);
+      focusEl.removeEventListener('input', clear);
+      focusEl.removeEventListener('change', clear);
+    };
+    focusEl.addEventListener('input', clear);
+    focusEl.addEventListener('change', clear);
+  }
+  setTimeout(() => {
+    if (bigErrorOpen()) $('bigErrorOk').focus();
+  }, 10);
+}
+
+function dismissBigError() {
+  $('bigErrorOverlay').hidden = true;
+  const target = bigErrorFocusTarget;
+  bigErrorFocusTarget = null;
+  if (!target) return;
+  setTimeout(() => {
+    target.scrollIntoView({ behavior: 'smooth', block: 'center' });
+    target.focus();
+    const textual = target.tagName === 'TEXTAREA' ||
+      (target.tagName === 'INPUT' && /^(text|search|url|email|password|tel|number)?$/i.test(target.type || 'text'));
+    if (textual && typeof target.select === 'function') target.select();
+  }, 20);
+}
+
+function bindErrorOverlay() {
+  $('bigErrorOk').addEventListener('click', dismissBigError);
+}

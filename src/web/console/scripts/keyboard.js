@@ -1,0 +1,83 @@
+'use strict';
+// The page's one key handler. Space and F act only on plain, first presses: a modifier chord
+// (Ctrl+F is the browser's find) or an auto-repeat must not toggle or fade the music.
+
+// Dialogs that Escape closes first, in this order, before the menus and modals.
+const ESCAPE_FIRST = [
+  ['fixtureMenu', (el) => el.classList.remove('open')],
+  ['addCustomIntroModal', () => closeOverlayDialog('addCustomIntroModal')],
+  ['uplightsModal', () => closeOverlayDialog('uplightsModal')],
+  ['customModeModal', () => closeOverlayDialog('customModeModal')],
+  ['pastelColorModal', () => closeOverlayDialog('pastelColorModal')],
+  ['helpModal', () => closeHelpModal()],
+  ['aiKeyNeededModal', () => closeAIKeyNeededModal(true)],
+];
+
+// A hook of the spacebar introduction mode: returns true when it took the press.
+let spacebarIntroHandler = null;
+
+function typingTarget(el) {
+  if (!el || el === document.body) return false;
+  const tag = el.tagName;
+  return tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT' || el.isContentEditable;
+}
+
+function plainPress(e) {
+  return !e.ctrlKey && !e.altKey && !e.metaKey && !e.repeat;
+}
+
+function onKeyDown(e) {
+  if (bigErrorOpen()) {
+    if (e.key === 'Escape' || e.key === 'Enter') {
+      e.preventDefault();
+      dismissBigError();
+    } else if (e.code === 'Space' || e.key === ' ') {
+      e.preventDefault();
+      e.stopPropagation();
+    }
+    return;
+  }
+  if (e.key === 'Escape') {
+    for (const [id, close] of ESCAPE_FIRST) {
+      const el = $(id);
+      if (el && isOpenDialog(el)) {
+        close(el);
+        return;
+      }
+    }
+    closeMenus();
+    closeAllModals();
+    return;
+  }
+  if ((e.ctrlKey || e.metaKey) && !e.altKey && (e.key === 's' || e.key === 'S')) {
+    e.preventDefault();
+    postJSON('/api/project/save');
+    return;
+  }
+  if (typingTarget(document.activeElement) || anyDialogOpen()) return;
+  if (e.code === 'Space') {
+    e.preventDefault();
+    if (!plainPress(e)) return;
+    if (spacebarIntroHandler && spacebarIntroHandler(e)) return;
+    postJSON('/api/toggle');
+    return;
+  }
+  if (e.key === 'f' || e.key === 'F') {
+    if (!plainPress(e)) return;
+    e.preventDefault();
+    postJSON('/api/fadeout', { seconds: 7.0 });
+  }
+}
+
+// Space on a focused button would click it on key-up; while the overlay shows nothing may.
+function onKeyUp(e) {
+  if (bigErrorOpen() && (e.code === 'Space' || e.key === ' ')) {
+    e.preventDefault();
+    e.stopPropagation();
+  }
+}
+
+function bindKeyboard() {
+  window.addEventListener('keydown', onKeyDown, true);
+  window.addEventListener('keyup', onKeyUp, true);
+}

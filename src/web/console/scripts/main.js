@@ -1,0 +1,24 @@
+'use strict';
+// Start-up of the page, in order: presence, panel handlers, initial slider fills, keys, the poll.
+
+function startConsolePage() {
+  openPresence();
+  bindErrorOverlay();
+  bindModals();
+  bindMenus();
+  bindHelp();
+  bindQueuePanel();
+  bindQueueDrag();
+  bindQueueScrollbar();
+  bindQueueDrop();
+  bindConfirmations();
+  bindDeck();
+  bindCrossfade();
+  renderRecentProjects([]);
+  setSliderFill($('seekSlider'), SEEK_FILL);
+  setSliderFill($('crossfadeSlider'), CROSSFADE_FILL);
+  bindKeyboard();
+  startPolling();
+}
+
+startConsolePage();

@@ -1,0 +1,92 @@
+'use strict';
+// The menu bar: File, Edit, View, Tools, Help, the "? Help" button and the project pill.
+
+function openMenuEl() {
+  return document.querySelector('#menus .menu.open');
+}
+
+function closeMenus() {
+  for (const m of document.querySelectorAll('#menus .menu.open')) m.classList.remove('open');
+}
+
+function openMenu(menu) {
+  if (!openMenuEl()) parkSpotifyIfDocked();
+  closeMenus();
+  menu.classList.add('open');
+}
+
+// The set-up wizard belongs to its own panel; until it is on the page its empty dialog opens.
+function openWizard(mode, step) {
+  if (typeof window.openWeddingWizard === 'function') {
+    window.openWeddingWizard(mode, step);
+    return;
+  }
+  openModal('wizardModal');
+}
+
+function projectIsOpen() {
+  return !!(state && state.project && state.project.active);
+}
+
+const menuCommands = {
+  createWedding: () => openWizard('create', 1),
+  editWedding: () => openWizard(projectIsOpen() ? 'edit' : 'create', 1),
+  openWedding: () => postJSON('/api/project/browse-open'),
+  saveProject: () => postJSON('/api/project/save'),
+  exit: () => postJSON('/api/exit'),
+  openSectionFolder: () => postJSON('/api/project/open-folder', { section: '' }),
+  linkSectionFolder: () => postJSON('/api/project/link-folder', { section: '' }),
+  addAudio: () => postJSON('/api/add-tracks'),
+  clearQueue: () => postJSON('/api/clear-queue'),
+  cycleTransition: () => postJSON('/api/transition-cycle', { section: '' }),
+  tvHdmi: () => postJSON('/api/tv/hdmi'),
+  crossfade: () => openCrossfadeDialog(),
+  wizardIntros: () => openWizard('edit', 4),
+  wizardSfx: () => openWizard('edit', 5),
+  spotifyCompanion: () => {
+    if (typeof window.openSpotifyModal === 'function') window.openSpotifyModal();
+    else openModal('spotifyModal');
+  },
+  openColors: () => postJSON('/api/tools/open-colors'),
+  resetCurrent: () => openResetConfirm('current'),
+  resetAll: () => openResetConfirm('all'),
+  rescan: () => postJSON('/api/project/rescan'),
+  audioInfo: () => openModal('audioInfoModal'),
+  lightSetup: () => {
+    if (typeof window.openLightSetup === 'function') window.openLightSetup();
+    else openModal('setupModal');
+  },
+  helpAI: () => openHelpModal('ai'),
+  helpQuickstart: () => openHelpModal('quickstart'),
+  guide: () => openModal('guideModal'),
+  shortcuts: () => openModal('shortcutsModal'),
+  about: () => openModal('aboutModal'),
+};
+
+function bindMenus() {
+  for (const menu of document.querySelectorAll('#menus .menu')) {
+    const title = menu.querySelector('.menu-title');
+    title.addEventListener('click', () => {
+      if (menu.classList.contains('open')) closeMenus();
+      else openMenu(menu);
+    });
+    title.addEventListener('mouseenter', () => {
+      const open = openMenuEl();
+      if (open && open !== menu) {
+        closeMenus();
+        menu.classList.add('open');
+      }
+    });
+  }
+  for (const item of document.querySelectorAll('#menus .menu-item[data-cmd]')) {
+    item.addEventListener('click', () => {
+      closeMenus();
+      menuCommands[item.dataset.cmd]();
+    });
+  }
+  document.addEventListener('click', (e) => {
+    if (!e.target.closest || !e.target.closest('#menus')) closeMenus();
+  });
+  $('helpBtn').addEventListener('click', () => openHelpModal('ai'));
+  $('projectTitle').addEventListener('click', () => openWizard(projectIsOpen() ? 'edit' : 'create', 1));
+}

@@ -1,0 +1,211 @@
+'use strict';
+// The page shell: the one snapshot the page holds, the poll, render and the command sender.
+// Everything runs on the page's one script thread.
+
+const POLL_MS = 200;
+const APP_NAME = 'Vowcaster';
+
+// The last snapshot applied; panels read it between polls. The page keeps no other model.
+let state = null;
+const replyOrder = new ReplyOrder();
+let lastQueueNoticeSeq = 0;
+let lastAudioErrorShown = '';
+let lastRecentProjectsText = '';
+// While dropped files upload one by one the status line shows their progress.
+let uploadStatusText = '';
+let presenceStream = null;
+
+function $(id) {
+  return document.getElementById(id);
+}
+
+// Sets a text in place only when it changed (a render runs five times a second).
+function setText(el, text) {
+  if (el && el.textContent !== text) el.textContent = text;
+}
+
+function setTitle(el, text) {
+  if (el && el.title !== text) el.title = text;
+}
+
+// Slider tracks: the fill colour up to the value, the rest colour after it.
+function setSliderFill(el, color) {
+  if (!el) return;
+  const pct = sliderPercent(el.value, el.min || 0, el.max || 100);
+  el.style.background = 'linear-gradient(to right, ' + color + ' 0%, ' + color + ' ' + pct + '%, #383e4a ' + pct + '%, #383e4a 100%)';
+}
+
+// Calls a panel function of a later part of the page when it exists.
+function laterPanel(name, ...args) {
+  const fn = window[name];
+  if (typeof fn === 'function') return fn(...args);
+  return undefined;
+}
+
+// Applies a snapshot that request `seq` brought back, unless a newer one was applied already.
+function applySnapshot(seq, snapshot) {
+  if (!snapshot || !Array.isArray(snapshot.sections)) return false;
+  if (!replyOrder.accept(seq)) return false;
+  render(snapshot);
+  return true;
+}
+
+async function poll() {
+  const seq = replyOrder.next();
+  let snapshot;
+  try {
+    const res = await fetch('/api/state', { cache: 'no-store' });
+    if (!res.ok) return;
+    snapshot = await res.json();
+  } catch (_) {
+    return; // silent: the next tick tries again
+  }
+  applySnapshot(seq, snapshot);
+}
+
+function startPolling() {
+  poll();
+  setInterval(poll, POLL_MS);
+}
+
+// Sends a command; returns the reply object, or null after a refusal or a failure.
+async function postJSON(route, body, options) {
+  const opts = options || {};
+  const seq = replyOrder.next();
+  let res;
+  try {
+    res = await fetch(route, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: body == null ? '{}' : JSON.stringify(body),
+      cache: 'no-store',
+    });
+  } catch (err) {
+    if (!opts.silent) showBigError('Connection error: ' + ((err && err.message) || String(err)), opts.focusEl || null);
+    return null;
+  }
+  let data = null;
+  try {
+    data = await res.json();
+  } catch (_) {
+    data = null;
+  }
+  if (!res.ok) {
+    if (!opts.silent) showBigError(refusalMessage(res.status, data), opts.focusEl || null);
+    return null;
+  }
+  if (data && Array.isArray(data.sections)) applySnapshot(seq, data);
+  return data;
+}
+
+// Fire-and-forget: the Spotify window lies above the page while docked and would cover menus and
+// dialogs, so it is parked before anything opens over the page.
+function parkSpotifyIfDocked() {
+  if (state && state.spotify && state.spotify.docked) {
+    fetch('/api/spotify/park', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' }).catch(() => {});
+  }
+}
+
+// One panel's failure must not stop the others from following the snapshot.
+function renderStep(fn, snapshot) {
+  try {
+    fn(snapshot);
+  } catch (err) {
+    console.error(err);
+  }
+}
+
+function render(snapshot) {
+  state = snapshot;
+  const title = snapshot.windowTitle || APP_NAME;
+  if (document.title !== title) document.title = title;
+  renderStep(renderTopBar, snapshot);
+  renderStep(renderTimeline, snapshot);
+  renderStep((s) => laterPanel('renderSFXStrip', s), snapshot);
+  renderStep((s) => laterPanel('renderMCIntroPanel', s), snapshot);
+  renderStep((s) => laterPanel('renderWizardLive', s), snapshot);
+  if (snapshot.lighting) renderStep((s) => laterPanel('updateDMXPanelUI', s), snapshot);
+  renderStep(renderAutoRemove, snapshot);
+  renderStep(renderPopups, snapshot);
+  renderStep(renderQueuePane, snapshot);
+  renderStep((s) => laterPanel('renderSpotifyModalStatus', s), snapshot);
+  renderStep(renderDeck, snapshot);
+  renderStep(renderCrossfadeDialog, snapshot);
+  renderStep((s) => laterPanel('syncMasterAudioUI', s), snapshot);
+  if (snapshot.boothTV) renderStep((s) => laterPanel('renderBoothTVPanel', s), snapshot);
+}
+
+// Project pill, status line and the Recent Weddings submenu.
+function renderTopBar(s) {
+  const status = uploadStatusText || s.statusMessage || 'Ready';
+  setText($('topStatus'), status);
+  setTitle($('topStatus'), status);
+  const pill = $('projectTitle');
+  const p = s.project || {};
+  if (p.active) {
+    setText(pill, p.name || '');
+    setTitle(pill, p.rootDir || '');
+    pill.classList.remove('unsaved');
+  } else {
+    setText(pill, 'Unsaved Session');
+    setTitle(pill, 'Use File -> Create Wedding Project');
+    pill.classList.add('unsaved');
+  }
+  renderRecentProjects(s.recentProjects);
+}
+
+function renderRecentProjects(list) {
+  const text = JSON.stringify(list || []);
+  if (text === lastRecentProjectsText) return;
+  lastRecentProjectsText = text;
+  const menu = $('recentSubmenu');
+  menu.replaceChildren();
+  if (!list || list.length === 0) {
+    const none = document.createElement('button');
+    none.type = 'button';
+    none.className = 'menu-item';
+    none.disabled = true;
+    none.textContent = 'No recent weddings';
+    menu.appendChild(none);
+    return;
+  }
+  for (const entry of list) {
+    const item = document.createElement('button');
+    item.type = 'button';
+    item.className = 'menu-item recent-item';
+    item.textContent = entry.name || '';
+    item.title = entry.path || '';
+    item.addEventListener('click', (e) => {
+      e.stopPropagation();
+      closeMenus();
+      postJSON('/api/project/open', { path: entry.path || '' });
+    });
+    menu.appendChild(item);
+  }
+}
+
+// Queue notices and audio errors pop up once (the reply order keeps late replies from repeating them).
+function renderPopups(s) {
+  const notice = queueNoticeToShow(s, lastQueueNoticeSeq);
+  if (notice) {
+    lastQueueNoticeSeq = notice.seq;
+    showBigError(notice.text, null);
+  }
+  const step = audioErrorStep(s.audio && s.audio.audioError, lastAudioErrorShown);
+  lastAudioErrorShown = step.remember;
+  if (step.show) showBigError(step.show, null);
+}
+
+// Presence: an open event stream counts this page as connected; the beacon on page-hide lets the
+// program start its grace time at once.
+function openPresence() {
+  try {
+    presenceStream = new EventSource('/api/events');
+  } catch (_) {
+    presenceStream = null;
+  }
+  window.addEventListener('pagehide', () => {
+    if (presenceStream) presenceStream.close();
+    if (navigator.sendBeacon) navigator.sendBeacon('/api/closing');
+  });
+}

@@ -1,0 +1,144 @@
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { pageScript } from './load.mjs';
+
+const D = pageScript('deck_model.js');
+
+const sections = (over = {}) => ['Ceremony', 'Introductions', 'Dinner'].map((name) => ({
+  name, transitionMode: '1s Gap', trackCount: 3, sourceMode: 'local', spotifyLabel: '', ...(over[name] || {}),
+}));
+
+function snap(over = {}) {
+  return {
+    activeSection: 'Dinner', playingSection: 'Dinner', playingIndex: -1, currentIndex: -1,
+    queue: [{ path: '/a.mp3', title: 'A', durationSec: 200 }, { path: '/b.mp3', title: 'B', durationSec: 90 }],
+    sections: sections(), audio: {}, spotify: {}, ...over,
+  };
+}
+
+test('skip: needs a next track, except in Introductions with two or more tracks', () => {
+  const cases = [
+    [{ audio: { isPlaying: true }, playingIndex: 1 }, true],
+    [{ audio: { isPlaying: true }, playingIndex: 2 }, false],
+    [{ audio: { isPaused: true }, playingIndex: 0 }, true],
+    [{ audio: {}, playingIndex: 0 }, false],
+    [{ audio: { isPlaying: true }, playingIndex: -1 }, false],
+    [{ audio: { isPlaying: true }, playingIndex: 0, playingSection: 'Nowhere' }, false],
+    [{ audio: { isPlaying: true }, playingIndex: 2, playingSection: 'Introductions' }, true],
+    [{ audio: { isPlaying: true }, playingIndex: 0, playingSection: 'Introductions', sections: sections({ Introductions: { trackCount: 1 } }) }, false],
+  ];
+  for (const [over, want] of cases) {
+    const s = snap(over);
+    const b = D.skipButton(s, D.deckState(s));
+    assert.equal(b.enabled, want, JSON.stringify(over));
+    assert.equal(b.tooltip, want ? 'Skip to Next Track in Queue' : 'No next track to skip to');
+  }
+});
+
+test('the Spotify deck steers Spotify only while the local player is idle', () => {
+  const spotify = sections({ Dinner: { sourceMode: 'spotify', spotifyLabel: 'Dinner Jazz' } });
+  let s = snap({ sections: spotify, spotify: { running: true, isPlaying: true, trackTitle: 'So What', trackArtist: 'Miles' } });
+  let d = D.deckState(s);
+  assert.equal(d.spotifyDeck, true);
+  assert.equal(D.nowPlayingTitle(s, d), 'So What \u2014 Miles');
+  assert.deepEqual(D.skipButton(s, d), { enabled: true, tooltip: 'Next Spotify Track' });
+  assert.equal(D.stopEnabled(s, d), true);
+  s = snap({ sections: spotify, spotify: { running: true } });
+  assert.equal(D.nowPlayingTitle(s, D.deckState(s)), 'Dinner Jazz (Spotify Paused)');
+  s = snap({ sections: spotify });
+  assert.equal(D.nowPlayingTitle(s, D.deckState(s)), 'Spotify Not Running \u2014 Launch Compact or Play Playlist');
+  s = snap({ sections: spotify, audio: { isPlaying: true, currentTrack: 'Local' } });
+  d = D.deckState(s);
+  assert.equal(d.spotifyDeck, false);
+  assert.equal(D.nowPlayingTitle(s, d), 'Local');
+});
+
+test('now playing title: crossfade, current, cursor row, nothing', () => {
+  const cases = [
+    [{ audio: { isCrossfading: true, currentTrack: 'A', incomingTrack: 'B' } }, 'A \u2192 B'],
+    [{ audio: { isCrossfading: true, currentTrack: 'A', incomingTrack: '' } }, 'A'],
+    [{ audio: { currentTrack: 'A' } }, 'A'],
+    [{ currentIndex: 1 }, 'B'],
+    [{ currentIndex: 7 }, 'No track loaded'],
+    [{}, 'No track loaded'],
+  ];
+  for (const [over, want] of cases) {
+    const s = snap(over);
+    assert.equal(D.nowPlayingTitle(s, D.deckState(s)), want);
+  }
+});
+
+test('fade button follows the fade states', () => {
+  const cases = [
+    [{ isFadePaused: true, isPaused: true }, true, 'Fade In'],
+    [{ isPlaying: true, isFadingOut: true, fadeOutRemainingSec: 4.2 }, false, 'Fading... 5s'],
+    [{ isPlaying: true, isFadingOut: true, fadeOutRemainingSec: 0 }, false, 'Fading... 1s'],
+    [{ isPlaying: true, isFadingOut: true, isFadeHolding: true, fadeOutRemainingSec: 4 }, false, 'Fading...'],
+    [{ isPlaying: true, isFadingIn: true }, false, 'Fading In'],
+    [{ isPlaying: true }, true, 'Fade 7s'],
+    [{}, false, 'Fade 7s'],
+  ];
+  for (const [audio, enabled, text] of cases) {
+    const s = snap({ audio });
+    const b = D.fadeButton(s, D.deckState(s));
+    assert.equal(b.enabled, enabled, JSON.stringify(audio));
+    assert.equal(b.text, text, JSON.stringify(audio));
+  }
+});
+
+test('start queue and fade & hold buttons', () => {
+  assert.equal(D.startQueueButton(snap({ audio: { isPlaying: true } })).text, '\u25CF Queue Running');
+  assert.equal(D.startQueueButton(snap({ audio: { isPaused: true } })).enabled, false);
+  assert.deepEqual(D.startQueueButton(snap({ queue: [] })),
+    { enabled: false, text: '\u25B6 Start Queue', tooltip: 'Add audio files to start the queue' });
+  assert.equal(D.startQueueButton(snap()).enabled, true);
+  assert.deepEqual(D.fadeHoldButton(snap({ audio: { isPlaying: true, isFadingOut: true, isFadeHolding: true, fadeHoldRemainingSec: 6.5 } })),
+    { enabled: false, text: 'Fading... 7s', tooltip: 'Fading out (7s remaining) \u2014 will pause & hold queue for live request' });
+  assert.equal(D.fadeHoldButton(snap({ audio: { isPlaying: true } })).enabled, true);
+  assert.equal(D.fadeHoldButton(snap({ audio: { isPlaying: true, isFadingOut: true } })).enabled, false);
+});
+
+test('seek view: duration fallback to the cursor row, warnings near the end', () => {
+  let v = D.seekView(snap({ audio: { isPlaying: true, durationSec: 100, elapsedSec: 95 } }));
+  assert.deepEqual(v, { duration: 100, elapsed: 95, remaining: 5, max: 100, value: 95, warn: 'red' });
+  v = D.seekView(snap({ audio: { isPlaying: true, durationSec: 100, elapsedSec: 75 } }));
+  assert.equal(v.warn, 'amber');
+  v = D.seekView(snap({ audio: { isPaused: true, durationSec: 100, elapsedSec: 95 } }));
+  assert.equal(v.warn, '', 'no warning while paused');
+  v = D.seekView(snap({ currentIndex: 1, audio: { durationSec: 0, elapsedSec: 0 } }));
+  assert.equal(v.duration, 90);
+  v = D.seekView(snap({ audio: { elapsedSec: 12 } }));
+  assert.deepEqual([v.max, v.value, v.remaining], [100, 0, 0]);
+});
+
+test('mode badge and crossfade seconds', () => {
+  let s = snap({ sections: sections({ Dinner: { transitionMode: 'Intro Loop 3.5s' } }) });
+  assert.equal(D.modeBadge(s).text, 'Intro Loop 3.5s');
+  assert.equal(D.modeBadge(s).kind, 'loop');
+  s = snap({ audio: { crossfadeSeconds: 9 }, sections: sections({ Dinner: { transitionMode: 'Crossfade 9s' } }) });
+  assert.deepEqual(D.modeBadge(s), { text: 'Crossfade 9s', kind: 'xfade', tooltip: 'Click to cycle: Auto-Pause / 1s Gap / Crossfade 9s' });
+  s = snap({ activeSection: 'Gone', audio: { transitionMode: 'Auto-Pause' } });
+  assert.equal(D.modeBadge(s).text, 'Auto-Pause');
+  assert.equal(D.crossfadeSecondsOf(snap()), 6);
+});
+
+test('auto-remove: the flag, live mode when absent, on before any snapshot', () => {
+  assert.equal(D.autoRemoveOn(null), true);
+  assert.equal(D.autoRemoveOn({ autoRemovePlayed: false, isLiveMode: true }), false);
+  assert.equal(D.autoRemoveOn({ isLiveMode: true }), true);
+  assert.equal(D.autoRemoveOn({}), false);
+});
+
+test('stop needs two presses within 400 ms', () => {
+  const cases = [
+    [[0, 300], [false, true]],
+    [[0, 500], [false, false]],
+    [[0, 500, 700], [false, false, true]],
+    [[0, 400, 450], [false, true, false]],
+    [[1000, 1300, 1350, 1600], [false, true, false, true]],
+  ];
+  for (const [times, want] of cases) {
+    const g = new D.StopGuard();
+    assert.deepEqual(times.map((t) => g.press(t)), want, JSON.stringify(times));
+  }
+});
