@@ -48,6 +48,7 @@ VoidResult AppState::playTrackNow(int64_t index) {
     mode = data_.sectionModeLocked(data_.ActiveSection);
     path = t.Path;
     previousFloor = raiseEventFloorLocked(floor);
+    providedPath_.clear();
   }
   player_.SetTransitionMode(mode);
   if (auto r = player_.loadDeckA(path, true); !r) {
@@ -133,6 +134,7 @@ VoidResult AppState::SkipNextTrack() {
       newPlayingPath = data_.PlayingPath;
       undo.edits = data_.sectionEditsLocked(section);
       undo.previousFloor = raiseEventFloorLocked(floor);
+      providedPath_.clear();
     }
   }
   if (section.empty()) {
@@ -247,6 +249,7 @@ void AppState::stopTrackNow() {
     std::lock_guard lk(mu_);
     data_.clearPlayingPositionLocked();
     raiseEventFloorLocked(generation);
+    providedPath_.clear();
     spotifySection = data_.isSpotifySectionLocked(data_.ActiveSection);
   }
   if (spotifySection) {
@@ -311,6 +314,11 @@ void AppState::FadeAndHold(double seconds) {
 
 VoidResult AppState::SeekTrack(double seconds) {
   if (refused()) return fail(kErrShuttingDown);
+  {
+    // A seek discards a next track the player had asked for; it will ask again.
+    std::lock_guard lk(mu_);
+    providedPath_.clear();
+  }
   if (auto r = player_.Seek(seconds); !r) {
     setStatus("Seek error: " + r.error().message());
     return r;
@@ -378,7 +386,13 @@ vc::audio::NextTrack AppState::ProvideNextTrack() {
   if (!data_.PlayingPath.empty()) {
     if (int64_t i = findTrackIndexByPath(queue, data_.PlayingPath); i >= 0) data_.PlayingIndex = i;
   }
-  const int64_t p = data_.PlayingIndex;
+  int64_t p = data_.PlayingIndex;
+  // The "Intro Loop" standby loader asks again for the same track at will, and the event handler
+  // refreshes the standby after every advance; only the other modes follow the last answer.
+  const bool followAnswer = data_.sectionModeLocked(section) != kModeIntroLoop;
+  if (followAnswer && !providedPath_.empty() && providedPath_ != data_.PlayingPath) {
+    if (int64_t q = findTrackIndexByPath(queue, providedPath_); q >= 0) p = q;
+  }
   int64_t next = 0;
   if (section == kIntroductions) {
     next = (n < 2 || p < 0) ? 0 : (p + 1) % n;
@@ -386,6 +400,7 @@ vc::audio::NextTrack AppState::ProvideNextTrack() {
     next = p + 1;
     if (next < 0 || next >= n) return {};
   }
+  if (followAnswer) providedPath_ = cleanPath(queue[next].Path);
   return vc::audio::NextTrack{queue[next].Path, queue[next].Title, static_cast<int>(next), true};
 }
 
@@ -414,6 +429,11 @@ void AppState::HandleTrackEvent(const vc::audio::TrackEvent& ev) {
     };
 
     const std::string& kind = ev.Kind;
+    if (kind == vc::audio::kEventAdvanced) {
+      if (cleanPath(ev.Path) == providedPath_) providedPath_.clear();
+    } else if (kind != vc::audio::kEventCrossfadeStarted) {
+      providedPath_.clear();
+    }
     if (kind == vc::audio::kEventAdvanced) {
       if (liveRemoval && cleanPath(finished) != cleanPath(ev.Path)) autoRemove();
       const auto& queue = data_.sectionQueueLocked(section);

@@ -208,6 +208,11 @@ class AppState {
   // Events of a player generation below this belong to a track the core has since replaced or
   // stopped; guarded by mu_.
   uint64_t eventFloor_ = 0;
+  // The provider's last answer until an "advanced" event confirms it (guarded by mu_). A track
+  // shorter than the crossfade asks for its successor as soon as it takes over, possibly before
+  // its "advanced" event is handled; the answer then follows this track, not the stale playing
+  // path, so the same track is not handed out twice.
+  std::string providedPath_;
 
   // Lock-free microphone values (bit patterns of doubles) and the meter source flag.
   std::atomic<uint64_t> micLevelBits_{0}, micPeakBits_{0}, micBassBits_{0};

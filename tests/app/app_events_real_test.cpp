@@ -1,0 +1,242 @@
+// Track events through the real player on a manual output: short generated WAVs play to their
+// ends in each section's mode, and the core's queues follow.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/fakes.h"
+#include "app/player_adapter.h"
+#include "app/wav_fixture.h"
+#include "audio/output_manual.h"
+#include "audio/player.h"
+#include "common/path_clean.h"
+
+namespace vc::app {
+namespace {
+
+using testing::FakeLauncher;
+using testing::FakeLights;
+using testing::ScratchDir;
+
+constexpr size_t kBufferFrames = 2646;  // 60 ms
+
+struct RealWorld {
+  ScratchDir dir;
+  vc::audio::ManualOutputFactory out;
+  TaskGroup playerTasks;
+  FifoWorker events;
+  vc::audio::Player player{out, playerTasks, events};
+  PlayerAdapter adapter{player};
+  FakeLights lights;
+  FakeLauncher launcher;
+  ManualClock clock;
+  TaskGroup appTasks;
+  AppState state{AppDeps{adapter, lights, nullptr, clock, launcher, nullptr, appTasks, Paths{}, {}, {}, {}}};
+  std::vector<std::string> statuses;  // every distinct status seen between buffers
+  std::vector<std::string> seen;      // "kind title" of every event the core handled
+
+  std::mutex heldMu;
+  std::vector<vc::audio::TrackEvent> held;  // events emitted during the current buffer
+
+  RealWorld() {
+    // Events are held back and handed to the core after each buffer, in order: the latest a
+    // worker could deliver them, so the provider always runs ahead of the handler.
+    player.SetOnTrackEvent([this](const vc::audio::TrackEvent& ev) {
+      std::lock_guard lk(heldMu);
+      held.push_back(ev);
+    });
+  }
+
+  void deliver() {
+    for (;;) {
+      std::vector<vc::audio::TrackEvent> batch;
+      events.drain();
+      {
+        std::lock_guard lk(heldMu);
+        batch.swap(held);
+      }
+      if (batch.empty()) return;
+      for (const auto& ev : batch) {
+        seen.push_back(ev.Kind + " " + ev.Title);
+        state.HandleTrackEvent(ev);
+      }
+    }
+  }
+
+  ~RealWorld() {
+    player.Close();
+    events.drain();
+    playerTasks.join();
+    events.close();
+    appTasks.join();
+  }
+
+  std::string wav(const std::string& name, double seconds) {
+    const std::string p = dir.file(name + ".wav");
+    testing::writeToneWav(p, seconds);
+    return p;
+  }
+
+  void settle() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (playerTasks.running() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    deliver();
+    // A handler may have loaded a deck, which can start more player work.
+    while (playerTasks.running() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  }
+
+  void pump(double seconds) {
+    auto frames = static_cast<size_t>(seconds * 44100);
+    settle();
+    while (frames > 0) {
+      const size_t n = std::min(frames, kBufferFrames);
+      out.Pump(n);
+      frames -= n;
+      settle();
+      std::string s = status();
+      if (statuses.empty() || statuses.back() != s) statuses.push_back(s);
+    }
+  }
+
+  std::string status() {
+    return state.withLock([](AppData& d) { return d.StatusMessage; });
+  }
+  std::vector<std::string> queueTitles(const std::string& section) {
+    return state.withLock([&](AppData& d) {
+      std::vector<std::string> t;
+      for (const auto& tr : d.sectionQueueLocked(section)) t.push_back(tr.Title);
+      return t;
+    });
+  }
+  bool sawStatus(const std::string& s) const { return std::find(statuses.begin(), statuses.end(), s) != statuses.end(); }
+
+  void queueUp(const std::string& section, const std::vector<std::string>& paths) {
+    state.SwitchSection(section);
+    ASSERT_EQ(state.LoadTracks(paths).added, static_cast<int>(paths.size()));
+  }
+};
+
+TEST(TrackEventsRealPlayer, LiveQueuePlayedToItsEndRemovesEveryTrack) {
+  RealWorld w;  // "Cocktail Hour": "1s Gap" -> "advanced" twice, then "queue_ended"
+  w.queueUp("Cocktail Hour", {w.wav("A", 0.4), w.wav("B", 0.4), w.wav("C", 0.4)});
+  ASSERT_TRUE(w.state.StartQueue());
+  w.pump(1.6);
+  EXPECT_TRUE(w.sawStatus("Playing: B"));
+  w.pump(3.0);
+  EXPECT_TRUE(w.queueTitles("Cocktail Hour").empty());
+  EXPECT_EQ(w.status(), "Reached end of queue");
+  w.state.withLock([&](AppData& d) {
+    EXPECT_EQ(d.PlayedTracks.size(), 3u);
+    EXPECT_EQ(d.SectionRemoved["Cocktail Hour"], (std::vector<std::string>{
+                                                     cleanPath(w.dir.file("A.wav")), cleanPath(w.dir.file("B.wav")),
+                                                     cleanPath(w.dir.file("C.wav"))}));
+    EXPECT_TRUE(d.PlayingPath.empty());
+    EXPECT_EQ(d.PlayingIndex, -1);
+    EXPECT_EQ(d.CurrentIndex, -1);
+  });
+}
+
+TEST(TrackEventsRealPlayer, IntroductionsLoopNeverRemovesTracks) {
+  RealWorld w;  // "Intro Loop": standby crossfades wrap around the queue
+  w.queueUp("Introductions", {w.wav("A", 0.6), w.wav("B", 0.6)});
+  ASSERT_TRUE(w.state.StartQueue());
+  w.pump(2.5);
+  EXPECT_EQ(w.queueTitles("Introductions"), (std::vector<std::string>{"A", "B"}));
+  EXPECT_TRUE(w.sawStatus("Intro Loop (3.5s equal-power) → B"));
+  EXPECT_TRUE(w.sawStatus("Playing: B"));
+  EXPECT_TRUE(w.sawStatus("Intro Loop (3.5s equal-power) → A"));  // wrapped to the first track
+  w.state.withLock([](AppData& d) {
+    EXPECT_TRUE(d.PlayedTracks.empty());
+    EXPECT_TRUE(d.SectionRemoved["Introductions"].empty());
+    EXPECT_FALSE(d.PlayingPath.empty());
+  });
+}
+
+TEST(TrackEventsRealPlayer, CrossfadeStartedThenAdvancedThenQueueEnded) {
+  RealWorld w;  // "Dance Party": "Crossfade"
+  w.queueUp("Dance Party", {w.wav("A", 0.5), w.wav("B", 1.5)});
+  ASSERT_TRUE(w.state.PlayTrack(0));
+  w.pump(0.2);
+  EXPECT_EQ(w.status(), "Crossfading 6s into: B");
+  w.pump(8);
+  EXPECT_EQ(w.seen, (std::vector<std::string>{"crossfade_started B", "advanced B", "queue_ended "}));
+  EXPECT_EQ(w.queueTitles("Dance Party"), std::vector<std::string>{});
+  EXPECT_EQ(w.status(), "Reached end of queue");
+}
+
+TEST(TrackEventsRealPlayer, AutoPausedAfterTheMiddleTrackCuesTheFirstRemaining) {
+  RealWorld w;  // "Ceremony": "Auto-Pause"
+  w.queueUp("Ceremony", {w.wav("A", 0.3), w.wav("B", 0.3), w.wav("C", 0.3)});
+  ASSERT_TRUE(w.state.PlayTrack(1));
+  w.pump(0.6);
+  EXPECT_EQ(w.queueTitles("Ceremony"), (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(w.status(), "Auto-Paused (removed played track) — Next cue ready: A");
+  w.state.withLock([](AppData& d) {
+    EXPECT_EQ(d.CurrentIndex, 0);
+    EXPECT_TRUE(d.PlayingPath.empty());
+  });
+  EXPECT_FALSE(w.player.Status().IsPlaying);
+}
+
+TEST(TrackEventsRealPlayer, AnnouncementFadeWithMuchLeftPausesAndFadesBackIn) {
+  RealWorld w;  // "fade_paused"
+  w.queueUp("Dinner", {w.wav("Long", 45)});
+  ASSERT_TRUE(w.state.PlayTrack(0));
+  w.state.FadeOutAndStop(0.5);
+  EXPECT_EQ(w.status(), "Fading out Long over 0s...");
+  w.pump(0.7);
+  EXPECT_EQ(w.status(), "Announcement pause: Long — click Fade In or Play to resume");
+  EXPECT_TRUE(w.player.Status().IsFadePaused);
+  ASSERT_TRUE(w.state.TogglePlayPause());
+  EXPECT_EQ(w.status(), "Fading in Long over 3s...");
+  EXPECT_TRUE(w.player.Status().IsPlaying);
+  EXPECT_EQ(w.queueTitles("Dinner"), std::vector<std::string>{"Long"});
+}
+
+TEST(TrackEventsRealPlayer, AnnouncementFadeNearTheEndCuesTheNextTrackPaused) {
+  RealWorld w;  // "fade_advance_paused"
+  w.queueUp("Dinner", {w.wav("A", 2), w.wav("B", 2)});
+  ASSERT_TRUE(w.state.PlayTrack(0));
+  w.state.FadeOutAndStop(0.3);
+  w.pump(0.5);
+  EXPECT_EQ(w.status(), "Fade complete — Next track cued (paused): B");
+  EXPECT_EQ(w.queueTitles("Dinner"), std::vector<std::string>{"B"});
+  auto st = w.player.Status();
+  EXPECT_TRUE(st.IsPaused);
+  EXPECT_EQ(st.CurrentTrack, "B");
+  ASSERT_TRUE(w.state.TogglePlayPause());
+  EXPECT_EQ(w.status(), "Resumed: B");
+  w.state.withLock([](AppData& d) { EXPECT_EQ(d.CurrentIndex, 0); });
+}
+
+TEST(TrackEventsRealPlayer, IntroductionsFadeOutStopsAndKeepsTheQueue) {
+  RealWorld w;  // "fade_stopped"
+  w.queueUp("Introductions", {w.wav("A", 3), w.wav("B", 3)});
+  ASSERT_TRUE(w.state.PlayTrack(0));
+  w.state.FadeOutAndStop(0.3);
+  EXPECT_EQ(w.status(), "Fading out Introductions music over 0s...");
+  w.pump(0.5);
+  EXPECT_EQ(w.status(), "Fade out complete — Playback stopped");
+  EXPECT_EQ(w.queueTitles("Introductions"), (std::vector<std::string>{"A", "B"}));
+  w.state.withLock([](AppData& d) { EXPECT_TRUE(d.PlayingPath.empty()); });
+}
+
+TEST(TrackEventsRealPlayer, FadeAndHoldKeepsThePlayingPosition) {
+  RealWorld w;  // "fade_held"
+  w.queueUp("Dinner", {w.wav("A", 3), w.wav("B", 3)});
+  ASSERT_TRUE(w.state.PlayTrack(0));
+  w.state.FadeAndHold(0.3);
+  w.pump(0.5);
+  EXPECT_EQ(w.status(), "Fade & Hold complete: A paused — queue held for live request");
+  EXPECT_TRUE(w.player.Status().IsPaused);
+  EXPECT_EQ(w.queueTitles("Dinner"), (std::vector<std::string>{"A", "B"}));
+  w.state.withLock([&](AppData& d) { EXPECT_EQ(d.PlayingPath, cleanPath(w.dir.file("A.wav"))); });
+}
+
+}  // namespace
+}  // namespace vc::app
