@@ -1,6 +1,8 @@
 #pragma once
 // The announcement clip's own gain stage: the boost in dB, and a compressor with a soft knee
 // followed by a clipper, so a boosted voice stays clear of the output limiter.
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace vc::audio {
@@ -25,12 +27,22 @@ double IntroBoostLinearGain(int dB);
 // Any thread. Clamped to -6..+12.
 int clampIntroBoostDB(int dB);
 
+// Envelope at the lower edge of the knee (-4 dB, 10^(-4/20)); below it the voice passes at gain 1.
+inline constexpr double kIntroKneeStartEnv = 0.63095734448019325;
+
 // Not thread-safe: the player's lock guards it.
 struct introSoftLimiter {
   double env = 0;
 
   // One frame in 16-bit units; returns the limited frame in 16-bit units.
-  std::pair<double, double> process(double left, double right);
+  std::pair<double, double> process(double left, double right) {
+    constexpr double inv = 1.0 / 32767;
+    const double peak = std::max(std::fabs(left), std::fabs(right)) * inv;
+    env += (peak > env ? kIntroLimiterAttack : kIntroLimiterRelease) * (peak - env);
+    const double gain = env > kIntroKneeStartEnv ? gainForEnvelope() : 1.0;
+    return {std::clamp(left * inv * gain, -kIntroClipLevel, kIntroClipLevel) * 32767,
+            std::clamp(right * inv * gain, -kIntroClipLevel, kIntroClipLevel) * 32767};
+  }
   // Gain for the current envelope (1 when the envelope is below the knee).
   double gainForEnvelope() const;
 };

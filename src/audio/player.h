@@ -294,6 +294,8 @@ class Player {
   double talkOverGain = 1;
   bool monoOutput = false;
 
+  CrossfadeGainCursor crossfadeGains_;  // the running crossfade's law, frame after frame
+
   // Executors and the "Intro Loop" retry pacing.
   TaskGroup& tasks_;
   FifoWorker& events_;

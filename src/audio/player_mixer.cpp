@@ -42,7 +42,8 @@ size_t Player::ReadMixedPCM(std::span<uint8_t> buf) {
     out[produced * 4 + 2] = static_cast<uint8_t>(ur & 0xff);
     out[produced * 4 + 3] = static_cast<uint8_t>(ur >> 8);
 
-    const double lf = l / kFullScale, rf = r / kFullScale;
+    constexpr double inv = 1.0 / kFullScale;
+    const double lf = l * inv, rf = r * inv;
     sumSquares += (lf * lf + rf * rf) / 2;
     peak = std::max(peak, std::max(std::fabs(lf), std::fabs(rf)));
     const double m = (lf + rf) / 2;
@@ -81,9 +82,9 @@ bool Player::mixFrameLocked(Lock& lk, double& left, double& right) {
             frameMode == TransitionMode::Crossfade ? kLookaheadFrames : kRefillThresholdFrames;
         if (buffered < threshold) deckA->fillLookahead();
       }
-      introLoopCheckLocked();
-      crossfadeStartCheckLocked(lk);
-      gapTaperCheckLocked();
+      if (mode == TransitionMode::IntroLoop) introLoopCheckLocked();
+      if (mode == TransitionMode::Crossfade) crossfadeStartCheckLocked(lk);
+      if (mode == TransitionMode::OneSecondGap) gapTaperCheckLocked();
       if (!closed && isPlaying) {
         renderMusicFrameLocked(lk, frameMode, musicL, musicR);
         if (isPlaying) applyEnvelopesLocked(musicL, musicR);

@@ -137,7 +137,11 @@ int Player::IntroBoostDB() const {
 }
 
 void Player::mixSFXFrameLocked(double& left, double& right) {
-  for (sfxVoice& v : sfxVoices) v.mixPadFrame(left, right);
+  // Sums kept in locals so they stay in registers across the voices.
+  double sumL = 0, sumR = 0;
+  for (sfxVoice& v : sfxVoices) v.mixPadFrame(sumL, sumR);
+  left += sumL;
+  right += sumR;
 
   sfxVoice& iv = introVoice;
   if (!iv.active) {
@@ -165,7 +169,7 @@ void Player::mixSFXFrameLocked(double& left, double& right) {
     ramp = 1 - static_cast<double>(iv.stopFadePos) / static_cast<double>(iv.stopFadeTotal);
     ++iv.stopFadePos;
   }
-  const int16_t* s = iv.samples->data() + iv.pos;
+  const int16_t* s = iv.data + iv.pos;
   iv.pos += 2;
   const bool last = iv.remainingSamples() < 2;
   if (iv.stopping) {

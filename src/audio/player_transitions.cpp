@@ -186,8 +186,7 @@ void Player::renderMusicFrameLocked(Lock& lk, TransitionMode frameMode, double& 
     // An equal-power hand-over plays deck A's trailing silence; the full-energy one stops at its tail.
     const DeckFrame a = deckA->nextFrame(!crossfadeEqualPower);
     const DeckFrame b = deckB->nextFrame(false);
-    const CrossfadeGains g = crossfadeEqualPower ? equalPowerCrossfadeGains(crossfadePos, crossfadeTotal)
-                                                 : fullEnergyCrossfadeGains(crossfadePos, crossfadeTotal);
+    const CrossfadeGains g = crossfadeGains_.next(crossfadePos, crossfadeTotal, crossfadeEqualPower);
     left = (a.ok ? a.left : 0) * g.outgoing + (b.ok ? b.left : 0) * g.incoming;
     right = (a.ok ? a.right : 0) * g.outgoing + (b.ok ? b.right : 0) * g.incoming;
     crossfadePos += 1;

@@ -16,6 +16,8 @@ using ClipSamples = std::shared_ptr<const std::vector<int16_t>>;
 
 struct sfxVoice {
   ClipSamples samples;
+  const int16_t* data = nullptr;  // samples->data(), kept for the per-frame path
+  size_t size = 0;                // samples->size()
   size_t pos = 0;  // next left sample; advances by 2 a frame
   bool active = false;
   bool stopping = false;
@@ -29,11 +31,33 @@ struct sfxVoice {
   // Silences at once (close).
   void clear();
   bool sounding() const { return active && !stopping; }
-  size_t remainingSamples() const;
+  size_t remainingSamples() const { return pos < size ? size - pos : 0; }
 
   // One frame of a pad voice times its ramp gain, added to (left, right); the voice goes inactive
   // after its last frame or at the end of its ramp.
-  void mixPadFrame(double& left, double& right);
+  void mixPadFrame(double& left, double& right) {
+    if (!active) return;
+    if (remainingSamples() < 2) {
+      active = false;
+      return;
+    }
+    double gain = 1;
+    bool rampDone = false;
+    if (stopping) {
+      if (stopFadeTotal < 1 || stopFadePos >= stopFadeTotal) {
+        active = false;
+        return;
+      }
+      gain = 1 - static_cast<double>(stopFadePos) / static_cast<double>(stopFadeTotal);
+      ++stopFadePos;
+      rampDone = stopFadePos >= stopFadeTotal;
+    }
+    const int16_t* s = data + pos;
+    pos += 2;
+    if (remainingSamples() < 2 || rampDone) active = false;
+    left += s[0] * gain;
+    right += s[1] * gain;
+  }
 };
 
 // Length of a clip in whole milliseconds.

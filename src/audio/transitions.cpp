@@ -60,4 +60,60 @@ CrossfadeGains fullEnergyCrossfadeGains(double position, double total) {
   return {0, 1};
 }
 
+namespace {
+double fullEnergyRampFrames(double total) {
+  double ramp = std::min(std::trunc(kFullEnergyRampShare * total), static_cast<double>(kFullEnergyMaxRampFrames));
+  return ramp <= 0 ? 1 : ramp;
+}
+}  // namespace
+
+CrossfadeGains CrossfadeGainCursor::anchor(double position, double total, bool equalPower) {
+  valid_ = false;
+  if (total <= 0 || position <= 0 || position >= total) {
+    return equalPower ? equalPowerCrossfadeGains(position, total) : fullEnergyCrossfadeGains(position, total);
+  }
+  double angle, step;
+  if (equalPower) {
+    segment_ = 0;
+    step = std::numbers::pi / 2 / total;
+    angle = position / total * std::numbers::pi / 2;
+  } else {
+    ramp_ = fullEnergyRampFrames(total);
+    if (position < ramp_) {
+      segment_ = 0;
+      step = std::numbers::pi / 2 / ramp_;
+      angle = position / ramp_ * std::numbers::pi / 2;
+    } else {
+      segment_ = 1;
+      step = std::numbers::pi / 2 / (total - ramp_);
+      angle = (position - ramp_) / (total - ramp_) * std::numbers::pi / 2;
+    }
+  }
+  valid_ = true;
+  equalPower_ = equalPower;
+  total_ = total;
+  expected_ = position + 1;
+  sinceAnchor_ = 0;
+  cos_ = std::cos(angle);
+  sin_ = std::sin(angle);
+  stepCos_ = std::cos(step);
+  stepSin_ = std::sin(step);
+  if (equalPower) return {cos_, sin_};
+  if (segment_ == 0) return {1 - kFullEnergyDip * (position / ramp_), sin_};
+  return {kFullEnergyHold * cos_, 1};
+}
+
+CrossfadeGains CrossfadeGainCursor::next(double position, double total, bool equalPower) {
+  if (!valid_ || position != expected_ || total != total_ || equalPower != equalPower_ || position >= total ||
+      ++sinceAnchor_ >= kCursorAnchorFrames || (!equalPower && segment_ == 0 && position >= ramp_))
+    return anchor(position, total, equalPower);
+  const double c = cos_ * stepCos_ - sin_ * stepSin_;
+  sin_ = sin_ * stepCos_ + cos_ * stepSin_;
+  cos_ = c;
+  expected_ = position + 1;
+  if (equalPower) return {cos_, sin_};
+  if (segment_ == 0) return {1 - kFullEnergyDip * (position / ramp_), sin_};
+  return {kFullEnergyHold * cos_, 1};
+}
+
 }  // namespace vc::audio

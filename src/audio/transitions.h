@@ -59,4 +59,24 @@ CrossfadeGains equalPowerCrossfadeGains(double position, double total);
 // The law that keeps the energy up: see the constants above.
 CrossfadeGains fullEnergyCrossfadeGains(double position, double total);
 
+// The same two laws for the consecutive frames of one running crossfade. It turns a unit phasor
+// by one frame's angle instead of taking a sine and a cosine for every frame, and starts again
+// from exact values every kCursorAnchorFrames frames, at each segment of the law and whenever a
+// position is not the one after the last; it stays within 1e-12 of the functions above.
+class CrossfadeGainCursor {
+ public:
+  CrossfadeGains next(double position, double total, bool equalPower);
+
+ private:
+  static constexpr int kCursorAnchorFrames = 1024;
+  CrossfadeGains anchor(double position, double total, bool equalPower);
+
+  bool valid_ = false;
+  bool equalPower_ = false;
+  int segment_ = 0;  // 0: equal power or the full-energy ramp; 1: the full-energy fall
+  double total_ = 0, ramp_ = 0, expected_ = 0;
+  double cos_ = 1, sin_ = 0, stepCos_ = 1, stepSin_ = 0;
+  int sinceAnchor_ = 0;
+};
+
 }  // namespace vc::audio

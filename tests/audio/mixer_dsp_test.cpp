@@ -158,6 +158,32 @@ TEST(MixerDsp, FullEnergyLaw) {
   EXPECT_NEAR(g.outgoing, 0.6223, 5e-5);
 }
 
+TEST(MixerDsp, GainCursorFollowsTheLawsFrameByFrame) {
+  struct Case {
+    double total;
+    bool equalPower;
+  } cases[] = {{264600, false}, {529200, false}, {100, false}, {2, false}, {154350, true}, {2205, true}, {1, true}};
+  for (const Case& c : cases) {
+    CrossfadeGainCursor cursor;
+    double worst = 0;
+    for (double pos = 0; pos <= c.total + 2; ++pos) {
+      const CrossfadeGains got = cursor.next(pos, c.total, c.equalPower);
+      const CrossfadeGains want =
+          c.equalPower ? equalPowerCrossfadeGains(pos, c.total) : fullEnergyCrossfadeGains(pos, c.total);
+      worst = std::max({worst, std::fabs(got.outgoing - want.outgoing), std::fabs(got.incoming - want.incoming)});
+    }
+    EXPECT_LT(worst, 1e-12) << c.total << (c.equalPower ? " equal power" : " full energy");
+  }
+  // Jumps (a new crossfade, a repeated position) start again from exact values.
+  CrossfadeGainCursor cursor;
+  for (double pos = 0; pos < 5000; ++pos) cursor.next(pos, 264600, false);
+  const CrossfadeGains again = cursor.next(10, 264600, false);
+  EXPECT_DOUBLE_EQ(again.incoming, fullEnergyCrossfadeGains(10, 264600).incoming);
+  const CrossfadeGains other = cursor.next(11, 1000, true);
+  EXPECT_DOUBLE_EQ(other.outgoing, equalPowerCrossfadeGains(11, 1000).outgoing);
+  EXPECT_DOUBLE_EQ(kIntroKneeStartEnv, std::pow(10, -4 / 20.0));
+}
+
 TEST(MixerDsp, EqualPowerLaw) {
   struct Case {
     double pos, total, out, in;
