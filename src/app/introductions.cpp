@@ -277,6 +277,8 @@ std::string lowerFirst(std::string s) {
 
 }  // namespace
 
+bool isLetterOrDigitRune(char32_t r) { return isLetterOrDigit(r); }
+
 std::vector<IntroItem> DefaultWeddingIntros(std::string_view coupleName) {
   std::vector<IntroItem> rows;
   rows.push_back(defaultRow("parents_bride", "Parents of the Bride", true, "Mother of the Bride", true,

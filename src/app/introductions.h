@@ -57,6 +57,9 @@ std::string IntroDisplayNames(const IntroItem& row);
 // A generated clip whose script no longer matches the row's effective script.
 bool IsIntroModified(const IntroItem& row);
 
+// Letters (L*) and decimal digits (Nd) of every script.
+bool isLetterOrDigitRune(char32_t r);
+
 // Letters and digits kept, every other run one "_", "&"/"+" spelled "and", at most 72 bytes cut
 // at a character boundary.
 std::string sanitizeIntroFilenamePart(std::string_view text);
