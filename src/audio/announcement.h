@@ -34,7 +34,7 @@ inline constexpr double kIntroKneeStartEnv = 0.63095734448019325;
 struct introSoftLimiter {
   double env = 0;
 
-  // One frame in 16-bit units; returns the limited frame in 16-bit units.
+  // Under the player's lock (the mixer). One frame in 16-bit units; returns the limited frame.
   std::pair<double, double> process(double left, double right) {
     constexpr double inv = 1.0 / 32767;
     const double peak = std::max(std::fabs(left), std::fabs(right)) * inv;
@@ -43,7 +43,7 @@ struct introSoftLimiter {
     return {std::clamp(left * inv * gain, -kIntroClipLevel, kIntroClipLevel) * 32767,
             std::clamp(right * inv * gain, -kIntroClipLevel, kIntroClipLevel) * 32767};
   }
-  // Gain for the current envelope (1 when the envelope is below the knee).
+  // Under the player's lock. Gain for the current envelope (1 below the knee).
   double gainForEnvelope() const;
 };
 

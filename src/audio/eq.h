@@ -22,18 +22,23 @@ class stereoBiquad {
   double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
   double z1L = 0, z2L = 0, z1R = 0, z2R = 0;
 
-  // Coefficients only; the state carries on so a gain change does not click.
+  // Under the owner's lock. Coefficients only; the state carries on so a gain change does not click.
   void setIdentity();
+  // Under the owner's lock. A gain below 0.01 dB in magnitude makes the identity.
   void setLowShelf(double f0, double gainDB);
+  // Under the owner's lock. Q 0 or less counts as 1.
   void setPeaking(double f0, double q, double gainDB);
+  // Under the owner's lock.
   void setHighShelf(double f0, double gainDB);
 
+  // Under the owner's lock (the mixer). One sample of the left channel.
   double processLeft(double x) {
     double y = b0 * x + z1L;
     z1L = b1 * x - a1 * y + z2L;
     z2L = b2 * x - a2 * y;
     return y;
   }
+  // Under the owner's lock (the mixer). One sample of the right channel.
   double processRight(double x) {
     double y = b0 * x + z1R;
     z1R = b1 * x - a1 * y + z2R;

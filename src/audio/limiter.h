@@ -9,7 +9,7 @@ inline constexpr double kFullScale = 32767;
 inline constexpr double kLimiterKnee = 0.85;   // fraction of full scale passed unchanged
 inline constexpr double kLimiterRange = 0.145; // head-room the curve approaches above the knee
 
-// The curve above the knee (out of line: rare).
+// Any thread. The curve above the knee (out of line: rare).
 double softLimitAboveKnee(double x);
 
 // Any thread. A sample in 16-bit units (any magnitude) to a 16-bit sample, rounded half away from

@@ -30,13 +30,14 @@ struct MeterSums {
   double bassSquares = 0; // sum of the band-passed mid signal squared
 };
 
-// The next published values. The peak falls by 0.8 a buffer but never below the new target.
+// Any thread. The next published values. The peak falls by 0.8 a buffer but never below the new target.
 MeterValues nextMeterValues(const MeterValues& old, const MeterSums& sums);
 
 // Band-pass (constant 0 dB peak gain) at 100 Hz, Q 1, 44.1 kHz; b1 is 0.
 struct BassFilterCoefficients {
   double b0, b2, a1, a2;
 };
+// Any thread.
 BassFilterCoefficients bassMeterCoefficients();
 
 }  // namespace vc::audio

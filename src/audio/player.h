@@ -140,6 +140,7 @@ class Player {
   // ---- transport (player_transport.cpp) ----
   // Any thread. Stored under the lock.
   void SetNextTrackProvider(NextTrackFn fn);
+  // Any thread. Stored under the lock; events already queued keep the callback they had.
   void SetOnTrackEvent(TrackEventFn fn);
   // Any thread, no player lock held. Opens path on deck A and plays it from its start, every fade
   // and transition reset; on failure the current playback is untouched.
@@ -147,9 +148,11 @@ class Player {
   // Any thread, no player lock held. Cues path paused; with onlyIfIdle nothing changes (and no
   // error) while a track plays or a deck A is loaded.
   VoidResult loadDeckAPaused(const std::string& path, bool onlyIfIdle);
-  // Any thread.
+  // Any thread. Only while playing; cancels a manual fade and a fade-in.
   void Pause();
+  // Any thread. A fade-paused track fades back in over 3 s; opens the output when nothing has yet.
   VoidResult Resume();
+  // Any thread. Keeps the current path, title and duration.
   void Stop();
   // Any thread, no player lock held (opens the file at the target).
   VoidResult Seek(double seconds);
@@ -166,14 +169,18 @@ class Player {
   void SetTransitionMode(std::string_view mode);
   // Any thread. 0 or less gives 6, else 3..12.
   void SetCrossfadeSeconds(int seconds);
+  // Any thread (also with the application lock held).
   int CrossfadeSeconds() const;
   // Any thread (the event handler after "advanced" in "Introductions"). Drops the standby deck and
   // loads it again.
   void RefreshIntroStandby();
-  // Any thread. Ignored unless playing with no manual fade running.
+  // Any thread. 0 or less stops at once; otherwise ignored unless playing with no manual fade.
   void FadeOutAndStop(double seconds);
+  // Any thread. Ignored unless playing with no manual fade running; 0 or less means 8 s.
   void FadeAndHold(double seconds);
+  // Any thread. Ignored unless playing with no manual fade running; 0 or less means 7 s.
   void AnnouncementFadeOut(double seconds);
+  // Any thread. Fades a fade-paused track back in (0 or less means 3 s).
   VoidResult FadeInResume(double seconds);
 
   // ---- mixer and signal processing (player_mixer.cpp) ----
@@ -181,28 +188,39 @@ class Player {
   size_t ReadMixedPCM(std::span<uint8_t> buf);
   // Any thread. Returns the clamped gains.
   EQGains SetEQ(double bassDB, double midDB, double trebleDB);
+  // Any thread. Returns on; the music glides down in 0.4 s or back in 0.5 s.
   bool SetTalkOver(bool on);
+  // Any thread. Returns on.
   bool SetMonoOutput(bool on);
+  // Any thread. Clamped to 0..100; the applied gain slews there.
   void SetVolume(int volume);
 
   // ---- sound effects and the announcement clip (player_sfx.cpp) ----
-  // Any thread.
+  // Any thread, no player lock held (decodes). Stores a built-in effect under id.
   VoidResult RegisterHouseSFX(const std::string& id, std::span<const uint8_t> wavBytes);
   // Any thread, no player lock held. Cached samples of the file, decoded again when its size or
   // time changed.
   Result<ClipSamples> loadCustomSFXPCM(const std::string& path);
+  // Any thread. Forgets the file's samples (by its trimmed and its cleaned path).
   void InvalidateSFXCache(const std::string& path);
+  // Any thread, no player lock held. Forgets, then decodes the file again.
   VoidResult ReloadSFXFile(const std::string& path);
-  // Any thread, no player lock held. Return the clip length in ms.
+  // Any thread. Plays a built-in effect on pad voice slot (0..5); returns the clip length in ms.
   Result<int> triggerHouseSFX(int slot, const std::string& id, bool openOutput);
+  // Any thread, no player lock held. Plays a file on pad voice slot; returns the length in ms.
   Result<int> triggerCustomSFX(int slot, const std::string& path, bool openOutput);
+  // Any thread. Starts the slot's 25 ms stop ramp.
   void StopSFXSlot(int slot);
+  // Any thread. Per slot: sounding and not stopping.
   std::array<bool, kSFXSlots> ActiveSFXSlots() const;
   // Any thread, no player lock held. onDone runs on a task when the clip plays to its end; it is
-  // dropped uncalled when the clip is stopped or replaced.
+  // dropped uncalled when the clip is stopped or replaced. Returns the clip length in ms.
   Result<int> playIntroClip(const std::string& path, ClipDoneFn onDone, bool openOutput);
+  // Any thread. Ramps the clip out; its callback is never called.
   void StopIntroClip();
+  // Any thread. Clamped to -6..+12 dB; returns the stored value.
   int SetIntroBoostDB(int dB);
+  // Any thread (also with the application lock held).
   int IntroBoostDB() const;
 
  private:

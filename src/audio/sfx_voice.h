@@ -24,16 +24,18 @@ struct sfxVoice {
   long long stopFadePos = 0;
   long long stopFadeTotal = 0;
 
-  // Replaces the voice whole: the clip from its start, no ramp.
+  // Under the player's lock. Replaces the voice whole: the clip from its start, no ramp.
   void start(ClipSamples clip);
-  // Starts the stop ramp when sounding and not already stopping.
+  // Under the player's lock. Starts the stop ramp when sounding and not already stopping.
   void stop();
-  // Silences at once (close).
+  // Under the player's lock. Silences at once (close).
   void clear();
+  // Under the player's lock.
   bool sounding() const { return active && !stopping; }
+  // Under the player's lock.
   size_t remainingSamples() const { return pos < size ? size - pos : 0; }
 
-  // One frame of a pad voice times its ramp gain, added to (left, right); the voice goes inactive
+  // Under the player's lock (the mixer). One frame of a pad voice times its ramp gain, added to (left, right); the voice goes inactive
   // after its last frame or at the end of its ramp.
   void mixPadFrame(double& left, double& right) {
     if (!active) return;
@@ -60,7 +62,7 @@ struct sfxVoice {
   }
 };
 
-// Length of a clip in whole milliseconds.
+// Any thread. Length of a clip in whole milliseconds.
 int clipLengthMs(const std::vector<int16_t>& samples);
 
 }  // namespace vc::audio

@@ -47,6 +47,7 @@ std::string FormatTransitionLabel(std::string_view mode, int crossfadeSeconds);
 // Any thread. 0 or less gives 6, else clamped to 3..12.
 int clampCrossfadeSeconds(int seconds);
 
+// Any thread. The mode of a normalised name ("Auto-Pause" for anything else).
 TransitionMode transitionModeOf(std::string_view normalizedName);
 
 struct CrossfadeGains {
@@ -54,9 +55,9 @@ struct CrossfadeGains {
   double incoming;
 };
 
-// cos/sin over the crossfade; (1, 0) at the start, (0, 1) at and past the end.
+// Any thread. cos/sin over the crossfade; (1, 0) at the start, (0, 1) at and past the end.
 CrossfadeGains equalPowerCrossfadeGains(double position, double total);
-// The law that keeps the energy up: see the constants above.
+// Any thread. The law that keeps the energy up: see the constants above.
 CrossfadeGains fullEnergyCrossfadeGains(double position, double total);
 
 // The same two laws for the consecutive frames of one running crossfade. It turns a unit phasor
@@ -65,6 +66,7 @@ CrossfadeGains fullEnergyCrossfadeGains(double position, double total);
 // position is not the one after the last; it stays within 1e-12 of the functions above.
 class CrossfadeGainCursor {
  public:
+  // Under the player's lock (the mixer). The gains at position of a crossfade of total frames.
   CrossfadeGains next(double position, double total, bool equalPower);
 
  private:

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cmath>
 
 #include "audio/sfx.h"
@@ -148,6 +149,24 @@ TEST(SfxPads, LongClipsAreCutTo60Seconds) {
   auto ms = h.player->triggerCustomSFX(0, f, true);
   ASSERT_TRUE(ms) << ms.error().message();
   EXPECT_EQ(*ms, 60000);
+}
+
+TEST(SfxPads, Mp3ClipsPlayFromTheCache) {
+  if (!lameAvailable()) GTEST_SKIP() << "lame is not installed";
+  PlayerHarness h("Auto-Pause");
+  std::string why;
+  auto mp3 = makeMp3FromFrames(h.dir.file("horn.mp3"), sine(sec(1), 440, 8000), 44100, {"-b", "128"}, &why);
+  ASSERT_TRUE(mp3) << why;
+  auto ms = h.player->triggerCustomSFX(4, *mp3, true);
+  ASSERT_TRUE(ms) << ms.error().message();
+  EXPECT_NEAR(*ms, 1000, 80);  // encoder padding aside
+  const auto heard = h.pump(sec(0.5));
+  int16_t loudest = 0;
+  for (int16_t v : heard) loudest = std::max<int16_t>(loudest, v);
+  EXPECT_NEAR(loudest, 8000, 400);
+  auto again = h.player->playIntroClip(*mp3, nullptr, true);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *ms);
 }
 
 struct ClipCounter {
