@@ -1,0 +1,509 @@
+// The console page in headless Chromium against the stand-in server of lib/fake_server.mjs: what
+// it sends for each control, what it shows for each snapshot, and its once-only and ordering rules.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
+
+const here = import.meta.dirname;
+const results = join(here, 'test-results');
+const chromium = '/usr/bin/chromium';
+
+function whyNot() {
+  if (!existsSync(chromium)) return `${chromium} is not installed`;
+  if (!existsSync(join(here, 'node_modules', 'playwright-core'))) return 'tests/e2e/node_modules is missing (npm ci in tests/e2e)';
+  return null;
+}
+
+const skip = whyNot();
+if (skip) {
+  console.log(`# skipping the console page tests: ${skip}`);
+  test('console page in Chromium', { skip }, () => {});
+} else {
+  suite();
+}
+
+function suite() {
+  let browser;
+  let pageHtml;
+  let harness;
+  let FakeConsoleServer;
+  let track;
+
+  before(async () => {
+    ({ FakeConsoleServer, track } = await import('./lib/fake_server.mjs'));
+    const { assemblePage } = await import('./lib/fake_server.mjs');
+    harness = await import('./lib/harness.mjs');
+    pageHtml = assemblePage();
+    browser = await harness.launchBrowser();
+    mkdirSync(results, { recursive: true });
+  });
+
+  after(async () => {
+    if (browser) await browser.close();
+  });
+
+  // A page on a fresh stand-in whose model `setup` prepared; page errors fail the test.
+  async function openConsole(t, setup) {
+    const fake = await new FakeConsoleServer({ page: pageHtml }).start();
+    if (setup) setup(fake);
+    const page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    t.after(async () => {
+      await page.close().catch(() => {});
+      await fake.stop();
+      assert.deepEqual(errors, [], 'the page threw');
+    });
+    await page.goto(fake.url);
+    await page.waitForSelector('#timelineList .tl-row');
+    await waitFor('the first snapshot', () => page.evaluate(() => state !== null));
+    return { fake, page };
+  }
+
+  const waitFor = (what, fn, timeoutMs = 4000) => harness.waitFor(what, fn, { timeoutMs, everyMs: 25 });
+
+  async function sentTo(fake, route, n = 1) {
+    await waitFor(`${n} request(s) to ${route}`, () => fake.commandsTo(route).length >= n);
+    return fake.commandsTo(route);
+  }
+
+  // Nothing of `route` may arrive within a few polls.
+  async function nothingSentTo(fake, route) {
+    await delay(350);
+    assert.deepEqual(fake.commandsTo(route), [], `unexpected ${route}`);
+  }
+
+  async function overlayText(page) {
+    await page.waitForSelector('#bigErrorOverlay:not([hidden])');
+    return page.textContent('#bigErrorMessage');
+  }
+
+  const overlayHidden = (page) => page.evaluate(() => document.getElementById('bigErrorOverlay').hidden);
+
+  const fiveTracks = (fake) => fake.setQueue(['/m/01 - Alpha - One.mp3', '/m/02. Bravo.mp3', '/m/Charlie - Three.wav', '/m/Delta.mp3', '/m/Echo.mp3']);
+
+  // Rows are rebuilt when a reply changes them, so a box is taken again if its row was replaced.
+  async function rowBox(page, i) {
+    return waitFor(`row ${i}`, () => page.locator('#queueList .q-row').nth(i).boundingBox());
+  }
+
+  async function drag(page, from, toY, { steps = 8 } = {}) {
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    for (let k = 1; k <= steps; k++) {
+      await page.mouse.move(from.x, from.y + ((toY - from.y) * k) / steps);
+      await delay(20);
+    }
+    await delay(60);
+    await page.mouse.up();
+  }
+
+  test('renders the snapshot: timeline, queue rows with states, now playing, times', async (t) => {
+    const { fake, page } = await openConsole(t, (f) => {
+      fiveTracks(f);
+      f.playIndex(1);
+      f.model.audio.elapsedSec = 61;
+    });
+    assert.equal(await page.locator('#timelineList .tl-row').count(), 9);
+    assert.equal(await page.textContent('#timelineList .tl-row.active .tl-name'), 'Cocktail Hour');
+    assert.deepEqual(await page.locator('#timelineList .tl-tag').allTextContents(),
+      ['1s Gap', 'Pause', '1s Gap', 'Loop', 'Pause', 'Pause', '1s Gap', '6s Fade', 'Pause']);
+    const classes = await page.locator('#queueList .q-row').evaluateAll((rows) => rows.map((r) => r.className.match(/state-(\w+)/)[1]));
+    assert.deepEqual(classes, ['played', 'playing', 'next', 'normal', 'normal']);
+    assert.deepEqual(await page.locator('#queueList .q-row').first().locator('.q-song, .q-artist').allTextContents(), ['Alpha', 'One']);
+    assert.deepEqual(await page.locator('#queueList .q-pill').allTextContents(), ['PLAYED', 'PLAYING', 'NEXT UP']);
+    assert.equal(await page.locator('#queueList .q-row').nth(1).locator('.q-remove').isDisabled(), true);
+    assert.equal(await page.textContent('#queueCount'), '5 tracks');
+    assert.equal(await page.textContent('#npTitle'), '02. Bravo');
+    assert.equal(await page.textContent('#elapsedTime'), '01:01');
+    assert.equal(await page.textContent('#remainingTime'), '-02:19');
+    assert.equal(await page.textContent('#startQueueBtn'), '\u25CF Queue Running');
+    assert.equal(await page.isEnabled('#skipBtn'), true);
+    assert.equal(await page.textContent('#topStatus'), fake.model.status);
+    await page.screenshot({ path: join(results, 'console_main.png') });
+  });
+
+  test('transport: play/pause, skip, fade, seek and the double-press stop', async (t) => {
+    const { fake, page } = await openConsole(t, fiveTracks);
+    assert.equal(await page.isDisabled('#stopBtn'), true);
+    await page.click('#playPauseBtn');
+    await sentTo(fake, '/api/toggle');
+    await page.waitForSelector('#playPauseBtn.is-playing');
+    await page.click('#skipBtn');
+    await sentTo(fake, '/api/next');
+    await waitFor('the second row playing', async () => (await page.textContent('#npTitle')) === '02. Bravo');
+    await page.click('#fadeBtn');
+    assert.deepEqual((await sentTo(fake, '/api/fadeout'))[0].body, { seconds: 7 });
+    await page.locator('#seekSlider').fill('42');
+    assert.deepEqual((await sentTo(fake, '/api/seek'))[0].body, { seconds: 42 });
+    await waitFor('the seek shown', async () => (await page.textContent('#elapsedTime')) === '00:42');
+
+    await page.click('#stopBtn');
+    await page.waitForSelector('#stopBtn.armed');
+    await delay(500);
+    assert.equal(await page.locator('#stopBtn.armed').count(), 0, 'the arming ends after 400 ms');
+    await page.click('#stopBtn');
+    await nothingSentTo(fake, '/api/stop');
+    await page.click('#stopBtn');
+    await page.click('#stopBtn');
+    await sentTo(fake, '/api/stop');
+    await page.waitForSelector('#stopBtn:disabled');
+    assert.equal(fake.commandsTo('/api/stop').length, 1);
+  });
+
+  test('Start Queue, Fade & Hold, Auto-Remove, Add Audio and Clear post their routes', async (t) => {
+    const { fake, page } = await openConsole(t, fiveTracks);
+    await page.click('#autoRemoveBtn');
+    assert.deepEqual((await sentTo(fake, '/api/queue/auto-remove'))[0].body, { enabled: false });
+    await page.waitForSelector('#autoRemoveBtn:not(.on)');
+    await page.click('#startQueueBtn');
+    await sentTo(fake, '/api/start-queue');
+    await page.waitForSelector('#fadeHoldBtn:enabled');
+    await page.click('#fadeHoldBtn');
+    assert.deepEqual((await sentTo(fake, '/api/fadehold'))[0].body, { seconds: 8 });
+    await page.click('#addAudioBtn');
+    await sentTo(fake, '/api/add-tracks');
+    await page.click('#clearQueueBtn');
+    await sentTo(fake, '/api/clear-queue');
+    await page.waitForSelector('#queueList .q-empty');
+    assert.match(await page.textContent('#queueList'), /Queue is empty.*Click \+ Add Audio or drag & drop \.mp3 \/ \.wav files here/);
+  });
+
+  test('drag reordering: to the top, below the last, short drags and own slots', async (t) => {
+    const { fake, page } = await openConsole(t, fiveTracks);
+    const last = await rowBox(page, 4);
+    const first = await rowBox(page, 0);
+    await drag(page, { x: last.x + 120, y: last.y + last.height / 2 }, first.y + 4);
+    assert.deepEqual((await sentTo(fake, '/api/reorder'))[0].body, { from: 4, to: 0 });
+    await waitFor('the reply drawn', async () => (await page.locator('#queueList .q-song').first().textContent()) === 'Echo');
+    assert.equal(await page.locator('#queueList .q-row.state-selected .q-song').textContent(), 'Echo');
+
+    const top = await rowBox(page, 0);
+    const bottom = await rowBox(page, 4);
+    await drag(page, { x: top.x + 120, y: top.y + top.height / 2 }, bottom.y + bottom.height + 6);
+    assert.deepEqual((await sentTo(fake, '/api/reorder', 2))[1].body, { from: 0, to: 4 });
+
+    fake.commands.length = 0;
+    const r2 = await rowBox(page, 2);
+    await drag(page, { x: r2.x + 120, y: r2.y + r2.height / 2 }, r2.y + r2.height / 2 + 3, { steps: 2 });
+    await page.waitForSelector('#queueList .q-row:nth-child(3).state-selected');
+    await drag(page, { x: r2.x + 120, y: r2.y + 4 }, r2.y + r2.height * 0.9);
+    await nothingSentTo(fake, '/api/reorder');
+    assert.equal(await page.locator('#queueList .q-row.dragging').count(), 0);
+    assert.equal(await page.isHidden('#dragGhost'), true);
+  });
+
+  test('drag reordering never drops above the playing row; played rows do not move', async (t) => {
+    const { fake, page } = await openConsole(t, (f) => {
+      fiveTracks(f);
+      f.playIndex(1);
+    });
+    const last = await rowBox(page, 4);
+    const first = await rowBox(page, 0);
+    await drag(page, { x: last.x + 120, y: last.y + last.height / 2 }, first.y + 2);
+    assert.deepEqual((await sentTo(fake, '/api/reorder'))[0].body, { from: 4, to: 2 });
+    fake.commands.length = 0;
+    const played = await rowBox(page, 0);
+    const end = await rowBox(page, 4);
+    await drag(page, { x: played.x + 120, y: played.y + played.height / 2 }, end.y + end.height);
+    await nothingSentTo(fake, '/api/reorder');
+    await page.waitForSelector('#queueList .q-row:first-child.state-played');
+  });
+
+  test('remove with confirmation sends the current index; Cancel sends nothing', async (t) => {
+    const { fake, page } = await openConsole(t, fiveTracks);
+    await page.locator('#queueList .q-row').nth(2).locator('.q-remove').click();
+    await page.waitForSelector('#deleteTrackModal.open');
+    assert.equal(await page.textContent('#deleteTrackName'), 'Charlie - Three');
+    await waitFor('Cancel focused', () => page.evaluate(() => document.activeElement.id === 'deleteCancelBtn'));
+    await page.screenshot({ path: join(results, 'console_delete_confirm.png') });
+    await page.click('#deleteCancelBtn');
+    await nothingSentTo(fake, '/api/remove');
+
+    await page.locator('#queueList .q-row').nth(2).locator('.q-remove').click();
+    await page.waitForSelector('#deleteTrackModal.open');
+    fake.queue().splice(0, 1); // the queue changed while the dialog was open
+    await delay(300);
+    await page.click('#deleteConfirmBtn');
+    assert.deepEqual((await sentTo(fake, '/api/remove'))[0].body, { index: 1 });
+    await page.waitForSelector('#deleteTrackModal.open', { state: 'detached' });
+    await waitFor('the row gone', async () => (await page.locator('#queueList .q-row').count()) === 3);
+  });
+
+  test('switching sections and cycling a section mode from the timeline', async (t) => {
+    const { fake, page } = await openConsole(t, (f) => {
+      fiveTracks(f);
+      f.setQueue(['/m/Dinner Jazz.mp3'], 'Dinner');
+    });
+    await page.click('#timelineList .tl-row:nth-child(7)');
+    assert.deepEqual((await sentTo(fake, '/api/section'))[0].body, { section: 'Dinner' });
+    await waitFor('Dinner shown', async () => (await page.textContent('#queueSectionName')) === 'Dinner');
+    assert.equal(await page.textContent('#queueCount'), '1 track');
+    assert.equal(await page.textContent('#npSection'), 'Dinner');
+    await page.click('#timelineList .tl-row:nth-child(8) .tl-tag');
+    assert.deepEqual((await sentTo(fake, '/api/transition-cycle'))[0].body, { section: 'Dance Party' });
+    assert.equal(fake.commandsTo('/api/section').length, 1, 'the tag does not switch sections');
+    await waitFor('the new tag', async () => (await page.textContent('#timelineList .tl-row:nth-child(8) .tl-tag')) === 'Pause');
+    await page.click('#modeBadge');
+    assert.deepEqual((await sentTo(fake, '/api/transition-cycle', 2))[1].body, { section: '' });
+  });
+
+  test('a refused command shows its error in the overlay while the poll goes on', async (t) => {
+    const { fake, page } = await openConsole(t, (f) => {
+      fiveTracks(f);
+      f.playIndex(0);
+      f.refuse('/api/next', 'no active playback to skip');
+    });
+    await page.click('#skipBtn');
+    assert.equal(await overlayText(page), 'no active playback to skip');
+    const polls = fake.statePolls;
+    await waitFor('polls during the overlay', () => fake.statePolls >= polls + 2);
+    await page.screenshot({ path: join(results, 'console_error_overlay.png') });
+    await page.keyboard.press('Enter');
+    assert.equal(await overlayHidden(page), true);
+    fake.refuse('/api/toggle', '', 502);
+    await page.click('#playPauseBtn');
+    assert.equal(await overlayText(page), 'Request failed (HTTP 502)');
+    await page.keyboard.press('Escape');
+    assert.equal(await overlayHidden(page), true);
+  });
+
+  test('with the server gone a command shows "Connection error: "', async (t) => {
+    const { fake, page } = await openConsole(t, fiveTracks);
+    await fake.stop();
+    fake.stop = async () => {};
+    await page.click('#playPauseBtn');
+    assert.match(await overlayText(page), /^Connection error: ./);
+  });
+
+  test('queue notices and audio errors pop up once each', async (t) => {
+    const { fake, page } = await openConsole(t, fiveTracks);
+    fake.publishNotice('"Alpha" was already played tonight');
+    assert.equal(await overlayText(page), '"Alpha" was already played tonight');
+    await page.click('#bigErrorOk');
+    await delay(500);
+    assert.equal(await overlayHidden(page), true, 'the same notice is not shown again');
+    fake.publishNotice('"Alpha" was already played tonight');
+    assert.equal(await overlayText(page), '"Alpha" was already played tonight');
+    await page.click('#bigErrorOk');
+
+    fake.model.audio.audioError = 'device unplugged';
+    assert.equal(await overlayText(page), 'Audio Output Error: device unplugged');
+    await page.click('#bigErrorOk');
+    await delay(500);
+    assert.equal(await overlayHidden(page), true);
+    fake.model.audio.audioError = '';
+    await delay(400);
+    fake.model.audio.audioError = 'device unplugged';
+    assert.equal(await overlayText(page), 'Audio Output Error: device unplugged');
+  });
+
+  test('a poll reply older than a command reply is dropped', async (t) => {
+    const { fake, page } = await openConsole(t, (f) => {
+      fiveTracks(f);
+      f.setQueue(['/m/Dinner Jazz.mp3'], 'Dinner');
+    });
+    await page.evaluate(() => {
+      window.__names = [];
+      const el = document.getElementById('queueSectionName');
+      new MutationObserver(() => window.__names.push(el.textContent)).observe(el, { childList: true, characterData: true, subtree: true });
+    });
+    const polls = fake.statePolls;
+    fake.holdNextStateReply(900);
+    await waitFor('the held poll', () => fake.statePolls > polls);
+    await page.click('#timelineList .tl-row:nth-child(7)');
+    await sentTo(fake, '/api/section');
+    await delay(1200);
+    const names = await page.evaluate(() => window.__names);
+    assert.deepEqual(names, ['Dinner'], 'the held reply must not bring the older section back');
+  });
+
+  test('keyboard: Space, F, Ctrl+S; chords, repeats, inputs and dialogs are left alone', async (t) => {
+    const { fake, page } = await openConsole(t, fiveTracks);
+    await page.keyboard.press('Space');
+    await sentTo(fake, '/api/toggle');
+    await page.keyboard.press('f');
+    assert.deepEqual((await sentTo(fake, '/api/fadeout'))[0].body, { seconds: 7 });
+    await page.keyboard.press('Control+s');
+    await sentTo(fake, '/api/project/save');
+
+    fake.commands.length = 0;
+    await page.keyboard.press('Control+f');
+    await page.keyboard.press('Alt+f');
+    await page.keyboard.press('Control+Space');
+    await page.evaluate(() => {
+      for (const [key, code] of [['f', 'KeyF'], [' ', 'Space']]) {
+        window.dispatchEvent(new KeyboardEvent('keydown', { key, code, repeat: true, bubbles: true, cancelable: true }));
+      }
+    });
+    await nothingSentTo(fake, '/api/fadeout');
+    assert.deepEqual(fake.commandsTo('/api/toggle'), []);
+
+    await page.evaluate(() => {
+      const input = document.createElement('input');
+      input.id = 'probeInput';
+      document.body.appendChild(input);
+    });
+    await page.focus('#probeInput');
+    await page.keyboard.press('Space');
+    await page.keyboard.press('f');
+    assert.equal(await page.inputValue('#probeInput'), ' f');
+    await page.evaluate(() => document.getElementById('probeInput').blur());
+
+    await page.click('#menus .menu[data-menu="help"] .menu-title');
+    await page.click('[data-cmd="shortcuts"]');
+    await page.waitForSelector('#shortcutsModal.open');
+    await page.keyboard.press('Space');
+    await page.keyboard.press('f');
+    await nothingSentTo(fake, '/api/toggle');
+    assert.deepEqual(fake.commandsTo('/api/fadeout'), []);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#shortcutsModal.open', { state: 'detached' });
+
+    fake.refuse('/api/next', 'no active playback to skip');
+    await page.evaluate(() => showBigError('shown', null));
+    await waitFor('OK focused', () => page.evaluate(() => document.activeElement.id === 'bigErrorOk'));
+    await page.keyboard.press('Space');
+    await nothingSentTo(fake, '/api/toggle');
+    assert.equal(await overlayHidden(page), false, 'Space neither toggles nor presses the focused OK');
+    await page.keyboard.press('Escape');
+    assert.equal(await overlayHidden(page), true);
+  });
+
+  test('dropped files: only .mp3 and .wav upload, one after another, names intact', async (t) => {
+    const { fake, page } = await openConsole(t);
+    const drop = (files) => page.evaluate((list) => {
+      const dt = new DataTransfer();
+      for (const [name, size] of list) dt.items.add(new File([new Uint8Array(size)], name));
+      const pane = document.getElementById('queuePane');
+      pane.dispatchEvent(new DragEvent('dragenter', { dataTransfer: dt, bubbles: true, cancelable: true }));
+      window.__overlayShown = !document.getElementById('queueDropOverlay').hidden;
+      pane.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }, files);
+
+    await page.evaluate(() => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([new Uint8Array(4)], 'x.mp3'));
+      document.getElementById('queuePane').dispatchEvent(new DragEvent('dragenter', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    });
+    await page.screenshot({ path: join(results, 'console_drop_overlay.png') });
+    await page.evaluate(() => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([new Uint8Array(4)], 'x.mp3'));
+      document.getElementById('queuePane').dispatchEvent(new DragEvent('dragleave', { dataTransfer: dt, bubbles: true }));
+    });
+    assert.equal(await page.isHidden('#queueDropOverlay'), true);
+
+    await drop([['notes.txt', 10], ['Caf\u00E9 Song #1 100%.MP3', 2000], ['b side.wav', 3000]]);
+    assert.equal(await page.evaluate(() => window.__overlayShown), true);
+    const uploads = await sentTo(fake, '/api/upload-track', 2);
+    assert.deepEqual(uploads.map((u) => u.headers['x-filename']),
+      [encodeURIComponent('Caf\u00E9 Song #1 100%.MP3'), 'b%20side.wav']);
+    assert.deepEqual(uploads.map((u) => u.bytes), [2000, 3000]);
+    await waitFor('both rows', async () => (await page.locator('#queueList .q-row').count()) === 2);
+    assert.deepEqual(await page.locator('#queueList .q-song').allTextContents(), ['Caf\u00E9 Song #1 100%', 'b side']);
+    assert.equal(await page.isHidden('#queueDropOverlay'), true);
+
+    await drop([['readme.txt', 5], ['cover.png', 5]]);
+    assert.equal(await overlayText(page), 'Unsupported file type. Please drop .mp3 or .wav audio files into the queue.');
+    await page.click('#bigErrorOk');
+    await nothingSentTo(fake, '/api/upload-track-more');
+    assert.equal(fake.commandsTo('/api/upload-track').length, 2);
+
+    fake.refuse('/api/upload-track', 'only .mp3 and .wav files are supported');
+    await drop([['bad.mp3', 5]]);
+    assert.equal(await overlayText(page), 'only .mp3 and .wav files are supported');
+    fake.refuse('/api/upload-track', '', 500);
+    await page.click('#bigErrorOk');
+    await drop([['worse.mp3', 5]]);
+    assert.equal(await overlayText(page), 'Could not load "worse.mp3".');
+  });
+
+  test('operator and file texts are shown literally, never as markup', async (t) => {
+    const evil = '<img src=x onerror="window.__pwned=1">Song - <b>Band</b>';
+    const { fake, page } = await openConsole(t, (f) => {
+      f.setQueue([{ path: '/m/evil.mp3', title: evil, durationSec: 100, sampleRate: 44100 }]);
+      f.playIndex(0);
+      f.model.recent = [{ name: '<i>Smith</i> & Jones', path: '/w/a.vcq.json' }];
+      f.model.project = { active: true, name: '<script>alert(1)</script>', rootDir: '/w' };
+      f.model.status = 'Loaded <u>track</u>';
+    });
+    assert.equal(await page.textContent('#queueList .q-song'), '<img src=x onerror="window.__pwned=1">Song');
+    assert.equal(await page.textContent('#queueList .q-artist'), '<b>Band</b>');
+    assert.equal(await page.textContent('#npTitle'), evil);
+    assert.equal(await page.textContent('#projectTitle'), '<script>alert(1)</script>');
+    assert.equal(await page.textContent('#topStatus'), 'Loaded <u>track</u>');
+    assert.equal(await page.textContent('#recentSubmenu .recent-item'), '<i>Smith</i> & Jones');
+    assert.equal(await page.locator('#queueList img, #queueList b, #recentSubmenu i, #menuBar u').count(), 0);
+    assert.equal(await page.evaluate(() => window.__pwned), undefined);
+    await page.click('#menus .menu[data-menu="file"] .menu-title');
+    await page.hover('#recentHost');
+    await page.click('#recentSubmenu .recent-item');
+    assert.deepEqual((await sentTo(fake, '/api/project/open'))[0].body, { path: '/w/a.vcq.json' });
+  });
+
+  test('menus: commands, hints, recent weddings and parking a docked Spotify window', async (t) => {
+    const { fake, page } = await openConsole(t, fiveTracks);
+    const menu = (name) => page.click(`#menus .menu[data-menu="${name}"] .menu-title`);
+    await menu('file');
+    await page.waitForSelector('#menus .menu[data-menu="file"].open');
+    await page.hover('#menus .menu[data-menu="edit"] .menu-title');
+    await page.waitForSelector('#menus .menu[data-menu="edit"].open');
+    assert.equal(await page.locator('#menus .menu.open').count(), 1);
+    await page.click('[data-cmd="openSectionFolder"]');
+    assert.deepEqual((await sentTo(fake, '/api/project/open-folder'))[0].body, { section: '' });
+    assert.equal(await page.locator('#menus .menu.open').count(), 0);
+    await menu('file');
+    await page.hover('#recentHost');
+    assert.equal(await page.textContent('#recentSubmenu'), 'No recent weddings');
+    await page.mouse.click(600, 500);
+    assert.equal(await page.locator('#menus .menu.open').count(), 0);
+    await nothingSentTo(fake, '/api/spotify/park');
+
+    fake.model.spotify = { docked: true };
+    fake.model.crossfade = 9;
+    await delay(300);
+    await menu('tools');
+    await sentTo(fake, '/api/spotify/park');
+    assert.equal(await page.textContent('#toolsCrossfadeHint'), '9s');
+    await page.click('[data-cmd="crossfade"]');
+    await page.waitForSelector('#crossfadeModal.open');
+    assert.equal(await page.textContent('#crossfadeValue'), '9s');
+    await page.locator('#crossfadeSlider').fill('4');
+    assert.deepEqual((await sentTo(fake, '/api/settings/crossfade')).at(-1).body, { seconds: 4 });
+    await page.screenshot({ path: join(results, 'console_crossfade.png') });
+    await page.click('#crossfadeResetBtn');
+    await waitFor('reset posted', () => fake.commandsTo('/api/settings/crossfade').at(-1).body.seconds === 6);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#crossfadeModal.open', { state: 'detached' });
+
+    await menu('tools');
+    await page.click('[data-cmd="resetCurrent"]');
+    await page.waitForSelector('#resetQueueModal.open');
+    assert.equal(await page.textContent('#resetQueueTitle'), 'Reset Cocktail Hour Queue');
+    assert.equal(await page.textContent('#resetQueuePrompt'), 'Restore "Cocktail Hour" back to its full original unplayed track list?');
+    await page.click('#resetQueueConfirmBtn');
+    await sentTo(fake, '/api/queue/reset-current');
+
+    await page.click('#helpBtn');
+    await page.waitForSelector('#helpModal.open [data-help-pane="ai"].selected');
+    await page.screenshot({ path: join(results, 'console_help.png') });
+    await page.click('[data-help-tab="quickstart"]');
+    await page.waitForSelector('[data-help-pane="quickstart"].selected');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#helpModal.open', { state: 'detached' });
+  });
+
+  test('presence: the page holds /api/events open and sends the closing beacon when hidden', async (t) => {
+    const { fake, page } = await openConsole(t, fiveTracks);
+    await waitFor('the presence stream', () => fake.presenceOpen === 1);
+    await page.reload();
+    await waitFor('a new stream after the reload', () => fake.presenceTotal === 2 && fake.presenceOpen === 1);
+    assert.ok(fake.beacons >= 1, 'a reload sends the closing beacon');
+    const beacons = fake.beacons;
+    await page.close({ runBeforeUnload: true });
+    await waitFor('the beacon and the stream closed', () => fake.beacons > beacons && fake.presenceOpen === 0);
+  });
+}
