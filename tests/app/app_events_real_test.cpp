@@ -172,7 +172,8 @@ TEST(TrackEventsRealPlayer, CrossfadeStartedThenAdvancedThenQueueEnded) {
 TEST(TrackEventsRealPlayer, AutoPausedAfterTheMiddleTrackCuesTheFirstRemaining) {
   RealWorld w;  // "Ceremony": "Auto-Pause"
   w.queueUp("Ceremony", {w.wav("A", 0.3), w.wav("B", 0.3), w.wav("C", 0.3)});
-  ASSERT_TRUE(w.state.PlayTrack(1));
+  auto played = w.state.PlayTrack(1);
+  ASSERT_TRUE(played) << played.error().message();
   w.pump(0.6);
   EXPECT_EQ(w.queueTitles("Ceremony"), (std::vector<std::string>{"A", "C"}));
   EXPECT_EQ(w.status(), "Auto-Paused (removed played track) — Next cue ready: A");

@@ -1,0 +1,185 @@
+// Rescans, resets, folder links and live mode over real folders (files probed by name).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/app_state.h"
+#include "app/fakes.h"
+#include "app/wav_fixture.h"
+#include "common/path_clean.h"
+
+namespace vc::app {
+namespace {
+
+using testing::FakeWorld;
+using testing::ScratchDir;
+using testing::track;
+
+struct FolderWorld : FakeWorld {
+  ScratchDir dir;
+  std::string folder;
+  std::function<void(const std::string&)> onProbe;  // runs inside a scan, lock released
+
+  FolderWorld()
+      : FakeWorld([this](const std::string& p) -> Result<Track> {
+          if (onProbe) onProbe(p);
+          return track(p);
+        }) {
+    folder = dir.path().string();
+  }
+  std::string file(const std::string& name) {
+    std::ofstream(dir.file(name)) << "x";
+    return cleanPath(dir.file(name));
+  }
+  std::vector<std::string> titles(const std::string& section) {
+    return state->withLock([&](AppData& d) {
+      std::vector<std::string> t;
+      for (const auto& tr : d.sectionQueueLocked(section)) t.push_back(tr.Title);
+      return t;
+    });
+  }
+  std::vector<std::string> fullTitles(const std::string& section) {
+    return state->withLock([&](AppData& d) {
+      std::vector<std::string> t;
+      for (const auto& tr : d.SectionOriginals[section]) t.push_back(tr.Title);
+      return t;
+    });
+  }
+};
+
+TEST(Folders, LinkRescanAndTheirErrors) {
+  FolderWorld w;
+  w.file("b.mp3");
+  w.file("A.wav");
+  w.state->SwitchSection("Dinner");
+  EXPECT_TRUE(w.state->LinkSectionFolder("", "   "));
+  EXPECT_EQ(w.state->LinkSectionFolder("", w.file("c.txt")).error().message(), "selected path is not a valid folder");
+  EXPECT_EQ(w.state->OpenSectionFolder("").error().message(),
+            "no folder linked — create a Wedding Project or Link Existing Folder first");
+  EXPECT_EQ(w.state->ResetSectionTracks("Dinner").error().message(), "no folder linked for Dinner");
+
+  ASSERT_TRUE(w.state->LinkSectionFolder("", w.folder + "/."));
+  EXPECT_EQ(w.status(), "Linked Dinner folder: " + w.folder);
+  EXPECT_EQ(w.titles("Dinner"), (std::vector<std::string>{"A", "b"}));
+  w.state->withLock([](AppData& d) { EXPECT_EQ(d.CurrentIndex, 0); });
+
+  ASSERT_TRUE(w.state->OpenSectionFolder(""));
+  EXPECT_EQ(w.status(), "Opened Dinner folder");
+  ASSERT_EQ(w.launcher.started.size(), 1u);
+  EXPECT_EQ(w.launcher.started[0], (std::vector<std::string>{"xdg-open", w.folder}));
+}
+
+TEST(Folders, RescanFollowsTheSavedOrderOnlyWithAProject) {
+  FolderWorld w;
+  w.file("b.mp3");
+  w.file("A.wav");
+  w.state->SwitchSection("Dinner");
+  ASSERT_TRUE(w.state->LinkSectionFolder("", w.folder));
+  ASSERT_TRUE(w.state->MoveTrack(1, -1));
+  EXPECT_EQ(w.titles("Dinner"), (std::vector<std::string>{"b", "A"}));
+  w.file("0.mp3");
+  w.state->RescanSectionFolder("Dinner");
+  EXPECT_EQ(w.titles("Dinner"), (std::vector<std::string>{"0", "A", "b"}));  // no project: sorted again
+
+  w.state->withLock([](AppData& d) {
+    d.Project = std::make_shared<WeddingProject>();
+    d.Project->Sections["Dinner"].TrackOrder = {"b.mp3", "A.wav"};
+  });
+  w.file("1.mp3");
+  w.state->RescanSectionFolder("Dinner");
+  EXPECT_EQ(w.titles("Dinner"), (std::vector<std::string>{"b", "A", "0", "1"}));
+  w.state->withLock([](AppData& d) {
+    EXPECT_EQ(d.Project->Sections["Dinner"].TrackOrder,
+              (std::vector<std::string>{"b.mp3", "A.wav", "0.mp3", "1.mp3"}));
+  });
+}
+
+TEST(Folders, RescanKeepsThePlayingTrackUnderTheCursor) {
+  FolderWorld w;
+  w.file("a.mp3");
+  const std::string b = w.file("b.mp3");
+  w.file("c.mp3");
+  w.state->SwitchSection("Dinner");
+  ASSERT_TRUE(w.state->LinkSectionFolder("", w.folder));
+  ASSERT_TRUE(w.state->PlayTrack(1));
+  w.state->withLock([](AppData& d) { d.CurrentIndex = 2; });
+  w.file("0.mp3");
+  w.state->RescanSectionFolder("Dinner");
+  w.state->withLock([&](AppData& d) {
+    EXPECT_EQ(d.PlayingPath, b);
+    EXPECT_EQ(d.PlayingIndex, 2);
+    EXPECT_EQ(d.CurrentIndex, 2);
+  });
+}
+
+TEST(Folders, PlayedAndRemovedTracksStayOutUntilAReset) {
+  FolderWorld w;
+  w.state->withLock([](AppData& d) { d.Project = std::make_shared<WeddingProject>(); });
+  w.file("a.mp3");
+  const std::string b = w.file("b.mp3");
+  w.file("c.mp3");
+  w.state->SwitchSection("Dinner");
+  ASSERT_TRUE(w.state->LinkSectionFolder("", w.folder));
+  ASSERT_TRUE(w.state->RemoveTrack(2));  // c, recorded as removed (project open)
+  w.state->withLock([&](AppData& d) { d.markTrackPlayedLocked(b); });
+  w.state->RescanSectionFolder("Dinner");
+  EXPECT_EQ(w.titles("Dinner"), std::vector<std::string>{"a"});
+  EXPECT_EQ(w.fullTitles("Dinner"), (std::vector<std::string>{"a", "b", "c"}));
+
+  ASSERT_TRUE(w.state->ResetCurrentQueue());
+  EXPECT_EQ(w.status(), "Reset Dinner queue (3 tracks restored)");
+  EXPECT_EQ(w.titles("Dinner"), (std::vector<std::string>{"a", "b", "c"}));
+  w.state->withLock([&](AppData& d) {
+    EXPECT_FALSE(d.isTrackPlayedLocked(b));
+    EXPECT_TRUE(d.SectionRemoved["Dinner"].empty());
+  });
+
+  ASSERT_TRUE(w.state->RemoveTrack(0));
+  ASSERT_TRUE(w.state->ResetSectionTracks(" "));
+  EXPECT_EQ(w.status(), "Reloaded 3 tracks from Dinner folder");
+  EXPECT_EQ(w.titles("Dinner"), (std::vector<std::string>{"a", "b", "c"}));
+
+  w.state->withLock([&](AppData& d) { d.markTrackPlayedLocked("/elsewhere/x.mp3"); });
+  ASSERT_TRUE(w.state->ResetAllQueues());
+  EXPECT_EQ(w.status(), "Reset all queues (3 tracks restored, played history cleared)");
+  w.state->withLock([&](AppData& d) { EXPECT_TRUE(d.PlayedTracks.empty()); });
+}
+
+TEST(Folders, ARescanOverlappingAnEditScansAgainInsteadOfUndoingIt) {
+  FolderWorld w;
+  const std::string outside = w.file("../" + w.dir.path().filename().string() + "-outside.mp3");
+  w.state->SwitchSection("Dinner");
+  ASSERT_EQ(w.state->LoadTracks({outside}).added, 1);
+  w.state->withLock([&](AppData& d) { d.SectionFolders["Dinner"] = w.folder; });
+  w.file("new.mp3");
+  bool edited = false;
+  w.onProbe = [&](const std::string& p) {
+    if (edited || p.find("new.mp3") == std::string::npos) return;
+    edited = true;
+    ASSERT_TRUE(w.state->RemoveTrack(0));  // the operator removes the dropped track mid-scan
+  };
+  w.state->RescanSectionFolder("Dinner");
+  EXPECT_TRUE(edited);
+  EXPECT_EQ(w.titles("Dinner"), std::vector<std::string>{"new"});
+  std::filesystem::remove(outside);
+}
+
+TEST(LiveMode, SwitchAndDropFolderAliases) {
+  FakeWorld w([](const std::string& p) -> Result<Track> { return track(p); });
+  EXPECT_FALSE(w.state->SetAutoRemovePlayed(false));
+  EXPECT_EQ(w.status(), "Auto-Remove Played OFF — songs remain in queue after playing");
+  EXPECT_TRUE(w.state->SetLiveMode(true));
+  EXPECT_EQ(w.status(), "Auto-Remove Played ON — played/skipped songs auto-remove & cannot be re-added");
+  w.state->withLock([](AppData& d) {
+    EXPECT_TRUE(d.AutoRemovePlayed);
+    d.markTrackPlayedLocked("/tmp/vowcaster-drop-abc/1/Our Song.mp3");
+    EXPECT_TRUE(d.isTrackPlayedLocked("/tmp/vowcaster-drop-xyz/4/our song.MP3"));
+    EXPECT_FALSE(d.isTrackPlayedLocked("/music/Our Song.mp3"));
+    d.unmarkTrackPlayedLocked("/tmp/vowcaster-drop-abc/1/Our Song.mp3");
+    EXPECT_TRUE(d.PlayedTracks.empty());
+  });
+}
+
+}  // namespace
+}  // namespace vc::app
