@@ -11,6 +11,7 @@ namespace vc::app {
 struct SubPlaylist {
   std::string Label;
   std::string URI;
+  bool operator==(const SubPlaylist&) const = default;
 };
 
 struct SectionConfig {
