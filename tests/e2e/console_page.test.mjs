@@ -139,6 +139,14 @@ function suite() {
     await page.locator('#seekSlider').fill('42');
     assert.deepEqual((await sentTo(fake, '/api/seek'))[0].body, { seconds: 42 });
     await waitFor('the seek shown', async () => (await page.textContent('#elapsedTime')) === '00:42');
+    // A press on the thumb that changes nothing must not leave the slider held.
+    const sb = await page.locator('#seekSlider').boundingBox();
+    const thumbX = sb.x + 7 + ((sb.width - 14) * 42) / 200;
+    await page.mouse.move(thumbX, sb.y + sb.height / 2);
+    await page.mouse.down();
+    await page.mouse.up();
+    fake.model.audio.elapsedSec = 100;
+    await waitFor('the slider follows the snapshot again', async () => (await page.textContent('#elapsedTime')) === '01:40');
 
     await page.click('#stopBtn');
     await page.waitForSelector('#stopBtn.armed');

@@ -39,6 +39,9 @@ function bindCrossfade() {
     crossfadeDragging = false;
     postCrossfade(Number(slider.value));
   });
+  slider.addEventListener('lostpointercapture', () => {
+    crossfadeDragging = false;
+  });
   $('crossfadeResetBtn').addEventListener('click', () => {
     slider.value = '6';
     showCrossfadeValue(6);

@@ -110,4 +110,9 @@ function bindDeck() {
   seek.addEventListener('pointercancel', () => {
     seekDragging = false;
   });
+  // A press that changes nothing sends no change event; the capture ends after any change, so the
+  // slider follows the snapshot again instead of staying held.
+  seek.addEventListener('lostpointercapture', () => {
+    seekDragging = false;
+  });
 }

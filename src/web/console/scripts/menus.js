@@ -10,7 +10,7 @@ function closeMenus() {
 }
 
 function openMenu(menu) {
-  if (!openMenuEl()) parkSpotifyIfDocked();
+  parkSpotifyIfDocked();
   closeMenus();
   menu.classList.add('open');
 }

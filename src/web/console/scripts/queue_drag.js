@@ -27,6 +27,12 @@ function beginQueueDrag(e, index, path, display, row) {
     active: false,
     frame: 0,
   };
+  // Captured, the release still arrives when the pointer leaves the window during the drag.
+  try {
+    row.setPointerCapture(e.pointerId);
+  } catch (_) {
+    // capture is a convenience; window listeners still see the pointer
+  }
 }
 
 function placeDragGhost() {
@@ -112,4 +118,6 @@ function bindQueueDrag() {
   window.addEventListener('pointermove', onQueueDragMove);
   window.addEventListener('pointerup', onQueueDragUp);
   window.addEventListener('pointercancel', onQueueDragCancel);
+  // Capture lost without a release (the row went away, the window lost the pointer) ends the drag.
+  window.addEventListener('lostpointercapture', onQueueDragCancel, true);
 }
