@@ -283,8 +283,8 @@ void addRecentProject(AppSettings& s, std::string_view name, std::string_view pa
 KeyStoreOutcome storeTextToSpeechKey(SecretStore* store, std::string_view key) {
   if (!store) return KeyStoreOutcome::MemoryOnly;
   const std::string trimmed = trimSpace(key);
-  auto r = trimmed.empty() ? store->erase(kTextToSpeechKeySecret) : store->set(kTextToSpeechKeySecret, trimmed);
-  return r ? KeyStoreOutcome::Stored : KeyStoreOutcome::MemoryOnly;
+  if (trimmed.empty()) return KeyStoreOutcome::Stored;  // a blank key keeps the stored one
+  return store->set(kTextToSpeechKeySecret, trimmed) ? KeyStoreOutcome::Stored : KeyStoreOutcome::MemoryOnly;
 }
 
 }  // namespace vc::app

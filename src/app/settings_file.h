@@ -110,7 +110,7 @@ void addRecentProject(AppSettings& s, std::string_view name, std::string_view pa
 
 // What storing a new text-to-speech key came to.
 enum class KeyStoreOutcome { Stored, MemoryOnly };
-// Any thread, blocking. Puts the key into the secret store (a blank key erases the entry).
+// Any thread, blocking. Puts the key into the secret store (a blank key keeps the stored one).
 // MemoryOnly when the store is missing or refuses: the caller keeps the key for this run only and
 // says so with kKeyMemoryOnlyStatus.
 KeyStoreOutcome storeTextToSpeechKey(SecretStore* store, std::string_view key);
