@@ -337,6 +337,11 @@ function suite() {
     await page.keyboard.press('Control+s');
     await sentTo(fake, '/api/project/save');
 
+    await page.focus('#addAudioBtn');
+    await page.keyboard.press('Space');
+    await sentTo(fake, '/api/toggle', 2);
+    await nothingSentTo(fake, '/api/add-tracks');
+
     fake.commands.length = 0;
     await page.keyboard.press('Control+f');
     await page.keyboard.press('Alt+f');

@@ -11,7 +11,7 @@ function clearFieldHighlight(el) {
   el.classList.remove('field-error');
 }
 
-// any thread of the page (there is one): shows `message`, highlighting `focusEl` when given.
+// Shows `message` over everything, highlighting `focusEl` (if given) until it is edited.
 function showBigError(message, focusEl) {
   const text = String(message == null ? '' : message).trim() || 'An unexpected error occurred.';
   $('bigErrorMessage').textContent = text;

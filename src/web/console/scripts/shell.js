@@ -32,6 +32,9 @@ function setTitle(el, text) {
 function setSliderFill(el, color) {
   if (!el) return;
   const pct = sliderPercent(el.value, el.min || 0, el.max || 100);
+  const fill = color + ' ' + pct;
+  if (el.dataset.fill === fill) return;
+  el.dataset.fill = fill;
   el.style.background = 'linear-gradient(to right, ' + color + ' 0%, ' + color + ' ' + pct + '%, #383e4a ' + pct + '%, #383e4a 100%)';
 }
 
