@@ -59,12 +59,13 @@ size_t Player::ReadMixedPCM(std::span<uint8_t> buf) {
 }
 
 bool Player::mixFrameLocked(Lock& lk, double& left, double& right) {
-  bool anyVoice = introVoice.active;
-  for (const sfxVoice& v : sfxVoices) anyVoice = anyVoice || v.active;
   if (closed) return false;
 
   double musicL = 0, musicR = 0;
   if (!isPlaying) {
+    // Paused or stopped music: frames go on only while a pad or the announcement sounds.
+    bool anyVoice = introVoice.active;
+    for (const sfxVoice& v : sfxVoices) anyVoice = anyVoice || v.active;
     if (!anyVoice) return false;
   } else {
     if (gapSilenceRemaining > 0) {

@@ -66,8 +66,7 @@ Result<std::vector<int16_t>> decodeSFXFile(const std::string& path, std::string_
 
 Result<std::string> sfxFileSignature(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0)
-    return fail("sfx file not found: stat " + path + ": " + std::strerror(errno));
+  if (::stat(path.c_str(), &st) != 0) return fail("sfx file not found: stat " + path + ": " + errnoText(errno));
   const long long mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   return std::to_string(static_cast<long long>(st.st_size)) + "|" + std::to_string(mtimeNs);
 }

@@ -61,7 +61,8 @@ TEST(SfxPads, TriggerErrors) {
             "unsupported sfx format \".ogg\" (expected .wav or .mp3)");
   auto missing = h.player->triggerCustomSFX(0, h.dir.file("gone.wav"), true);
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().message().starts_with("sfx file not found: ")) << missing.error().message();
+  EXPECT_EQ(missing.error().message(),
+            "sfx file not found: stat " + h.dir.file("gone.wav") + ": no such file or directory");
   ASSERT_EQ(::mkdir(h.dir.file("folder.wav").c_str(), 0700), 0);
   auto folder = h.player->triggerCustomSFX(0, h.dir.file("folder.wav"), true);
   ASSERT_FALSE(folder);
