@@ -509,6 +509,97 @@ function suite() {
     await page.waitForSelector('#helpModal.open', { state: 'detached' });
   });
 
+  test('the queue scrollbar: thumb size and drag, track press, edge scrolling during a drag', async (t) => {
+    const { fake, page } = await openConsole(t, (f) => f.setQueue(Array.from({ length: 40 }, (_, i) => `/m/Track ${i + 1}.mp3`)));
+    const metrics = () => page.evaluate(() => {
+      const l = document.getElementById('queueList');
+      const th = document.getElementById('queueScrollThumb');
+      return { top: l.scrollTop, range: l.scrollHeight - l.clientHeight, thumbTop: th.offsetTop, thumbH: th.offsetHeight, hidden: th.hidden, track: document.getElementById('queueScrollTrack').clientHeight };
+    });
+    let m = await metrics();
+    assert.equal(m.hidden, false);
+    assert.ok(m.thumbH >= 44 && m.thumbH < m.track);
+    const thumb = await page.locator('#queueScrollThumb').boundingBox();
+    await page.mouse.move(thumb.x + 5, thumb.y + 10);
+    await page.mouse.down();
+    await page.mouse.move(thumb.x + 5, thumb.y + 10 + 60, { steps: 4 });
+    await page.mouse.up();
+    m = await metrics();
+    const travel = m.track - 4 - m.thumbH;
+    assert.ok(Math.abs(m.top - (60 / travel) * m.range) <= 2, `scrolled ${m.top} of ${m.range}`);
+    assert.ok(Math.abs(m.thumbTop - 2 - Math.round((m.top / m.range) * travel)) <= 1, 'the thumb follows the scroll');
+    const track = await page.locator('#queueScrollTrack').boundingBox();
+    await page.mouse.click(track.x + 9, track.y + track.height - 3);
+    m = await metrics();
+    assert.ok(m.top >= m.range - 1, 'a press at the bottom of the track scrolls to the end');
+
+    await page.evaluate(() => { document.getElementById('queueList').scrollTop = 0; });
+    const row = await rowBox(page, 1);
+    const list = await page.locator('#queueList').boundingBox();
+    await page.mouse.move(row.x + 100, row.y + row.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(row.x + 100, list.y + list.height - 4, { steps: 6 });
+    await waitFor('edge scrolling', async () => (await metrics()).top > 30);
+    await page.mouse.up();
+    await sentTo(fake, '/api/reorder');
+    assert.ok(fake.commandsTo('/api/reorder')[0].body.to > 8, JSON.stringify(fake.commandsTo('/api/reorder')[0].body));
+
+    fake.setQueue(['/m/Only.mp3']);
+    await waitFor('the thumb hidden for a short list', async () => (await metrics()).hidden);
+  });
+
+  test('dialog stacking, the focus target of an error, help links and the key-needed dialog', async (t) => {
+    const { fake, page } = await openConsole(t, fiveTracks);
+    await page.click('#menus .menu[data-menu="help"] .menu-title');
+    await page.click('[data-cmd="about"]');
+    await page.waitForSelector('#aboutModal.open');
+    await page.evaluate(() => openHelpModal('quickstart'));
+    await page.waitForSelector('#helpModal.open [data-help-pane="quickstart"].selected');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#helpModal.open', { state: 'detached' });
+    assert.equal(await page.locator('#aboutModal.open').count(), 1, 'Escape closes the help window first');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#aboutModal.open', { state: 'detached' });
+
+    await page.evaluate(() => {
+      const input = document.createElement('input');
+      input.id = 'probeKey';
+      input.value = 'sk-wrong';
+      document.body.appendChild(input);
+      showBigError('  The key was refused  ', input);
+    });
+    assert.equal(await overlayText(page), 'The key was refused');
+    assert.equal(await page.locator('#probeKey.field-error').count(), 1);
+    await page.keyboard.press('Enter');
+    await waitFor('the input focused and selected', () => page.evaluate(() => {
+      const el = document.getElementById('probeKey');
+      return document.activeElement === el && el.selectionStart === 0 && el.selectionEnd === el.value.length;
+    }));
+    assert.equal(await page.locator('#probeKey.field-error').count(), 1, 'still highlighted until edited');
+    await page.keyboard.type('x');
+    assert.equal(await page.locator('#probeKey.field-error').count(), 0);
+    await page.evaluate(() => { document.getElementById('probeKey').blur(); showBigError('', null); });
+    assert.equal(await overlayText(page), 'An unexpected error occurred.');
+    await page.keyboard.press('Escape');
+
+    await page.evaluate(() => openAIKeyNeededModal(document.getElementById('probeKey')));
+    await page.waitForSelector('#aiKeyNeededModal.open');
+    await page.click('#aiKeyEnterBtn');
+    await waitFor('the key input focused', () => page.evaluate(() => document.activeElement.id === 'probeKey'));
+
+    await page.click('#helpBtn');
+    await page.click('#helpModal a.ext-link');
+    assert.deepEqual((await sentTo(fake, '/api/open-url'))[0].body, { url: 'https://elevenlabs.io' });
+    fake.refuse('/api/open-url', 'unsupported external URL');
+    const popup = page.waitForEvent('popup', { timeout: 4000 }).catch(() => null);
+    await page.click('#helpModal a.ext-link');
+    await sentTo(fake, '/api/open-url', 2);
+    const opened = await popup;
+    assert.ok(opened, 'a refused address is opened by the page itself');
+    assert.equal(await overlayHidden(page), true, 'the refusal is silent');
+    await opened.close().catch(() => {});
+  });
+
   test('presence: the page holds /api/events open and sends the closing beacon when hidden', async (t) => {
     const { fake, page } = await openConsole(t, fiveTracks);
     await waitFor('the presence stream', () => fake.presenceOpen === 1);
