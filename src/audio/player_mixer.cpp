@@ -27,6 +27,9 @@ size_t Player::ReadMixedPCM(std::span<uint8_t> buf) {
   uint8_t* out = buf.data();
   size_t produced = 0;
   double sumSquares = 0, peak = 0, bassSquares = 0;
+  // The bass filter's state belongs to this thread; kept in locals across the locked frames.
+  double x1 = bassX1, x2 = bassX2, y1 = bassY1, y2 = bassY2;
+  const double b0 = bassB0, b2 = bassB2, a1 = bassA1, a2 = bassA2;
   for (; produced < frames; ++produced) {
     double left, right, gain;
     {
@@ -47,13 +50,17 @@ size_t Player::ReadMixedPCM(std::span<uint8_t> buf) {
     sumSquares += (lf * lf + rf * rf) / 2;
     peak = std::max(peak, std::max(std::fabs(lf), std::fabs(rf)));
     const double m = (lf + rf) / 2;
-    const double y = bassB0 * m + bassB2 * bassX2 - bassA1 * bassY1 - bassA2 * bassY2;
-    bassX2 = bassX1;
-    bassX1 = m;
-    bassY2 = bassY1;
-    bassY1 = y;
+    const double y = b0 * m + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = m;
+    y2 = y1;
+    y1 = y;
     bassSquares += y * y;
   }
+  bassX1 = x1;
+  bassX2 = x2;
+  bassY1 = y1;
+  bassY2 = y2;
   updateMeters(produced, sumSquares, peak, bassSquares);
   return bytes;
 }
