@@ -121,6 +121,27 @@ TEST(PlayerTransitions, CrossfadeOverlapsWithTheFullEnergyLaw) {
   EXPECT_EQ(h.leftAt(sec(18.1)), 0);      // after the queue's end
 }
 
+TEST(PlayerTransitions, LongerCrossfadeSetLateStartsAtOnceOverWhatIsLeft) {
+  PlayerHarness h;
+  const std::string a = h.track("a", level(sec(10), 4000));
+  const std::string b = h.track("b", level(sec(20), 8000));
+  h.provideQueue({a, b}, 1);
+  h.player->SetTransitionMode("Crossfade");
+  h.player->SetCrossfadeSeconds(3);
+  ASSERT_TRUE(h.player->loadDeckA(a, true));
+  h.pump(sec(5));
+  EXPECT_FALSE(h.player->Status().IsCrossfading);
+  h.player->SetCrossfadeSeconds(12);
+  h.pump(1);
+  EXPECT_TRUE(h.player->Status().IsCrossfading);
+  h.pump(sec(5) - 100);
+  EXPECT_TRUE(h.player->Status().IsCrossfading);
+  h.pump(200);
+  EXPECT_EQ(h.kinds(), (Kinds{"crossfade_started", "advanced"}));
+  // 5 s long: its 2 s ramp, then the fall over 3 s.
+  EXPECT_EQ(h.leftAt(sec(5) + 110250), std::lround(4000 * 0.88 * std::cos(std::numbers::pi / 12) + 8000));
+}
+
 TEST(PlayerTransitions, CrossfadeWaitsForTrailingSilenceTrimWithTheFullLengthTopUp) {
   // A4: with only a 7.5 s refill the end would be known too late for a 12 s crossfade after 3 s of
   // trailing silence; the topped-up look-ahead starts it 12 s before the trimmed end.
