@@ -258,6 +258,33 @@ function suite() {
     assert.deepEqual((await sentTo(fake, '/api/transition-cycle', 2))[1].body, { section: '' });
   });
 
+  test('a Spotify section: the dock replaces the queue and the deck steers Spotify', async (t) => {
+    const { fake, page } = await openConsole(t, (f) => {
+      fiveTracks(f);
+      f.model.sources.Dinner = 'spotify';
+      f.model.spotify = { running: true, isPlaying: true, trackTitle: 'So What', trackArtist: 'Miles Davis', isDucked: true };
+    });
+    await page.click('#timelineList .tl-row:nth-child(7)');
+    await waitFor('the Spotify deck', async () => (await page.textContent('#npTitle')) === 'So What \u2014 Miles Davis');
+    assert.equal(await page.textContent('#queueCount'), 'Spotify Companion');
+    assert.equal(await page.isVisible('#spotifyDock'), true);
+    assert.equal(await page.isHidden('#queueBody'), true);
+    assert.equal(await page.isVisible('#npSpotifyPill'), true);
+    assert.equal(await page.isVisible('#npDuckPill'), true);
+    assert.equal(await page.isHidden('#modeBadge'), true);
+    assert.equal(await page.isVisible('#timelineList .tl-row:nth-child(7) .tl-spotify'), true);
+    assert.equal(await page.isHidden('#timelineList .tl-row:nth-child(7) .tl-tag'), true);
+    await page.click('#skipBtn');
+    await sentTo(fake, '/api/spotify/next');
+    await page.click('#prevBtn');
+    await sentTo(fake, '/api/spotify/prev');
+    assert.equal(await page.isEnabled('#stopBtn'), true);
+    assert.deepEqual(fake.commandsTo('/api/next'), []);
+    fake.model.spotify = { running: false };
+    await waitFor('not running', async () => (await page.textContent('#npTitle')) === 'Spotify Not Running \u2014 Launch Compact or Play Playlist');
+    assert.equal(await page.isDisabled('#skipBtn'), true);
+  });
+
   test('a refused command shows its error in the overlay while the poll goes on', async (t) => {
     const { fake, page } = await openConsole(t, (f) => {
       fiveTracks(f);
