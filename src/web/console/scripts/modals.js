@@ -14,6 +14,7 @@ function anyDialogOpen() {
 }
 
 function closeAllModals() {
+  laterPanel('closeTVVisualPicker');
   for (const hook of modalCloseHooks) {
     try {
       hook();
