@@ -15,6 +15,7 @@
 #include "common/clock.h"
 #include "common/launcher.h"
 #include "common/paths.h"
+#include "common/secret_store.h"
 #include "common/task_group.h"
 #include "dmx/controller.h"
 
@@ -37,6 +38,7 @@ int run() {
   vc::Paths paths = vc::Paths::fromEnvironment();
   vc::Clock& clock = vc::SystemClock::instance();
   vc::SpawnLauncher launcher;
+  vc::LibsecretStore secrets;
 
   // The engines, in their start-up order: player, (Spotify controller), (Booth TV screen),
   // lighting controller.
@@ -60,11 +62,15 @@ int run() {
       .tasks = appTasks,
       .paths = paths,
       .probe = {},
-      .writeProject = {},   // the project file writer is wired in with project loading
-      .writeSettings = {},  // the settings file writer is wired in with settings loading
+      .writeProject = [&clock](const vc::app::WeddingProject& p, uint64_t sequence) {
+        return vc::app::writeWeddingProjectFile(p, sequence, clock);
+      },
+      .writeSettings = &vc::app::saveAppSettings,
+      .secrets = &secrets,
   });
 
-  // 2. Restoring the saved settings and reopening the last project goes here (LoadSavedSession).
+  // 2. Restoring the saved settings and reopening the last project.
+  state.LoadSavedSession();
 
   // 3. The lighting render loop.
   lightsFace.Start();

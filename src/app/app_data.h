@@ -50,6 +50,8 @@ struct AppData {
   std::string QueueNotice;
   uint64_t QueueNoticeSeq = 0;
 
+  std::vector<IntroItem> Intros;  // the introduction rows
+
   std::shared_ptr<WeddingProject> Project;  // none while no project is open
   AppSettings Settings;
   std::string SettingsPath;  // empty: settings are never written

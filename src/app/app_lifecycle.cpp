@@ -17,13 +17,15 @@ AppState::AppState(AppDeps deps)
       paths_(std::move(deps.paths)),
       probe_(deps.probe ? std::move(deps.probe) : TrackProber(&vc::audio::ProbeAudio)),
       writeProject_(std::move(deps.writeProject)),
-      writeSettings_(std::move(deps.writeSettings)) {
+      writeSettings_(std::move(deps.writeSettings)),
+      secrets_(deps.secrets),
+      boothTV_(deps.boothTV) {
   for (const auto& s : kSections) {
     const std::string name(s.name);
     data_.SectionModes[name] = std::string(s.defaultMode);
     data_.SectionSpotify[name] = SectionConfig{std::string(kSourceLocal), {}, {}, {}};
   }
-  // Introductions rows (built without couple names) are installed here once that subsystem lands.
+  data_.Intros = DefaultWeddingIntros("");
 
   data_.ActiveSection = std::string(kCocktailHour);
   data_.PlayingSection = std::string(kCocktailHour);
@@ -53,7 +55,7 @@ void AppState::Shutdown() {
   std::call_once(shutdownOnce_, [this] {
     shuttingDown_.store(true);
     lights_.Close();
-    // The Booth TV window closes here once that subsystem lands.
+    if (boothTV_) boothTV_->CloseWindow();
     stopTrackNow();
     if (spotify_) spotify_->Close();
     player_.Close();

@@ -23,8 +23,7 @@ std::shared_ptr<WeddingProject> AppState::buildProjectForSaveLocked() {
         src.SubPlaylists,
     };
   }
-  // The lighting and Booth TV records, and the introductions, are refreshed here once those
-  // subsystems are wired in.
+  refreshProjectExtrasLocked(*data_.Project);
   return std::make_shared<WeddingProject>(*data_.Project);
 }
 

@@ -28,11 +28,15 @@
 #include "app/app_data.h"
 #include "app/engines.h"
 #include "app/folder_scan.h"
+#include "app/wedding_setup.h"
+#include "boothtv/screen.h"
+#include "dmx/live_preview.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/error.h"
 #include "common/launcher.h"
 #include "common/paths.h"
+#include "common/secret_store.h"
 #include "common/ranked_mutex.h"
 #include "common/task_group.h"
 
@@ -74,6 +78,8 @@ struct AppDeps {
   TrackProber probe;    // empty: the audio engine's ProbeAudio
   ProjectWriter writeProject;    // empty: projects are not written
   SettingsWriter writeSettings;  // empty: settings are not written
+  SecretStore* secrets = nullptr;  // the text-to-speech key's home; none: kept in memory only
+  vc::boothtv::Screen* boothTV = nullptr;  // none: Booth TV steps are skipped
 };
 
 class AppState {
@@ -172,6 +178,50 @@ class AppState {
   };
   SettingsCopy copySettingsLocked() const;
 
+  // ---- wedding projects (app_project.cpp) ----
+  // Any thread, no lock held.
+  Result<std::shared_ptr<WeddingProject>> CreateWeddingProject(const std::string& name);
+  Result<std::shared_ptr<WeddingProject>> CreateWeddingProjectInDir(const std::string& name, const std::string& baseDir);
+  VoidResult OpenWeddingProject(const std::string& path);
+  VoidResult BrowseOpenWeddingProject();
+  VoidResult SaveProject();
+  void RescanWeddingFolders();
+  void RescanBoothTVFolders();
+  VoidResult UpdateWeddingSetup(const WeddingSetupUpdate& update);
+  // Any thread, no lock held. Installs a record into the live state and the engines.
+  void applyLoadedProject(WeddingProject project);
+
+  // ---- settings (app_settings.cpp) ----
+  // Start-up thread, before the control server starts. Restores the settings into the record and
+  // the engines and reopens the last project.
+  void LoadSavedSession();
+  // Any thread, no lock held. Puts a project first in the recent list and writes the settings.
+  void recordRecentAndSaveSettings(const std::string& name, const std::string& path);
+  // Any thread, no lock held. A new text-to-speech key: into the secret store, and into memory;
+  // when the store cannot take it, memory only for this run, and the status line says so.
+  void SetTextToSpeechKey(const std::string& key);
+
+  // ---- lighting (app_lighting.cpp) ----
+  // Any thread, no lock held.
+  void SetLightingScene(const std::string& name);
+  bool ToggleLightingWhiteout();
+  bool ToggleLightingBlackout();
+  bool ToggleLightingFreeze();
+  void SetLightingBrightness(int64_t value);
+  void SetLightingSpeed(int64_t value);
+  void SetLightingWashColor(const std::string& hex);
+  void ResetLightingWashColor();
+  void SetLightingLasersOff(bool off);
+  VoidResult SetLightingFixtureProfiles(const std::vector<std::string>& ids);
+  VoidResult SetLightingFixtureProfile(const std::string& id);
+  VoidResult SetLightingFixtureAddress(const std::string& fixtureID, int64_t address);
+  void SetLightingUplights(const vc::dmx::UplightSettings& settings);
+  void SetLightingCustomMode(const vc::dmx::CustomModeSettings& settings);
+  void ResetLightingCustomMode();
+  void SetUplightColor(const std::string& name);
+  void SetUplightColorLock(bool locked);
+  vc::dmx::LivePreview LightingLivePreview();
+
   // ---- for the later subsystems and tests ----
   // Runs fn with the application lock held (snapshot building, project installation, tests).
   template <class Fn>
@@ -198,6 +248,10 @@ class AppState {
   uint64_t raiseEventFloorLocked(uint64_t floor);
   void pauseSpotifyIfPlaying();
   VoidResult playTrackNow(int64_t index);
+  // app_project.cpp: the lighting, Booth TV and introductions parts of a project save.
+  void refreshProjectExtrasLocked(WeddingProject& p);
+  // app_lighting.cpp: the active scene as the controller reports it.
+  std::string activeSceneLocked();
   // app_meter.cpp
   bool micFresh() const;
   void zeroMicValues();
@@ -234,6 +288,8 @@ class AppState {
   TrackProber probe_;
   ProjectWriter writeProject_;
   SettingsWriter writeSettings_;
+  SecretStore* secrets_;
+  vc::boothtv::Screen* boothTV_;
 };
 
 }  // namespace vc::app

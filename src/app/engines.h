@@ -9,6 +9,10 @@
 #include "common/error.h"
 #include "dmx/sound_mode.h"
 
+namespace vc::dmx {
+class Controller;
+}
+
 namespace vc::app {
 
 // The audio player (lock rank Player). Every call may be made from any thread; none may be made
@@ -39,6 +43,8 @@ class PlaybackEngine {
   virtual bool SetTalkOver(bool on) = 0;
   virtual bool SetMonoOutput(bool on) = 0;
   virtual void SetVolume(int volume) = 0;
+  // Announcement boost restored from the settings; returns the stored value. Fakes may keep the default.
+  virtual int SetIntroBoostDB(int dB) { return dB; }
 };
 
 // The lighting controller (lock rank Lighting). It calls the audio feed from its loop and, with
@@ -52,6 +58,9 @@ class LightingEngine {
   virtual void Start() = 0;
   // Stops the loop and sends an all-zero frame.
   virtual void Close() = 0;
+  // The controller the lighting commands, project installation and settings restore drive; none
+  // (fakes): those calls are skipped.
+  virtual vc::dmx::Controller* controller() { return nullptr; }
 };
 
 // The Spotify application's controller. Optional: an AppState may hold none, and every command
@@ -74,6 +83,9 @@ class SpotifyEngine {
   virtual VoidResult OpenPlaylist(const std::string& uri, const std::string& label, bool play) = 0;
   // Restores its volume and window.
   virtual void Close() = 0;
+  // Start-up: stores the auto-launch flag; when on and the application is installed but not
+  // running, starts it compact and minimised. Fakes may ignore it.
+  virtual void ApplyAutoLaunch(bool /*on*/) {}
 };
 
 }  // namespace vc::app

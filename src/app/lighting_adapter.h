@@ -11,6 +11,7 @@ class LightingAdapter final : public LightingEngine {
   void SetAudioFeed(AudioFeed feed) override { c_.SetAudioFeed(std::move(feed)); }
   void Start() override { c_.Start(); }
   void Close() override { c_.Close(); }
+  vc::dmx::Controller* controller() override { return &c_; }
 
  private:
   vc::dmx::Controller& c_;

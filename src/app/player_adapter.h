@@ -32,6 +32,7 @@ class PlayerAdapter final : public PlaybackEngine {
   bool SetTalkOver(bool on) override { return p_.SetTalkOver(on); }
   bool SetMonoOutput(bool on) override { return p_.SetMonoOutput(on); }
   void SetVolume(int volume) override { p_.SetVolume(volume); }
+  int SetIntroBoostDB(int dB) override { return p_.SetIntroBoostDB(dB); }
 
  private:
   vc::audio::Player& p_;

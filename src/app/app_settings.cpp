@@ -1,0 +1,154 @@
+// Restoring the saved settings at start-up, the recent-projects list and the text-to-speech key.
+#include <algorithm>
+
+#include "app/app_state.h"
+#include "app/project_folders.h"
+#include "audio/eq.h"
+#include "boothtv/normalize.h"
+#include "boothtv/presets.h"
+#include "common/strings.h"
+#include "dmx/color.h"
+#include "dmx/controller.h"
+
+namespace vc::app {
+
+void AppState::LoadSavedSession() {
+  auto path = settingsFilePath(paths_);
+  if (!path) return;  // no configuration folder: nothing restored, nothing ever written
+  SettingsLoad loaded = loadAppSettings(*path, secrets_);
+
+  struct Restore {
+    std::string wash;
+    int brightness = 100, speed = 50;
+    bool lasersOff = false;
+    std::string activeFixtureID;
+    std::vector<std::string> activeFixtureIDs;
+    std::vector<vc::dmx::FixtureConfig> fixtures;
+    std::optional<vc::dmx::UplightSettings> uplights;
+    std::optional<vc::dmx::CustomModeSettings> custom;
+    std::string dancePreset, romancePreset;
+    bool autoLaunch = false;
+    int crossfade = 0, reactivity = 0, tvBrightness = 0, introBoost = 0;
+    double bass = 0, mid = 0, treble = 0;
+    bool mono = false;
+    std::string activeProject;
+  } r;
+  SettingsCopy rewrite;
+  {
+    std::lock_guard lk(mu_);
+    data_.SettingsPath = *path;
+    data_.Settings = std::move(loaded.settings);
+    AppSettings& s = data_.Settings;
+    if (s.CrossfadeSeconds <= 0) s.CrossfadeSeconds = kDefaultCrossfadeSeconds;
+    s.CrossfadeSeconds = std::clamp(s.CrossfadeSeconds, 3, 12);
+    if (s.MeterThreshold <= 0) s.MeterThreshold = kDefaultMeterThreshold;
+    s.MeterThreshold = std::clamp(s.MeterThreshold, 0.1, 0.98);
+    s.TVReactivity = static_cast<int>(vc::boothtv::ClampReactivity(s.TVReactivity));
+    s.TVBrightness = static_cast<int>(vc::boothtv::ClampBrightness(s.TVBrightness));
+    s.EQBassDB = vc::audio::ClampEQGainDB(s.EQBassDB);
+    s.EQMidDB = vc::audio::ClampEQGainDB(s.EQMidDB);
+    s.EQTrebleDB = vc::audio::ClampEQGainDB(s.EQTrebleDB);
+    s.IntroBoostDB = std::clamp(s.IntroBoostDB, -6, 12);
+
+    r.wash = vc::dmx::NormalizeHexColor(s.DMXWashColorHex);
+    r.brightness = s.DMXBrightness.value_or(100);
+    r.speed = s.DMXSpeed.value_or(50);
+    r.lasersOff = s.DMXLasersOff;
+    r.activeFixtureID = s.DMXActiveFixtureID;
+    r.activeFixtureIDs = s.DMXActiveFixtureIDs;
+    r.fixtures = s.DMXFixtures;
+    r.uplights = s.DMXUplights;
+    if (r.uplights && r.uplights->FadeSpeed <= 0 && s.UplightFadeSpeed) r.uplights->FadeSpeed = *s.UplightFadeSpeed;
+    r.custom = s.DMXCustomMode;
+    r.dancePreset = s.LastDancePreset;
+    r.romancePreset = s.LastRomancePreset;
+    r.autoLaunch = s.SpotifyAutoLaunch;
+    r.crossfade = s.CrossfadeSeconds;
+    r.reactivity = s.TVReactivity;
+    r.tvBrightness = s.TVBrightness;
+    r.introBoost = s.IntroBoostDB;
+    r.bass = s.EQBassDB;
+    r.mid = s.EQMidDB;
+    r.treble = s.EQTrebleDB;
+    r.mono = s.MonoOutput;
+    r.activeProject = s.ActiveProjectFile;
+    if (loaded.legacyKeyMigrated) rewrite = copySettingsLocked();
+  }
+  // The clear-text key now sits safely in the secret store: take it out of the file at once.
+  if (loaded.legacyKeyMigrated) writeSettingsCopy(rewrite);
+
+  if (auto* c = lights_.controller()) {
+    bool installed = false;
+    if (!r.activeFixtureIDs.empty()) {
+      // Re-packing alone would move every fixture back to its packed address; the saved
+      // addresses are kept when the saved list holds the same profiles.
+      installed = c->RestoreActiveFixtureProfiles(r.activeFixtureIDs, r.fixtures).has_value();
+      if (!installed) c->SetFixtures(r.fixtures);
+    } else if (!r.fixtures.empty()) {
+      c->SetFixtures(r.fixtures);
+      if (!r.activeFixtureID.empty() && r.fixtures.size() == 1) (void)c->SetActiveFixtureProfile(r.activeFixtureID);
+    } else if (!r.activeFixtureID.empty()) {
+      (void)c->SetActiveFixtureProfile(r.activeFixtureID);
+    }
+    if (r.uplights) c->SetUplights(*r.uplights);
+    if (r.custom) c->SetCustomMode(*r.custom);
+    c->SetWashColor(r.wash);
+    c->SetMasterBrightness(r.brightness);
+    c->SetSpeed(r.speed);
+    c->SetLasersOff(r.lasersOff);
+  }
+  if (boothTV_) {
+    boothTV_->SetReactivity(r.reactivity);
+    boothTV_->SetBrightness(r.tvBrightness);
+    boothTV_->SetSavedPresets(r.dancePreset, r.romancePreset);
+  }
+  player_.SetCrossfadeSeconds(r.crossfade);
+  (void)player_.SetEQ(r.bass, r.mid, r.treble);
+  (void)player_.SetMonoOutput(r.mono);
+  (void)player_.SetIntroBoostDB(r.introBoost);
+  (void)player_.SetTalkOver(false);
+  if (spotify_) spotify_->ApplyAutoLaunch(r.autoLaunch);
+
+  if (!r.activeProject.empty() && std::filesystem::is_regular_file(r.activeProject))
+    (void)OpenWeddingProject(r.activeProject);
+
+  bool keyLeftInFile = false;
+  {
+    std::lock_guard lk(mu_);
+    keyLeftInFile = !data_.Settings.LegacyAPIKeyInFile.empty();
+  }
+  if (keyLeftInFile) setStatus(std::string(kKeyLeftInSettingsStatus));
+}
+
+void AppState::recordRecentAndSaveSettings(const std::string& name, const std::string& path) {
+  SettingsCopy copy;
+  {
+    std::lock_guard lk(mu_);
+    addRecentProject(data_.Settings, name, path, clock_.wallNow());
+    copy = copySettingsLocked();
+  }
+  writeSettingsCopy(copy);
+}
+
+void AppState::SetTextToSpeechKey(const std::string& key) {
+  const std::string trimmed = trimSpace(key);
+  if (trimmed.empty()) return;  // a blank key keeps the stored one
+  const KeyStoreOutcome outcome = storeTextToSpeechKey(secrets_, trimmed);
+  SettingsCopy copy;
+  bool rewrite = false;
+  {
+    std::lock_guard lk(mu_);
+    data_.Settings.ElevenLabsAPIKey = trimmed;
+    if (outcome == KeyStoreOutcome::MemoryOnly) {
+      data_.StatusMessage = std::string(kKeyMemoryOnlyStatus);
+    } else if (!data_.Settings.LegacyAPIKeyInFile.empty()) {
+      // The store works again: the clear-text copy of an older key leaves the file.
+      data_.Settings.LegacyAPIKeyInFile.clear();
+      copy = copySettingsLocked();
+      rewrite = true;
+    }
+  }
+  if (rewrite) writeSettingsCopy(copy);
+}
+
+}  // namespace vc::app
