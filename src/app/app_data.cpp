@@ -21,9 +21,15 @@ const std::vector<Track>& AppData::sectionQueueLocked(const std::string& section
 }
 
 void AppData::setSectionQueueLocked(const std::string& section, std::vector<Track> tracks) {
-  if (section == ActiveSection) Queue = tracks;
-  SectionQueues[section] = std::move(tracks);
+  if (section == ActiveSection) {
+    Queue = std::move(tracks);
+    SectionQueues[section] = Queue;  // copy-assigns into the old entries' storage where it fits
+  } else {
+    SectionQueues[section] = std::move(tracks);
+  }
 }
+
+void AppData::activeQueueChangedLocked() { SectionQueues[ActiveSection] = Queue; }
 
 int64_t AppData::playingIndexInLocked(const std::vector<Track>& queue) const {
   if (!PlayingPath.empty()) {
@@ -125,8 +131,7 @@ void AppData::appendOriginalTrackLocked(const std::string& section, const Track&
 }
 
 void AppData::syncOriginalOrderLocked(const std::string& section) {
-  auto& originals = SectionOriginals[section];
-  originals = syncOriginalOrder(originals, sectionQueueLocked(section));
+  syncOriginalOrderInPlace(SectionOriginals[section], sectionQueueLocked(section));
 }
 
 std::string AppData::sectionModeLocked(const std::string& section) const {

@@ -68,6 +68,8 @@ struct AppData {
   const std::vector<Track>& sectionQueueLocked(const std::string& section) const;
   // Replaces a section's queue (and the working queue when it is the active section).
   void setSectionQueueLocked(const std::string& section, std::vector<Track> tracks);
+  // After changing Queue in place: writes it through to the active section's queue.
+  void activeQueueChangedLocked();
   // The playing index in a section's queue: PlayingPath's index when found, else PlayingIndex.
   int64_t playingIndexInLocked(const std::vector<Track>& queue) const;
   void clearPlayingPositionLocked();

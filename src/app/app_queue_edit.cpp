@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/app_state.h"
 #include "app/queue_rules.h"
 #include "common/path_clean.h"
@@ -104,12 +106,14 @@ bool AppState::ReorderTrack(int64_t from, int64_t to) {
         return false;
       }
     }
-    std::vector<Track> queue = data_.Queue;
-    Track moved = queue[from];
-    title = moved.Title;
-    queue.erase(queue.begin() + from);
-    queue.insert(queue.begin() + to, std::move(moved));
-    data_.setSectionQueueLocked(section, std::move(queue));
+    auto& queue = data_.Queue;
+    title = queue[from].Title;
+    if (from < to) {
+      std::rotate(queue.begin() + from, queue.begin() + from + 1, queue.begin() + to + 1);
+    } else {
+      std::rotate(queue.begin() + to, queue.begin() + from, queue.begin() + from + 1);
+    }
+    data_.activeQueueChangedLocked();
     data_.syncOriginalOrderLocked(section);
 
     if (playingHere) {

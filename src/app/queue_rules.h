@@ -26,5 +26,7 @@ int64_t cursorAfterRemoval(int64_t cursor, int64_t removed, int64_t newLength);
 // tracks held before, in their new queue order; tracks that are not queued keep their slots;
 // queued tracks the full list lacked are appended. Keys are track keys (normalizeTrackKey).
 std::vector<Track> syncOriginalOrder(std::span<const Track> original, std::span<const Track> queue);
+// The same, re-ordering the full list where it is.
+void syncOriginalOrderInPlace(std::vector<Track>& original, std::span<const Track> queue);
 
 }  // namespace vc::app

@@ -50,7 +50,49 @@ std::string lowerUtf8(std::string_view s) {
   return out;
 }
 
+bool isCleanPath(std::string_view p) {
+  if (p.empty()) return false;
+  if (p == "/" || p == ".") return true;
+  if (p.back() == '/') return false;
+  size_t start = p[0] == '/' ? 1 : 0;
+  while (start <= p.size()) {
+    size_t end = p.find('/', start);
+    if (end == std::string_view::npos) end = p.size();
+    const std::string_view element = p.substr(start, end - start);
+    // Empty elements ("//"), "." and ".." all clean to something else (".." conservatively).
+    if (element.empty() || element == "." || element == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool sameCleanedPath(std::string_view raw, std::string_view cleanWant) {
+  // Cleaning never lengthens a path (but "" becomes "."), so a path no longer than the wanted
+  // one matches only as it is; a longer one only when it was not clean.
+  if (raw.size() <= cleanWant.size()) return raw == cleanWant || (raw.empty() && cleanWant == ".");
+  if (isCleanPath(raw)) return false;
+  return cleanPath(raw) == cleanWant;
+}
+
+namespace {
+
+bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
 std::string normalizeTrackKey(std::string_view path) {
+  // Fast path, the usual case: a clean ASCII path without surrounding space.
+  if (!path.empty() && !isAsciiSpace(path.front()) && !isAsciiSpace(path.back()) &&
+      static_cast<unsigned char>(path.front()) < 0x80 && static_cast<unsigned char>(path.back()) < 0x80) {
+    bool ascii = true;
+    for (char c : path) {
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        ascii = false;
+        break;
+      }
+    }
+    if (ascii && isCleanPath(path)) return toLowerAscii(path);
+  }
   std::string trimmed = trimSpace(path);
   if (trimmed.empty()) return {};
   return lowerUtf8(cleanPath(trimmed));
@@ -65,7 +107,7 @@ int64_t findTrackIndexByPath(std::span<const Track> tracks, std::string_view pat
   if (path.empty()) return -1;
   const std::string want = cleanPath(path);
   for (size_t i = 0; i < tracks.size(); ++i) {
-    if (cleanPath(tracks[i].Path) == want) return static_cast<int64_t>(i);
+    if (sameCleanedPath(tracks[i].Path, want)) return static_cast<int64_t>(i);
   }
   return -1;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/track.h"
+#include "common/path_clean.h"
 
 namespace vc::app {
 
@@ -33,6 +34,12 @@ std::vector<std::string> tracksToOrderList(std::string_view folder, std::span<co
 // Any thread. An order entry back to a cleaned path: a relative entry is joined to the folder when
 // there is one. The entry is used as given (callers trim where the rule asks for it).
 std::string resolveOrderEntry(std::string_view folder, std::string_view entry);
+
+// Any thread. True when cleanPath would return the path unchanged (conservative: a path with a
+// ".." element reads as not clean).
+bool isCleanPath(std::string_view path);
+// Any thread. cleanPath(raw) == cleanWant, mostly without cleaning raw.
+bool sameCleanedPath(std::string_view raw, std::string_view cleanWant);
 
 // Any thread. Lower-case of UTF-8 text (letters of any script, as Go's strings.ToLower).
 std::string lowerUtf8(std::string_view s);

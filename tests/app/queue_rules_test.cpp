@@ -103,6 +103,8 @@ TEST(SyncOriginalOrder, Table) {
        tracks({"/m/a", "/m/x"}), tracks({"/m/b", "/m/a"}), {"/m/b", "/m/x", "/m/a"}},
       {"keys ignore letter case and cleaning", tracks({"/M/A", "/m/x"}), tracks({"/m/./a"}),
        {"/m/./a", "/m/x"}},
+      {"non-ASCII letters fold too", tracks({"/m/x", "/m/ÄRGER.mp3"}), tracks({"/m/ärger.mp3", "/m/x"}),
+       {"/m/ärger.mp3", "/m/x"}},
       {"an empty queue leaves only the tracks that are not queued", tracks({"/m/a", "/m/b"}), {},
        {"/m/a", "/m/b"}},
   };

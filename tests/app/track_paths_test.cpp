@@ -34,6 +34,24 @@ TEST(TrackKeys, QueueLookUpIsExactWhileKeysIgnoreCase) {
   EXPECT_EQ(normalizeTrackKey("/m/song.mp3"), normalizeTrackKey("/m/Song.mp3"));
 }
 
+TEST(TrackKeys, CleanedComparisonWithoutCleaningTable) {
+  struct Case {
+    const char* raw;
+    const char* want;  // already clean
+    bool same;
+  };
+  const Case cases[] = {
+      {"/m/a.mp3", "/m/a.mp3", true},     {"/m//a.mp3", "/m/a.mp3", true}, {"/m/./a.mp3", "/m/a.mp3", true},
+      {"/m/x/../a.mp3", "/m/a.mp3", true}, {"/m/a.mp3/", "/m/a.mp3", true}, {"/m/A.mp3", "/m/a.mp3", false},
+      {"/m/ab.mp3", "/m/a.mp3", false},   {"", ".", true},                 {"/m/b.mp3", "/m/a.mp3", false},
+      {"/music/a.mp3", "/m/a.mp3", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sameCleanedPath(c.raw, c.want), c.same) << c.raw;
+  EXPECT_TRUE(isCleanPath("/m/a b.mp3"));
+  EXPECT_FALSE(isCleanPath("m/../a"));
+  EXPECT_FALSE(isCleanPath("/m/"));
+}
+
 TEST(OrderEntries, Table) {
   struct Case {
     const char* folder;

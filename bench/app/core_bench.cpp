@@ -1,0 +1,126 @@
+// The application lock's hot holders with nine sections of 1,000 tracks each: the next-track
+// provider (the whole call runs under the lock), a queue command, and the lock-held part of a
+// quiet project save. Target: the application lock held under 100 µs per call.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/app_state.h"
+#include "app/section_table.h"
+#include "common/clock.h"
+#include "common/launcher.h"
+#include "common/task_group.h"
+
+namespace vc::app {
+namespace {
+
+// A player that answers at once; the benchmark measures the core, not the engine.
+class IdlePlayer final : public PlaybackEngine {
+ public:
+  void SetNextTrackProvider(vc::audio::NextTrackFn) override {}
+  void SetOnTrackEvent(vc::audio::TrackEventFn) override {}
+  VoidResult loadDeckA(const std::string&, bool) override { return {}; }
+  VoidResult loadDeckAPaused(const std::string&, bool) override { return {}; }
+  void Pause() override {}
+  VoidResult Resume() override { return {}; }
+  void Stop() override {}
+  VoidResult Seek(double) override { return {}; }
+  vc::audio::Status Status() const override {
+    vc::audio::Status st;
+    st.IsPlaying = true;
+    return st;
+  }
+  uint64_t Generation() const override { return 1; }
+  void Close() override {}
+  void SetTransitionMode(std::string_view) override {}
+  void SetCrossfadeSeconds(int) override {}
+  int CrossfadeSeconds() const override { return 6; }
+  void RefreshIntroStandby() override {}
+  void FadeOutAndStop(double) override {}
+  void FadeAndHold(double) override {}
+  void AnnouncementFadeOut(double) override {}
+  VoidResult FadeInResume(double) override { return {}; }
+  vc::audio::EQGains SetEQ(double b, double m, double t) override { return {b, m, t}; }
+  bool SetTalkOver(bool on) override { return on; }
+  bool SetMonoOutput(bool on) override { return on; }
+  void SetVolume(int) override {}
+};
+
+class NoLights final : public LightingEngine {
+ public:
+  void SetAudioFeed(AudioFeed) override {}
+  void Start() override {}
+  void Close() override {}
+};
+
+class NoLauncher final : public Launcher {
+ public:
+  VoidResult start(const std::vector<std::string>&) override { return {}; }
+  Result<int> run(const std::vector<std::string>&) override { return 0; }
+};
+
+constexpr int kTracksPerSection = 1000;
+
+struct Fixture {
+  IdlePlayer player;
+  NoLights lights;
+  NoLauncher launcher;
+  TaskGroup tasks;
+  AppState state{AppDeps{player, lights, nullptr, SystemClock::instance(), launcher, nullptr, tasks, Paths{}, {}, {}, {}}};
+
+  explicit Fixture(bool withProject) {
+    state.withLock([&](AppData& d) {
+      for (const auto& s : kSections) {
+        const std::string name(s.name);
+        const std::string folder = "/home/dj/Music/Vowcaster/Anna_Ben/" + std::string(s.folder);
+        std::vector<Track> tracks;
+        for (int i = 0; i < kTracksPerSection; ++i) {
+          const std::string title = "Artist " + std::to_string(i) + " - Song title number " + std::to_string(i);
+          tracks.push_back(Track{folder + "/" + title + ".mp3", title, 200, 44100});
+        }
+        d.SectionFolders[name] = folder;
+        d.SectionOriginals[name] = tracks;
+        d.SectionQueues[name] = std::move(tracks);
+      }
+      d.ActiveSection = d.PlayingSection = "Dinner";
+      d.Queue = d.SectionQueues["Dinner"];
+      d.PlayingIndex = d.CurrentIndex = 500;
+      d.PlayingPath = d.Queue[500].Path;
+      if (withProject) d.Project = std::make_shared<WeddingProject>();
+      return 0;
+    });
+  }
+};
+
+void BM_ProvideNextTrack(benchmark::State& st) {
+  Fixture f(false);
+  for (auto _ : st) benchmark::DoNotOptimize(f.state.ProvideNextTrack());
+}
+BENCHMARK(BM_ProvideNextTrack)->Unit(benchmark::kMicrosecond);
+
+// Moves an entry below the playing track back and forth (the playing track stays locked above).
+void BM_ReorderTrack(benchmark::State& st) {
+  Fixture f(st.range(0) != 0);
+  bool flip = false;
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(flip ? f.state.ReorderTrack(998, 600) : f.state.ReorderTrack(600, 998));
+    flip = !flip;
+  }
+  st.SetLabel(st.range(0) ? "with project (includes the quiet save)" : "no project");
+}
+BENCHMARK(BM_ReorderTrack)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What a quiet save holds the lock for: refreshing the project's nine sections.
+void BM_BuildProjectForSaveLocked(benchmark::State& st) {
+  Fixture f(true);
+  for (auto _ : st) {
+    f.state.withLock([&](AppData&) {
+      benchmark::DoNotOptimize(f.state.buildProjectForSaveLocked());
+      return 0;
+    });
+  }
+}
+BENCHMARK(BM_BuildProjectForSaveLocked)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vc::app
