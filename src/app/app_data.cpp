@@ -27,9 +27,13 @@ void AppData::setSectionQueueLocked(const std::string& section, std::vector<Trac
   } else {
     SectionQueues[section] = std::move(tracks);
   }
+  noteSectionEditedLocked(section);
 }
 
-void AppData::activeQueueChangedLocked() { SectionQueues[ActiveSection] = Queue; }
+void AppData::activeQueueChangedLocked() {
+  SectionQueues[ActiveSection] = Queue;
+  noteSectionEditedLocked(ActiveSection);
+}
 
 int64_t AppData::playingIndexInLocked(const std::vector<Track>& queue) const {
   if (!PlayingPath.empty()) {

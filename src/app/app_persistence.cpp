@@ -7,21 +7,31 @@ namespace vc::app {
 std::shared_ptr<WeddingProject> AppState::buildProjectForSaveLocked() {
   if (!data_.Project) return nullptr;
   data_.SectionQueues[data_.ActiveSection] = data_.Queue;
+  if (orderEntriesProject_.lock() != data_.Project) {
+    orderEntriesEdits_.clear();
+    orderEntriesProject_ = data_.Project;
+  }
   for (const auto& s : kSections) {
     const std::string name(s.name);
     const std::string folder = data_.SectionFolders[name];
     SectionConfig src = data_.sectionSpotifyLocked(name);
-    auto removed = data_.SectionRemoved.find(name);
-    data_.Project->Sections[name] = SectionProjectData{
-        folder,
-        data_.sectionModeLocked(name),
-        tracksToOrderList(folder, data_.sectionQueueLocked(name)),
-        removed == data_.SectionRemoved.end() ? std::vector<std::string>{} : removed->second,
-        src.SourceMode,
-        src.PlaylistURI,
-        src.PlaylistLabel,
-        src.SubPlaylists,
-    };
+    auto [entry, created] = data_.Project->Sections.try_emplace(name);
+    SectionProjectData& p = entry->second;
+    p.FolderPath = folder;
+    p.TransitionMode = data_.sectionModeLocked(name);
+    p.SourceMode = src.SourceMode;
+    p.SpotifyURI = src.PlaylistURI;
+    p.SpotifyLabel = src.PlaylistLabel;
+    p.SpotifySubPlaylists = src.SubPlaylists;
+    // Order entries only for sections whose queue, removed entries or folder changed since.
+    const uint64_t edits = data_.sectionEditsLocked(name);
+    auto seen = orderEntriesEdits_.find(name);
+    if (created || seen == orderEntriesEdits_.end() || seen->second != edits) {
+      p.TrackOrder = tracksToOrderList(folder, data_.sectionQueueLocked(name));
+      auto removed = data_.SectionRemoved.find(name);
+      p.RemovedTracks = removed == data_.SectionRemoved.end() ? std::vector<std::string>{} : removed->second;
+      orderEntriesEdits_[name] = edits;
+    }
   }
   refreshProjectExtrasLocked(*data_.Project);
   return std::make_shared<WeddingProject>(*data_.Project);

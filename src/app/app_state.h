@@ -267,6 +267,10 @@ class AppState {
   // its "advanced" event is handled; the answer then follows this track, not the stale playing
   // path, so the same track is not handed out twice.
   std::string providedPath_;
+  // Which project the per-section order entries were last refreshed for, and at which section
+  // edit counts; a quiet save recomputes only the sections edited since (guarded by mu_).
+  std::weak_ptr<WeddingProject> orderEntriesProject_;
+  std::map<std::string, uint64_t> orderEntriesEdits_;
 
   // Lock-free microphone values (bit patterns of doubles) and the meter source flag.
   std::atomic<uint64_t> micLevelBits_{0}, micPeakBits_{0}, micBassBits_{0};

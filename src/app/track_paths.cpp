@@ -112,17 +112,32 @@ int64_t findTrackIndexByPath(std::span<const Track> tracks, std::string_view pat
   return -1;
 }
 
-std::string pathToOrderEntry(std::string_view folder, std::string_view path) {
+namespace {
+
+// The order entry of a path for a folder that is already cleaned ("" for none).
+std::string orderEntryIn(std::string_view cleanFolder, std::string_view path) {
   if (trimSpace(path).empty()) return {};
-  std::string cleaned = cleanPath(path);
-  if (!folder.empty() && pathDir(cleaned) == cleanPath(folder)) return pathBase(cleaned);
+  std::string cleaned = isCleanPath(path) ? std::string(path) : cleanPath(path);
+  if (cleanFolder.empty()) return cleaned;
+  const size_t slash = cleaned.rfind('/');
+  const std::string_view dir = slash == std::string::npos ? std::string_view(".")
+                               : slash == 0              ? std::string_view("/")
+                                                         : std::string_view(cleaned).substr(0, slash);
+  if (dir == cleanFolder) return cleaned.substr(slash == std::string::npos ? 0 : slash + 1);
   return cleaned;
 }
 
+}  // namespace
+
+std::string pathToOrderEntry(std::string_view folder, std::string_view path) {
+  return orderEntryIn(folder.empty() ? std::string() : cleanPath(folder), path);
+}
+
 std::vector<std::string> tracksToOrderList(std::string_view folder, std::span<const Track> tracks) {
+  const std::string cleanFolder = folder.empty() ? std::string() : cleanPath(folder);
   std::vector<std::string> out;
   out.reserve(tracks.size());
-  for (const auto& t : tracks) out.push_back(pathToOrderEntry(folder, t.Path));
+  for (const auto& t : tracks) out.push_back(orderEntryIn(cleanFolder, t.Path));
   return out;
 }
 
