@@ -19,13 +19,13 @@
 
 namespace vc::app::testing {
 
-class ScratchDir {
+class WorldDir {
  public:
-  ScratchDir() {
+  WorldDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "vc-world-XXXXXX").string();
     path_ = ::mkdtemp(tmpl.data());
   }
-  ~ScratchDir() { std::filesystem::remove_all(path_); }
+  ~WorldDir() { std::filesystem::remove_all(path_); }
   std::string str() const { return path_.string(); }
 
  private:
@@ -44,8 +44,9 @@ inline void writeFileText(const std::string& path, const std::string& text) {
 }
 
 struct ProjectWorld {
-  ScratchDir dir;
-  Paths paths = Paths::under(dir.str());
+  WorldDir dir;
+  // home, config and temp folders below root (a second world over the same root is a restart)
+  Paths paths;
   FakePlayer player;
   ManualClock clock;
   vc::dmx::Controller controller{clock};
@@ -58,7 +59,9 @@ struct ProjectWorld {
   std::unique_ptr<AppState> state;
   std::atomic<int> projectWrites{0}, settingsWrites{0};
 
-  ProjectWorld() { rebuild(); }
+  explicit ProjectWorld(const std::string& root = "") : paths(Paths::under(root.empty() ? dir.str() : root)) {
+    rebuild();
+  }
   ~ProjectWorld() { tasks.join(); }
 
   // A fresh state as after a restart (the engines keep their own state, as a new process's would

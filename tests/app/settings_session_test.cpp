@@ -1,0 +1,149 @@
+// Start-up: restoring the saved settings into the record and the engines, the text-to-speech key's
+// move into the secret store, damaged and missing files, and reopening the last project.
+#include <gtest/gtest.h>
+
+#include "app/project_folders.h"
+#include "project_world.h"
+
+namespace vc::app {
+namespace {
+
+using testing::ProjectWorld;
+using testing::readFileText;
+using testing::writeFileText;
+
+void writeSettings(ProjectWorld& w, const std::string& text) {
+  ASSERT_TRUE(makeFolders(pathDir(w.settingsPath())));
+  writeFileText(w.settingsPath(), text);
+}
+
+TEST(SettingsSession, FirstStartKeepsTheDefaults) {
+  ProjectWorld w;
+  w.state->LoadSavedSession();
+  EXPECT_EQ(w.status(), "Ready — File → Create Wedding Project or drop MP3/WAV files into the queue");
+  EXPECT_FALSE(w.project());
+  EXPECT_TRUE(w.player.called("SetCrossfadeSeconds 6"));
+  EXPECT_EQ(w.state->withLock([](AppData& d) { return d.SettingsPath; }), w.settingsPath());
+  EXPECT_FALSE(std::filesystem::exists(w.settingsPath()));  // nothing written until something changes
+}
+
+TEST(SettingsSession, ValuesAreClampedAndPushedIntoTheEngines) {
+  ProjectWorld w;
+  writeSettings(w, R"({"crossfadeSeconds": 2, "meterThreshold": 0.05, "introBoostDb": 20, "tvReactivity": 10,
+    "tvBrightness": 500, "eqBassDb": 40, "lastDancePreset": "party_fireworks", "dmxWashColorHex": "00ff00",
+    "dmxBrightness": 30, "dmxSpeed": 10, "dmxLasersOff": true})");
+  w.state->LoadSavedSession();
+  AppSettings s = w.settings();
+  EXPECT_EQ(s.CrossfadeSeconds, 3);
+  EXPECT_EQ(s.MeterThreshold, 0.1);
+  EXPECT_EQ(s.IntroBoostDB, 12);
+  EXPECT_EQ(s.TVReactivity, 25);
+  EXPECT_EQ(s.TVBrightness, 100);
+  EXPECT_EQ(s.EQBassDB, vc::audio::ClampEQGainDB(40));
+  EXPECT_TRUE(w.player.called("SetCrossfadeSeconds 3"));
+  auto tv = w.screen.Snapshot();
+  EXPECT_EQ(tv.Reactivity, 25);
+  EXPECT_EQ(tv.LastDancePreset, "party_fireworks");
+  auto lights = w.controller.SettingsSnapshot();
+  EXPECT_EQ(lights.WashColorHex, "#00FF00");
+  EXPECT_EQ(lights.MasterBrightness, 30);
+  EXPECT_EQ(lights.Speed, 10);
+  EXPECT_TRUE(lights.LasersOff);
+}
+
+TEST(SettingsSession, SavedFixtureAddressesSurviveARestart) {
+  ProjectWorld w;
+  w.state->LoadSavedSession();
+  ASSERT_TRUE(w.state->SetLightingFixtureProfiles({"chauvet_gigbar_move_ils", "adj_starbar_wash"}));
+  ASSERT_TRUE(w.state->SetLightingFixtureAddress("adj_starbar_wash", 480));
+
+  ProjectWorld again(w.paths.home.parent_path().string());
+  again.state->LoadSavedSession();
+  auto fixtures = again.controller.Fixtures();
+  ASSERT_EQ(fixtures.size(), 2u);
+  EXPECT_EQ(fixtures[0].StartAddress, 1);
+  EXPECT_EQ(fixtures[1].StartAddress, 480);
+}
+
+TEST(SettingsSession, RejectedActiveFixturesFallBackToTheSavedList) {
+  ProjectWorld w;
+  writeSettings(w, R"({"dmxActiveFixtureIds": ["laser_cannon"], "dmxFixtures": [{"id": "bar", "profile": "adj_starbar_wash", "startAddress": 200}]})");
+  w.state->LoadSavedSession();
+  auto fixtures = w.controller.Fixtures();
+  ASSERT_EQ(fixtures.size(), 1u);
+  EXPECT_EQ(fixtures[0].Profile, "adj_starbar_wash");
+  EXPECT_EQ(fixtures[0].StartAddress, 200);
+}
+
+TEST(SettingsSession, LegacyKeyLeavesTheFileAtOnce) {
+  ProjectWorld w;
+  writeSettings(w, R"({"crossfadeSeconds": 7, "elevenLabsApiKey": "sk-legacy"})");
+  w.state->LoadSavedSession();
+  EXPECT_EQ(w.settings().ElevenLabsAPIKey, "sk-legacy");
+  EXPECT_EQ(**w.secrets.get(kTextToSpeechKeySecret), "sk-legacy");
+  const std::string text = readFileText(w.settingsPath());
+  EXPECT_EQ(text.find("sk-legacy"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"crossfadeSeconds\": 7"), std::string::npos);
+}
+
+TEST(SettingsSession, UnavailableStoreKeepsTheLegacyKeyInTheFile) {
+  ProjectWorld w;
+  const std::string original = R"({"elevenLabsApiKey": "sk-legacy"})";
+  writeSettings(w, original);
+  w.secrets.setAvailable(false);
+  w.state->LoadSavedSession();
+  EXPECT_EQ(w.settings().ElevenLabsAPIKey, "sk-legacy");
+  EXPECT_EQ(readFileText(w.settingsPath()), original);
+  EXPECT_EQ(w.status(), kKeyLeftInSettingsStatus);
+  // A later settings write still carries it.
+  w.state->SetLightingSpeed(20);
+  EXPECT_NE(readFileText(w.settingsPath()).find("\"elevenLabsApiKey\": \"sk-legacy\""), std::string::npos);
+}
+
+TEST(SettingsSession, NewKeyWithoutStoreStaysInMemoryOnly) {
+  ProjectWorld w;
+  w.state->LoadSavedSession();
+  w.secrets.setAvailable(false);
+  w.state->SetTextToSpeechKey("sk-new");
+  EXPECT_EQ(w.status(), kKeyMemoryOnlyStatus);
+  EXPECT_EQ(w.settings().ElevenLabsAPIKey, "sk-new");
+  w.state->SetLightingSpeed(20);
+  EXPECT_EQ(readFileText(w.settingsPath()).find("sk-new"), std::string::npos);
+  w.secrets.setAvailable(true);
+  w.state->SetTextToSpeechKey("sk-newer");
+  EXPECT_EQ(**w.secrets.get(kTextToSpeechKeySecret), "sk-newer");
+}
+
+TEST(SettingsSession, DamagedFileIsKeptAsBadBeforeTheFirstRewrite) {
+  ProjectWorld w;
+  const std::string damaged = R"({"crossfadeSeconds": 9, "dmxFixtures": [{"id": )";
+  writeSettings(w, damaged);
+  w.state->LoadSavedSession();
+  EXPECT_EQ(w.settings().CrossfadeSeconds, 6);
+  w.state->SetLightingSpeed(20);
+  EXPECT_EQ(readFileText(w.settingsPath() + ".bad"), damaged);
+  EXPECT_NE(readFileText(w.settingsPath()).find("\"dmxSpeed\": 20"), std::string::npos);
+}
+
+TEST(SettingsSession, MissingLastProjectOpensNothing) {
+  ProjectWorld w;
+  writeSettings(w, R"({"activeProjectFile": "/nowhere/gone.vcq.json"})");
+  w.state->LoadSavedSession();
+  EXPECT_FALSE(w.project());
+  EXPECT_EQ(w.status(), "Ready — File → Create Wedding Project or drop MP3/WAV files into the queue");
+  EXPECT_FALSE(w.player.called("Stop"));
+}
+
+TEST(SettingsSession, WithoutAConfigurationFolderNothingIsEverWritten) {
+  ProjectWorld w;
+  w.paths.configDir.clear();
+  w.rebuild();
+  w.state->LoadSavedSession();
+  w.state->SetLightingSpeed(20);
+  ASSERT_TRUE(w.state->CreateWeddingProject("Anna"));
+  EXPECT_EQ(w.settingsWrites.load(), 0);
+  EXPECT_TRUE(w.state->withLock([](AppData& d) { return d.SettingsPath; }).empty());
+}
+
+}  // namespace
+}  // namespace vc::app
