@@ -12,6 +12,7 @@
 #include "app/player_adapter.h"
 #include "audio/output.h"
 #include "audio/player.h"
+#include "boothtv/screen.h"
 #include "common/clock.h"
 #include "common/launcher.h"
 #include "common/paths.h"
@@ -47,6 +48,9 @@ int run() {
   vc::FifoWorker trackEvents;
   vc::audio::Player player(*output, playerTasks, trackEvents);
   vc::app::PlayerAdapter playerFace(player);
+  // Until the display's own monitor source is wired in with the Booth TV window, no monitors.
+  vc::boothtv::NoMonitors monitors;
+  std::unique_ptr<vc::boothtv::Screen> boothTV = vc::boothtv::NewScreen(clock, monitors);
   vc::dmx::Controller lights(clock);
   vc::app::LightingAdapter lightsFace(lights);
   vc::TaskGroup appTasks;
@@ -67,6 +71,7 @@ int run() {
       },
       .writeSettings = &vc::app::saveAppSettings,
       .secrets = &secrets,
+      .boothTV = boothTV.get(),
   });
 
   // 2. Restoring the saved settings and reopening the last project.
