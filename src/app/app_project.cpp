@@ -1,5 +1,7 @@
 // Wedding projects: creating the folder tree and file, opening, installing into the live state and
 // the engines, explicit saves, folder rescans and the set-up form.
+#include <filesystem>
+
 #include "app/app_state.h"
 #include "app/project_folders.h"
 #include "app/section_table.h"
@@ -72,6 +74,10 @@ Result<std::shared_ptr<WeddingProject>> AppState::CreateWeddingProjectInDir(cons
   if (name.empty()) return fail("please enter a wedding or couple name");
   const std::string slug = SlugifyProjectName(name);
   const std::string root = cleanPath(baseDir + "/" + slug);
+  // A project of the same slug keeps its queues, removed tracks and introductions: creating it
+  // again is refused rather than replacing it with an empty one.
+  if (std::filesystem::exists(projectFilePath(root, slug)))
+    return fail("wedding project already exists: " + projectFilePath(root, slug));
   if (auto r = makeFolders(root); !r) return wrapError("create project folder", r.error());
 
   WeddingProject p;

@@ -50,6 +50,13 @@ TEST(ProjectCommands, CreateMakesTheFolderTreeAndFile) {
   ASSERT_EQ(settings.RecentProjects.size(), 1u);
   EXPECT_EQ(settings.RecentProjects[0].Name, "Anna & Ben");
 
+  // The same names again never replace the prepared project.
+  const std::string before = readFileText(root + "/Anna_Ben.vcq.json");
+  auto again = w.state->CreateWeddingProject("Anna  &  Ben");
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().message(), "wedding project already exists: " + root + "/Anna_Ben.vcq.json");
+  EXPECT_EQ(readFileText(root + "/Anna_Ben.vcq.json"), before);
+
   auto blank = w.state->CreateWeddingProject("   ");
   ASSERT_FALSE(blank);
   EXPECT_EQ(blank.error().message(), "please enter a wedding or couple name");
