@@ -2,6 +2,8 @@
 // and a project edited by commands that comes back identical after a restart.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/project_folders.h"
 #include "app/section_table.h"
 #include "project_world.h"
@@ -187,6 +189,36 @@ TEST(ProjectCommands, SetupFormColoursAndNames) {
   ASSERT_TRUE(onDisk);
   EXPECT_EQ(onDisk->WeddingDate, "May 5");
   EXPECT_EQ(onDisk->BoothTV.ShowWeddingDate, std::optional<bool>(false));
+}
+
+TEST(ProjectCommands, RacingCommandSavesLeaveTheNewestState) {
+  ProjectWorld w;
+  w.state->LoadSavedSession();
+  auto created = w.state->CreateWeddingProject("Race");
+  ASSERT_TRUE(created);
+  const char* scenes[] = {"uv", "dinner", "slow dance", "dance party"};
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < 6; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < 15; ++i) {
+          switch ((t + i) % 3) {
+            case 0: w.state->SetUplightColorLock((t + i) % 2 == 0); break;
+            case 1: w.state->SetLightingScene(scenes[(t * 7 + i) % 4]); break;
+            default: (void)w.state->SaveProject();
+          }
+        }
+      });
+    }
+  }
+  // No final save: the copy taken last was taken after the last change, and older copies that
+  // land later are dropped.
+  auto onDisk = readWeddingProjectFile((*created)->ProjectFile);
+  ASSERT_TRUE(onDisk) << onDisk.error().message();
+  const auto live = w.controller.SettingsSnapshot();
+  EXPECT_EQ(onDisk->Lighting.ActiveScene, live.ActiveScene);
+  EXPECT_EQ(onDisk->Lighting.UplightColorLock, live.UplightColorLock);
+  EXPECT_EQ(onDisk->Lighting.MasterBrightness, live.MasterBrightness);
 }
 
 TEST(ProjectCommands, EditedProjectComesBackIdenticalAfterARestart) {
