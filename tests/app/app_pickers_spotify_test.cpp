@@ -1,0 +1,163 @@
+// Commands that open a picker, and the playback commands of a section sourced from Spotify.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/app_state.h"
+#include "app/fakes.h"
+#include "app/wav_fixture.h"
+#include "common/path_clean.h"
+
+namespace vc::app {
+namespace {
+
+using testing::FakeLauncher;
+using testing::FakeLights;
+using testing::FakePlayer;
+using testing::ScratchDir;
+using testing::track;
+
+class FakeDialogs final : public Dialogs {
+ public:
+  Result<std::vector<std::string>> audio;
+  Result<std::string> folder;
+  std::string lastTitle;
+  Result<std::vector<std::string>> PickAudioFiles() override { return audio; }
+  Result<std::string> PickSingleAudioFile(std::string_view) override { return std::string(); }
+  Result<std::string> PickProjectFile() override { return std::string(); }
+  Result<std::string> PickImageFile() override { return std::string(); }
+  Result<std::string> PickFolder(std::string_view title) override {
+    lastTitle = title;
+    return folder;
+  }
+};
+
+class FakeSpotify final : public SpotifyEngine {
+ public:
+  bool playing = false, running = true;
+  std::vector<std::string> calls;
+  std::mutex mu;
+  void log(std::string c) {
+    std::lock_guard lk(mu);
+    calls.push_back(std::move(c));
+  }
+  bool has(const std::string& c) {
+    std::lock_guard lk(mu);
+    return std::find(calls.begin(), calls.end(), c) != calls.end();
+  }
+  bool IsPlaying() override { return playing; }
+  bool IsRunning() override { return running; }
+  VoidResult Pause() override {
+    log("Pause");
+    playing = false;
+    return {};
+  }
+  VoidResult PlayPause() override {
+    log("PlayPause");
+    return {};
+  }
+  VoidResult Next() override {
+    log("Next");
+    return fail("no Spotify window");
+  }
+  void FadeOutAndPause(double) override { log("FadeOutAndPause"); }
+  void SetActivePlaylist(const std::string& uri, const std::string& label) override {
+    log("SetActivePlaylist " + uri + " " + label);
+  }
+  void SetPolling(bool on) override { log(on ? "Polling on" : "Polling off"); }
+  void ParkWindow() override { log("Park"); }
+  VoidResult OpenPlaylist(const std::string& uri, const std::string&, bool play) override {
+    log("OpenPlaylist " + uri + (play ? " play" : " cue"));
+    return {};
+  }
+  void Close() override { log("Close"); }
+};
+
+struct PickerWorld {
+  FakePlayer player;
+  FakeLights lights;
+  FakeLauncher launcher;
+  ManualClock clock;
+  TaskGroup tasks;
+  FakeDialogs dialogs;
+  FakeSpotify spotify;
+  AppState state{AppDeps{player, lights, &spotify, clock, launcher, &dialogs, tasks, Paths{}, [](const std::string& p) -> Result<Track> { return track(p); }, {}, {}}};
+  ~PickerWorld() { tasks.join(); }
+  std::string status() {
+    return state.withLock([](AppData& d) { return d.StatusMessage; });
+  }
+};
+
+TEST(Pickers, AudioFilePicker) {
+  PickerWorld w;
+  w.state.SwitchSection("Dinner");
+  w.dialogs.audio = std::unexpected(Error("GTK file dialog unavailable: no display"));
+  auto r = w.state.BrowseAndLoadTracks();
+  EXPECT_EQ(r.added, 0);
+  EXPECT_EQ(w.status(), "File picker error: GTK file dialog unavailable: no display");
+  w.dialogs.audio = std::vector<std::string>{};
+  EXPECT_FALSE(w.state.BrowseAndLoadTracks().error);  // cancelled
+  w.dialogs.audio = std::vector<std::string>{"/m/A.mp3", "/m/B.mp3"};
+  EXPECT_EQ(w.state.BrowseAndLoadTracks().added, 2);
+  EXPECT_EQ(w.status(), "Added 2 audio tracks to Dinner");
+}
+
+TEST(Pickers, FolderPickerLinksTheChosenFolder) {
+  PickerWorld w;
+  ScratchDir dir;
+  std::ofstream(dir.file("a.mp3")) << "x";
+  w.state.SwitchSection("Ceremony");
+  w.dialogs.folder = std::string();
+  EXPECT_TRUE(w.state.BrowseLinkSectionFolder(""));
+  EXPECT_EQ(w.dialogs.lastTitle, "Link Existing Folder for Ceremony — Vowcaster");
+  w.dialogs.folder = dir.path().string();
+  ASSERT_TRUE(w.state.BrowseLinkSectionFolder("Dinner"));
+  EXPECT_EQ(w.status(), "Linked Dinner folder: " + dir.path().string());
+  w.state.withLock([](AppData& d) { EXPECT_EQ(d.SectionQueues["Dinner"].size(), 1u); });
+  w.dialogs.folder = std::unexpected(Error("no display"));
+  EXPECT_FALSE(w.state.BrowseLinkSectionFolder(""));
+  EXPECT_EQ(w.status(), "Folder picker error: no display");
+}
+
+TEST(SpotifySection, SwitchingHandsOverAndCommandsSteerSpotify) {
+  PickerWorld w;
+  w.state.SwitchSection("Dinner");
+  ASSERT_EQ(w.state.LoadTracks({"/m/A.mp3"}).added, 1);
+  ASSERT_TRUE(w.state.PlayTrack(0));
+  w.state.withLock([](AppData& d) {
+    d.SectionSpotify["Dance Party"] = SectionConfig{"Spotify", "spotify:playlist:abcdefghij12", "", {}};
+  });
+  w.state.SwitchSection("Dance Party");
+  EXPECT_EQ(w.status(), "Section: Dance Party — Spotify Companion (Dance Party Playlist)");
+  EXPECT_TRUE(w.player.called("FadeOutAndStop 12"));  // local music makes way over 1.2 s
+  EXPECT_TRUE(w.spotify.has("SetActivePlaylist spotify:playlist:abcdefghij12 "));
+  EXPECT_TRUE(w.spotify.has("Polling on"));
+  w.tasks.join();
+  EXPECT_TRUE(w.spotify.has("OpenPlaylist spotify:playlist:abcdefghij12 cue"));
+
+  w.player.setStatus({});
+  EXPECT_EQ(w.state.StartQueue().error().message(), "active section uses Spotify Companion");
+  auto skip = w.state.SkipNextTrack();
+  EXPECT_EQ(skip.error().message(), "no Spotify window");
+  EXPECT_EQ(w.status(), "Spotify: no Spotify window");
+  ASSERT_TRUE(w.state.TogglePlayPause());
+  EXPECT_EQ(w.status(), "Spotify: toggled Play / Pause");
+  w.state.PauseTrack();
+  EXPECT_EQ(w.status(), "Spotify paused");
+  w.state.FadeOutAndStop(4);
+  EXPECT_EQ(w.status(), "Fading out Spotify over 4s...");
+  EXPECT_TRUE(w.spotify.has("FadeOutAndPause"));
+  w.state.StopTrack();
+  EXPECT_EQ(w.status(), "Spotify paused");
+
+  w.state.SwitchSection("Dinner");
+  EXPECT_TRUE(w.spotify.has("Park"));
+  EXPECT_TRUE(w.spotify.has("Polling off"));
+  w.spotify.playing = true;
+  ASSERT_TRUE(w.state.PlayTrack(0));  // a local play pauses Spotify first
+  EXPECT_FALSE(w.spotify.playing);
+}
+
+}  // namespace
+}  // namespace vc::app
