@@ -8,6 +8,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <cerrno>
+#include <limits>
 
 #include "common/strings.h"
 
@@ -218,10 +219,11 @@ void serveHttpConnection(int fd, RequestHandler& handler) {
   boost::beast::flat_buffer buffer;
   for (;;) {
     http::request_parser<http::buffer_body> parser;
-    parser.body_limit(boost::none);
+    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
     parser.header_limit(1 << 20);
     error_code ec;
     http::read_header(stream, buffer, parser, ec);
+    if (ec == http::error::need_buffer) ec = {};  // a header with an empty body is complete
     if (ec) {
       const bool malformed = ec.category() == http::make_error_code(http::error::bad_target).category() &&
                              ec != http::error::end_of_stream && ec != http::error::partial_message;

@@ -1,0 +1,371 @@
+// The server on a real loopback socket: presence and the grace shut-down, Close with open streams
+// and a blocked request, byte ranges and conditional requests, uploads, refusals, the lighting
+// stream.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "common/signal.h"
+#include "server/file_serving.h"
+#include "server/server.h"
+#include "server_test_support.h"
+
+namespace vc::server {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace vc::server::testing;
+
+// A raw client connection; every read waits at most 5 s so a fault fails instead of hanging.
+class Client {
+ public:
+  explicit Client(uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~Client() { close(); }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  bool connected() const { return connected_; }
+  bool send(std::string_view s) { return ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL) == ssize_t(s.size()); }
+  // Reads until `needle` appears in what was received; false on EOF or time-out.
+  bool readUntil(std::string_view needle) {
+    while (data_.find(needle) == std::string::npos)
+      if (!readMore()) return false;
+    return true;
+  }
+  // Reads until the peer closes; true when it did within the time-out.
+  bool readToEof() {
+    while (readMore()) {
+    }
+    return eof_;
+  }
+  bool readMore() {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 5000) <= 0) return false;
+    char buf[65536];
+    ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    if (n <= 0) {
+      eof_ = true;
+      return false;
+    }
+    data_.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+  std::string& data() { return data_; }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+  bool eof_ = false;
+  std::string data_;
+};
+
+struct Reply {
+  int status = 0;
+  std::string head, body;
+};
+
+// One request on its own connection ("Connection: close"); the reply is read to the end.
+Reply fetch(uint16_t port, std::string method, std::string target, std::string headers = "", std::string body = "") {
+  Client c(port);
+  std::string req = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                    "\r\nConnection: close\r\n" + headers;
+  if (!body.empty() || method == "POST") req += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  req += "\r\n" + body;
+  c.send(req);
+  c.readToEof();
+  Reply r;
+  std::string d = c.data();
+  while (d.starts_with("HTTP/1.1 100")) d.erase(0, d.find("\r\n\r\n") + 4);  // interim "100 Continue"
+  auto split = d.find("\r\n\r\n");
+  if (d.size() < 12 || split == std::string::npos) return r;
+  r.status = std::stoi(d.substr(9, 3));
+  r.head = d.substr(0, split);
+  r.body = d.substr(split + 4);
+  return r;
+}
+
+class SocketTest : public ::testing::Test {
+ protected:
+  void start(std::chrono::milliseconds grace = 150ms) {
+    temp_ = std::filesystem::temp_directory_path() /
+            ("vc-socket-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(temp_);
+    ServerOptions o;
+    o.tempDir = temp_;
+    o.grace = grace;
+    o.presencePing = 50ms;
+    o.lightingFrame = 10ms;
+    auto s = StartServer(actions_, std::move(o));
+    ASSERT_TRUE(s) << s.error().message();
+    server_ = std::move(*s);
+    port_ = server_->port();
+  }
+  void TearDown() override {
+    server_.reset();
+    std::filesystem::remove_all(temp_);
+  }
+  // Opens a presence stream and waits for its first comment.
+  std::unique_ptr<Client> openPage() {
+    auto c = std::make_unique<Client>(port_);
+    c->send("GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n");
+    EXPECT_TRUE(c->readUntil(": connected\n\n"));
+    return c;
+  }
+  // Waits until the server's count of pages is n (the server notices a closed stream at once).
+  void waitForPages(int64_t n) {
+    for (int i = 0; i < 500 && server_->handler().presence().clientCount() != n; ++i) std::this_thread::sleep_for(2ms);
+    ASSERT_EQ(server_->handler().presence().clientCount(), n);
+  }
+  bool shutdownWithin(std::chrono::milliseconds d) { return server_->ShutdownChan().waitFor(d); }
+
+  CallLog log_;
+  Actions actions_ = recordingActions(log_);
+  std::filesystem::path temp_;
+  std::unique_ptr<Server> server_;
+  uint16_t port_ = 0;
+};
+
+TEST_F(SocketTest, URLNamesTheLoopbackPort) {
+  start();
+  EXPECT_EQ(server_->URL(), "http://127.0.0.1:" + std::to_string(port_));
+  auto r = fetch(port_, "GET", "/api/state?x=1");
+  EXPECT_EQ(r.status, 200);
+  EXPECT_NE(r.head.find("Content-Type: application/json"), std::string::npos);
+  EXPECT_NE(r.head.find("Cache-Control: no-store"), std::string::npos);
+  EXPECT_NE(r.body.find("\"statusMessage\":\"snap\""), std::string::npos);
+}
+
+TEST_F(SocketTest, PresenceReloadTwoPagesAndTheGraceShutdown) {
+  start();
+  // Never connected: a beacon starts nothing.
+  EXPECT_EQ(fetch(port_, "POST", "/api/closing").status, 204);
+  EXPECT_FALSE(server_->handler().presence().graceArmed());
+
+  // A reload: the old stream ends, a new one opens within the grace period.
+  auto page = openPage();
+  page->close();
+  waitForPages(0);
+  EXPECT_TRUE(server_->handler().presence().graceArmed());
+  auto reloaded = openPage();
+  waitForPages(1);
+  EXPECT_FALSE(server_->handler().presence().graceArmed());
+
+  // A second page; closing one arms nothing, and a beacon while counted does nothing.
+  auto tab = openPage();
+  waitForPages(2);
+  tab->close();
+  waitForPages(1);
+  EXPECT_EQ(fetch(port_, "POST", "/api/closing").status, 204);
+  EXPECT_FALSE(server_->handler().presence().graceArmed());
+  EXPECT_TRUE(reloaded->readUntil(": ping\n\n"));  // pings keep the stream alive
+  EXPECT_FALSE(server_->ShutdownChan().fired());
+
+  // The last page leaves: after the grace period the shutdown signal closes.
+  reloaded->close();
+  waitForPages(0);
+  EXPECT_TRUE(shutdownWithin(5s));
+}
+
+TEST_F(SocketTest, ABeaconAfterTheStreamEndedRestartsTheGrace) {
+  start(300ms);
+  auto page = openPage();
+  page->close();
+  waitForPages(0);
+  EXPECT_EQ(fetch(port_, "POST", "/api/closing").status, 204);
+  EXPECT_TRUE(server_->handler().presence().graceArmed());
+  EXPECT_TRUE(shutdownWithin(5s));
+}
+
+TEST_F(SocketTest, ExitAnswersFirstThenAsksForShutdown) {
+  std::promise<void> asked;
+  actions_.RequestExit = [&] { asked.set_value(); };
+  start();
+  auto r = fetch(port_, "POST", "/api/exit");
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.body, "{\"ok\":true}\n");
+  EXPECT_EQ(asked.get_future().wait_for(5s), std::future_status::ready);
+}
+
+TEST_F(SocketTest, CloseEndsStreamsAndBlockedRequestsAtOnce) {
+  vc::Signal entered, release;
+  actions_.BrowseAndLoadTracks = [&]() -> Result<int64_t> {
+    entered.fire();
+    release.wait();
+    return 0;
+  };
+  actions_.LightingLivePreview = [] { return LivePreview{}; };
+  start();
+  struct Release {
+    vc::Signal& s;
+    ~Release() { s.fire(); }
+  } releaseAtEnd{release};
+  auto page = openPage();
+  Client dialog(port_);
+  dialog.send("POST /api/add-tracks HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+              "\r\nContent-Length: 0\r\n\r\n");
+  entered.wait();
+  Client lights(port_);
+  lights.send("GET /api/dmx/stream HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n");
+  ASSERT_TRUE(lights.readUntil("data: {"));
+
+  auto closing = std::async(std::launch::async, [&] { server_->Close(); });
+  EXPECT_EQ(closing.wait_for(5s), std::future_status::ready);  // does not wait for the dialog
+  EXPECT_TRUE(page->readToEof());
+  EXPECT_TRUE(dialog.readToEof());
+  EXPECT_TRUE(lights.readToEof());
+  EXPECT_FALSE(Client(port_).connected());  // the listener is gone
+  server_->Close();                         // a second Close does nothing
+}
+
+TEST_F(SocketTest, TheLightingStreamSendsFramesAndEndsOnShutdown) {
+  std::atomic<int> frames{0};
+  actions_.LightingLivePreview = [&] {
+    LivePreview p;
+    p.activeScene = "Slow Dance";
+    p.masterBrightness = ++frames;
+    return p;
+  };
+  start();
+  Client c(port_);
+  c.send("GET /api/dmx/stream HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n");
+  ASSERT_TRUE(c.readUntil("\"masterBrightness\":3,"));
+  EXPECT_NE(c.data().find("Content-Type: text/event-stream"), std::string::npos);
+  EXPECT_NE(c.data().find("X-Accel-Buffering: no"), std::string::npos);
+  EXPECT_NE(c.data().find("data: {\"driverName\":\"\",\"driverStatus\":\"\",\"connected\":false,\"activeScene\":"
+                          "\"Slow Dance\""),
+            std::string::npos);
+  EXPECT_EQ(server_->handler().presence().clientCount(), 0);  // not a console page
+  server_->RequestShutdown();
+  EXPECT_TRUE(c.readUntil("0\r\n\r\n"));  // the chunked body ends
+  EXPECT_TRUE(c.readToEof());
+}
+
+TEST_F(SocketTest, MediaFilesServeRangesAndConditionalRequests) {
+  auto file = std::filesystem::temp_directory_path() / ("vc-graphic-" + std::to_string(::getpid()) + ".png");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << std::string("\x89PNG\r\n\x1a\n", 8) << "0123456789";
+  }
+  actions_.TVGraphicPath = [&] { return file.string(); };
+  start();
+  auto lastModified = httpDate(std::chrono::duration_cast<std::chrono::seconds>(
+                                   std::filesystem::last_write_time(file).time_since_epoch() -
+                                   (std::filesystem::file_time_type::clock::now().time_since_epoch() -
+                                    std::chrono::system_clock::now().time_since_epoch()))
+                                   .count());
+  struct Case {
+    std::string method, headers;
+    int status;
+    std::string body, headPart;
+  } cases[] = {
+      {"GET", "", 200, std::string("\x89PNG\r\n\x1a\n", 8) + "0123456789", "Content-Type: image/png"},
+      {"GET", "Range: bytes=10-13\r\n", 206, "2345", "Content-Range: bytes 10-13/18"},
+      {"GET", "Range: bytes=-3\r\n", 206, "789", "Content-Range: bytes 15-17/18"},
+      {"GET", "Range: bytes=40-\r\n", 416, "invalid range: failed to overlap\n", "Content-Range: bytes */18"},
+      {"GET", "If-Modified-Since: Fri, 01 Jan 2100 00:00:00 GMT\r\n", 304, "", "Last-Modified: "},
+      {"GET", "If-Modified-Since: Thu, 01 Jan 1970 00:00:00 GMT\r\n", 200, "", "Accept-Ranges: bytes"},
+      {"GET", "If-Unmodified-Since: Thu, 01 Jan 1970 00:00:00 GMT\r\n", 412, "", ""},
+      {"GET", "If-None-Match: *\r\n", 304, "", ""},
+      {"GET", "Range: bytes=10-13\r\nIf-Range: Thu, 01 Jan 1970 00:00:00 GMT\r\n", 200, "", ""},
+      {"HEAD", "", 200, "", "Content-Length: 18"},
+  };
+  for (const auto& c : cases) {
+    auto r = fetch(port_, c.method, "/api/tv/graphic?v=3", c.headers);
+    EXPECT_EQ(r.status, c.status) << c.headers;
+    if (!c.body.empty()) {
+      EXPECT_EQ(r.body, c.body) << c.headers;
+    }
+    if (c.status == 304 || c.method == "HEAD") EXPECT_TRUE(r.body.empty()) << c.headers;
+    EXPECT_NE(r.head.find(c.headPart), std::string::npos) << c.headers << "\n" << r.head;
+    if (c.status != 416) {
+      EXPECT_NE(r.head.find("Cache-Control: no-store"), std::string::npos) << c.headers;
+    }
+  }
+  EXPECT_NE(fetch(port_, "GET", "/api/tv/graphic").head.find("Last-Modified: " + lastModified), std::string::npos);
+  // Only regular files: a folder or a named pipe is not found.
+  for (auto path : {std::filesystem::temp_directory_path().string(), std::string("/dev/null"), std::string("bad\n")}) {
+    actions_.TVGraphicPath = [path] { return path; };
+    server_.reset();
+    start();
+    EXPECT_EQ(fetch(port_, "GET", "/api/tv/graphic").status, 404) << path;
+  }
+  std::filesystem::remove(file);
+}
+
+TEST_F(SocketTest, UploadsStreamToNumberedFoldersAndCloseDeletesThem) {
+  std::vector<std::string> loaded;
+  std::mutex mu;
+  actions_.LoadTracks = [&](const std::vector<std::string>& p) -> Result<int64_t> {
+    std::lock_guard lock(mu);
+    loaded.push_back(p.at(0));
+    return 1;
+  };
+  start();
+  std::string big(3 << 20, 'a');
+  for (int i = 0; i < 2; ++i) {
+    auto r = fetch(port_, "POST", "/api/upload-track", "X-Filename: a.mp3\r\nExpect: 100-continue\r\n", big);
+    EXPECT_EQ(r.status, 200) << r.body;
+  }
+  auto dir = server_->handler().dropFolder().dir();
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(loaded[0], (dir / "0001" / "a.mp3").string());
+  EXPECT_EQ(loaded[1], (dir / "0002" / "a.mp3").string());
+  EXPECT_EQ(std::filesystem::file_size(loaded[1]), big.size());
+
+  // A body cut off by the client leaves no file.
+  {
+    Client c(port_);
+    c.send("POST /api/upload-track HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+           "\r\nX-Filename: cut.wav\r\nContent-Length: 100000\r\n\r\nRIFFpartial");
+    std::this_thread::sleep_for(20ms);
+    c.close();
+  }
+  for (int i = 0; i < 500 && !std::filesystem::exists(dir / "0003"); ++i) std::this_thread::sleep_for(2ms);
+  for (int i = 0; i < 500 && std::filesystem::exists(dir / "0003" / "cut.wav"); ++i) std::this_thread::sleep_for(2ms);
+  EXPECT_FALSE(std::filesystem::exists(dir / "0003" / "cut.wav"));
+  server_->Close();
+  EXPECT_FALSE(std::filesystem::exists(dir));
+}
+
+TEST_F(SocketTest, ForeignHostsAndOriginsAreRefused) {
+  start();
+  std::string own = "http://127.0.0.1:" + std::to_string(port_);
+  Client c(port_);
+  c.send("GET /api/state HTTP/1.1\r\nHost: attacker.example\r\nConnection: close\r\n\r\n");
+  c.readToEof();
+  EXPECT_EQ(c.data().substr(0, 12), "HTTP/1.1 403");
+  EXPECT_EQ(fetch(port_, "POST", "/api/play", "Origin: http://attacker.example\r\n", "{}").status, 403);
+  EXPECT_EQ(fetch(port_, "POST", "/api/play", "Origin: " + own + "\r\n", "{}").status, 200);
+  EXPECT_EQ(fetch(port_, "POST", "/api/state").status, 405);
+  EXPECT_EQ(log_.commands(), std::vector<std::string>{"PlayTrack"});
+}
+
+TEST_F(SocketTest, KeepAliveConnectionsServeSeveralRequests) {
+  start();
+  Client c(port_);
+  std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+  c.send("POST /api/pause HTTP/1.1\r\n" + host + "Content-Length: 7\r\n\r\nignored" + "GET /api/colors HTTP/1.1\r\n" +
+         host + "\r\n");
+  EXPECT_TRUE(c.readUntil("\"families\":["));
+  EXPECT_EQ(log_.commands(), std::vector<std::string>{"PauseTrack"});
+}
+
+}  // namespace
+}  // namespace vc::server
