@@ -32,12 +32,14 @@ namespace {
 // letter case folded on the fly; anything else goes through normalizeTrackKey.
 bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-bool fastKeyEligible(std::string_view p) {
-  if (p.empty() || isAsciiSpace(p.front()) || isAsciiSpace(p.back())) return false;
-  for (char c : p) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return isCleanPath(p);
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighs = 0x8080808080808080ULL;
+
+// High bit set in each byte of x equal to c (a byte right after a true match may also be
+// flagged; callers only use this to decide on the careful path, so a false flag costs time only).
+uint64_t bytesEqual(uint64_t x, uint8_t c) {
+  const uint64_t y = x ^ (kOnes * c);
+  return (y - kOnes) & ~y & kHighs;
 }
 
 // ASCII upper-case letters of eight bytes at once turned lower-case (bytes >= 0x80 untouched).
@@ -45,24 +47,24 @@ uint64_t lowerAsciiWord(uint64_t w) {
   const uint64_t low7 = w & 0x7F7F7F7F7F7F7F7FULL;
   const uint64_t atLeastA = low7 + 0x3F3F3F3F3F3F3F3FULL;  // high bit: byte >= 'A'
   const uint64_t aboveZ = low7 + 0x2525252525252525ULL;    // high bit: byte > 'Z'
-  const uint64_t upper = atLeastA & ~aboveZ & ~w & 0x8080808080808080ULL;
+  const uint64_t upper = atLeastA & ~aboveZ & ~w & kHighs;
   return w | (upper >> 2);
 }
 
-// A hash of the text with ASCII letters folded to lower case, eight bytes a step.
+constexpr uint64_t kHashMul = 0x9E3779B97F4A7C15ULL;
+
+// A hash of a key: its length and its last sixteen bytes with ASCII letters folded to lower case.
+// Paths of one folder differ mostly at their ends; equal hashes are compared in full.
 uint64_t hashLowered(std::string_view s) {
-  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
-  uint64_t h = s.size() * kMul;
-  size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    h = (h ^ lowerAsciiWord(w)) * kMul;
-    h ^= h >> 29;
-  }
-  uint64_t tail = 0;
-  std::memcpy(&tail, s.data() + i, s.size() - i);
-  h = (h ^ lowerAsciiWord(tail)) * kMul;
+  const size_t n = s.size();
+  const size_t take = std::min<size_t>(16, n);
+  unsigned char tail[16] = {};
+  std::memcpy(tail, s.data() + n - take, take);
+  uint64_t a, b;
+  std::memcpy(&a, tail, 8);
+  std::memcpy(&b, tail + 8, 8);
+  uint64_t h = (n * kHashMul ^ lowerAsciiWord(a)) * kHashMul;
+  h = (h ^ (h >> 29) ^ lowerAsciiWord(b)) * kHashMul;
   return h ^ (h >> 32);
 }
 
@@ -71,9 +73,31 @@ struct KeyOf {
   bool fast;
 };
 
-KeyOf keyOf(std::string_view path) {
-  if (fastKeyEligible(path)) return {hashLowered(path), true};
-  return {hashLowered(normalizeTrackKey(path)), false};
+// The usual path (ASCII, no surrounding space, no "//" and no "/." anywhere, so certainly clean)
+// is its own key up to letter case; anything else takes the careful way through
+// normalizeTrackKey. The test runs eight bytes a step.
+KeyOf keyOf(std::string_view p) {
+  const size_t n = p.size();
+  bool fast = n > 0 && !isAsciiSpace(p.front()) && !isAsciiSpace(p.back()) && p.front() != '.' &&
+              (p.back() != '/' || n == 1);
+  if (fast) {
+    uint64_t bad = 0;
+    auto check = [&](uint64_t w, uint64_t following) {
+      bad |= (w & kHighs) | (bytesEqual(w, '/') & (bytesEqual(following, '.') | bytesEqual(following, '/')));
+    };
+    size_t i = 0;
+    for (; i + 8 < n; i += 8) {  // words with at least one byte after them
+      uint64_t w;
+      std::memcpy(&w, p.data() + i, 8);
+      check(w, (w >> 8) | (static_cast<uint64_t>(static_cast<unsigned char>(p[i + 8])) << 56));
+    }
+    uint64_t w = 0;  // the last word, 1 to 8 bytes
+    std::memcpy(&w, p.data() + i, n - i);
+    check(w, w >> 8);
+    fast = bad == 0;
+  }
+  if (fast) return {hashLowered(p), true};
+  return {hashLowered(normalizeTrackKey(p)), false};
 }
 
 bool equalFoldedAscii(std::string_view a, std::string_view b) {
@@ -96,29 +120,37 @@ bool sameKey(std::string_view a, bool aFast, std::string_view b, bool bFast) {
   return normalizeTrackKey(a) == normalizeTrackKey(b);
 }
 
-// Queue keys sorted by hash, for membership tests of the full list's entries.
+// The queue's keys in an open-addressing table, for membership tests of the full list's entries.
 class KeyIndex {
  public:
   KeyIndex(std::span<const Track> tracks, const std::vector<KeyOf>& keys) : tracks_(tracks), keys_(keys) {
-    order_.reserve(tracks.size());
-    for (size_t i = 0; i < tracks.size(); ++i) order_.push_back({keys[i].hash, i});
-    std::sort(order_.begin(), order_.end());
+    size_t cap = 16;
+    while (cap < tracks.size() * 2) cap <<= 1;
+    mask_ = cap - 1;
+    slots_.assign(cap, kEmpty);
+    for (size_t i = 0; i < tracks.size(); ++i) {
+      size_t s = keys[i].hash & mask_;
+      while (slots_[s] != kEmpty) s = (s + 1) & mask_;
+      slots_[s] = i;
+    }
   }
   // An index (below `limit`) of a track with the same key, or -1.
   int64_t find(std::string_view path, KeyOf key, size_t limit) const {
-    auto it = std::lower_bound(order_.begin(), order_.end(), std::pair<uint64_t, size_t>{key.hash, 0});
-    for (; it != order_.end() && it->first == key.hash; ++it) {
-      if (it->second < limit && sameKey(path, key.fast, tracks_[it->second].Path, keys_[it->second].fast)) {
-        return static_cast<int64_t>(it->second);
+    for (size_t s = key.hash & mask_; slots_[s] != kEmpty; s = (s + 1) & mask_) {
+      const size_t i = slots_[s];
+      if (i < limit && keys_[i].hash == key.hash && sameKey(path, key.fast, tracks_[i].Path, keys_[i].fast)) {
+        return static_cast<int64_t>(i);
       }
     }
     return -1;
   }
 
  private:
+  static constexpr size_t kEmpty = ~size_t{0};
   std::span<const Track> tracks_;
   const std::vector<KeyOf>& keys_;
-  std::vector<std::pair<uint64_t, size_t>> order_;
+  std::vector<size_t> slots_;
+  size_t mask_ = 0;
 };
 
 }  // namespace

@@ -105,6 +105,10 @@ TEST(SyncOriginalOrder, Table) {
        {"/m/./a", "/m/x"}},
       {"non-ASCII letters fold too", tracks({"/m/x", "/m/ÄRGER.mp3"}), tracks({"/m/ärger.mp3", "/m/x"}),
        {"/m/ärger.mp3", "/m/x"}},
+      {"paths that end alike but differ earlier are different tracks",
+       tracks({"/a/z/the-same-tail-1234.mp3", "/b/z/the-same-tail-1234.mp3", "/c/q.mp3"}),
+       tracks({"/c/q.mp3", "/b/z/the-same-tail-1234.mp3"}),
+       {"/a/z/the-same-tail-1234.mp3", "/c/q.mp3", "/b/z/the-same-tail-1234.mp3"}},
       {"an empty queue leaves only the tracks that are not queued", tracks({"/m/a", "/m/b"}), {},
        {"/m/a", "/m/b"}},
   };
