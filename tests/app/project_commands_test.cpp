@@ -191,6 +191,60 @@ TEST(ProjectCommands, SetupFormColoursAndNames) {
   EXPECT_EQ(onDisk->BoothTV.ShowWeddingDate, std::optional<bool>(false));
 }
 
+class OneFilePicker final : public Dialogs {
+ public:
+  explicit OneFilePicker(Result<std::string> answer) : answer_(std::move(answer)) {}
+  Result<std::vector<std::string>> PickAudioFiles() override { return std::vector<std::string>{}; }
+  Result<std::string> PickSingleAudioFile(std::string_view) override { return std::string(); }
+  Result<std::string> PickProjectFile() override { return answer_; }
+  Result<std::string> PickImageFile() override { return std::string(); }
+  Result<std::string> PickFolder(std::string_view) override { return std::string(); }
+
+ private:
+  Result<std::string> answer_;
+};
+
+TEST(ProjectCommands, BrowseOpenUsesThePicker) {
+  ProjectWorld w;
+  w.state->setStatus("before");
+  auto r = w.state->BrowseOpenWeddingProject();  // no picker in this world
+  ASSERT_FALSE(r);
+  EXPECT_EQ(w.status(), "Open project dialog error: file picker unavailable");
+
+  const std::string file = w.dir.str() + "/p.vcq.json";
+  writeFileText(file, R"({"name": "Picked"})");
+  for (auto [answer, opened] : {std::pair{std::string(), false}, std::pair{file, true}}) {
+    OneFilePicker picker{answer};
+    AppDeps deps{w.player, w.lights, nullptr, w.clock, w.launcher, &picker, w.tasks, w.paths, {}, {}, {}};
+    deps.boothTV = &w.screen;
+    AppState state(std::move(deps));
+    ASSERT_TRUE(state.BrowseOpenWeddingProject());
+    auto project = state.withLock([](AppData& d) { return d.Project; });
+    EXPECT_EQ(project != nullptr, opened);
+    if (opened) EXPECT_EQ(project->Name, "Picked");
+  }
+}
+
+TEST(ProjectCommands, BoothTVFoldersAreFoundByRescans) {
+  ProjectWorld w;
+  auto created = w.state->CreateWeddingProject("Anna");
+  ASSERT_TRUE(created);
+  const std::string root = (*created)->RootDir;
+  writeFileText(root + "/09_TV_Display/Graphic/WEDDING_GRAPHIC.PNG", "generated");
+  writeFileText(root + "/09_TV_Display/Graphic/custom.jpg", "custom");
+  writeFileText(root + "/09_TV_Display/Slideshow/1.jpg", "photo");
+  writeFileText(root + "/09_TV_Display/Slideshow/2.png", "photo");
+  w.state->RescanWeddingFolders();
+  auto tv = w.screen.Snapshot();
+  EXPECT_EQ(tv.GraphicPath, root + "/09_TV_Display/Graphic/custom.jpg");
+  EXPECT_EQ(tv.SlideshowDir, root + "/09_TV_Display/Slideshow");
+  EXPECT_EQ(tv.SlideshowCount, 2);
+  // The saved project carries them.
+  auto onDisk = readWeddingProjectFile((*created)->ProjectFile);
+  ASSERT_TRUE(onDisk);
+  EXPECT_EQ(onDisk->BoothTV.GraphicPath, root + "/09_TV_Display/Graphic/custom.jpg");
+}
+
 TEST(ProjectCommands, RacingCommandSavesLeaveTheNewestState) {
   ProjectWorld w;
   w.state->LoadSavedSession();
