@@ -1,10 +1,7 @@
 #include "app/project_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -23,7 +20,6 @@
 namespace vc::app {
 namespace {
 
-namespace fs = std::filesystem;
 using json::Json;
 
 // Every top-level member name; a document holding none of them is not a project file.
@@ -187,7 +183,7 @@ std::string formatLocalRFC3339(std::chrono::system_clock::time_point t) {
   if (off == 0) return out + "Z";
   out += off < 0 ? '-' : '+';
   if (off < 0) off = -off;
-  char zone[16];
+  char zone[32];
   std::snprintf(zone, sizeof zone, "%02ld:%02ld", off / 3600, (off % 3600) / 60);
   return out + zone;
 }
