@@ -66,7 +66,9 @@ struct Fixture {
   NoLights lights;
   NoLauncher launcher;
   TaskGroup tasks;
-  AppState state{AppDeps{player, lights, nullptr, SystemClock::instance(), launcher, nullptr, tasks, Paths{}, {}, {}, {}}};
+  AppState state{AppDeps{player, lights, nullptr, SystemClock::instance(), launcher, nullptr, tasks, Paths{},
+                         [](const std::string& p) -> Result<Track> { return Track{p, "Our Song", 180, 44100}; },
+                         {}, {}}};
 
   explicit Fixture(bool withProject) {
     state.withLock([&](AppData& d) {
@@ -109,6 +111,19 @@ void BM_ReorderTrack(benchmark::State& st) {
   st.SetLabel(st.range(0) ? "with project (includes the quiet save)" : "no project");
 }
 BENCHMARK(BM_ReorderTrack)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Adding one dropped file to a 1,000-track queue and removing it again (no project open).
+void BM_LoadThenRemoveTrack(benchmark::State& st) {
+  Fixture f(false);
+  f.state.SetLiveMode(false);
+  const std::vector<std::string> drop{"/tmp/vowcaster-drop-x/1/Our Song.mp3"};
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(f.state.LoadTracks(drop));
+    benchmark::DoNotOptimize(f.state.RemoveTrack(kTracksPerSection));
+  }
+  st.SetLabel("two commands per iteration");
+}
+BENCHMARK(BM_LoadThenRemoveTrack)->Unit(benchmark::kMicrosecond);
 
 // What a quiet save holds the lock for: refreshing the project's nine sections.
 void BM_BuildProjectForSaveLocked(benchmark::State& st) {

@@ -30,6 +30,19 @@ void AppData::setSectionQueueLocked(const std::string& section, std::vector<Trac
   noteSectionEditedLocked(section);
 }
 
+void AppData::appendToSectionQueueLocked(const std::string& section, const Track& track) {
+  if (section == ActiveSection) Queue.push_back(track);
+  SectionQueues[section].push_back(track);
+  noteSectionEditedLocked(section);
+}
+
+void AppData::eraseFromSectionQueueLocked(const std::string& section, int64_t index) {
+  if (section == ActiveSection) Queue.erase(Queue.begin() + index);
+  auto& q = SectionQueues[section];
+  if (index >= 0 && index < static_cast<int64_t>(q.size())) q.erase(q.begin() + index);
+  noteSectionEditedLocked(section);
+}
+
 void AppData::activeQueueChangedLocked() {
   SectionQueues[ActiveSection] = Queue;
   noteSectionEditedLocked(ActiveSection);
@@ -111,24 +124,21 @@ void AppData::unmarkRemovedTrackLocked(const std::string& section, std::string_v
 
 bool AppData::removeTrackByPathLocked(const std::string& section, std::string_view path, bool record) {
   if (section.empty() || path.empty()) return false;
-  std::vector<Track> queue = sectionQueueLocked(section);
-  int64_t idx = findTrackIndexByPath(queue, path);
+  const int64_t idx = findTrackIndexByPath(sectionQueueLocked(section), path);
   if (idx < 0) return false;
-  queue.erase(queue.begin() + idx);
+  eraseFromSectionQueueLocked(section, idx);
   if (record) addRemovedTrackLocked(section, cleanPath(path));
-  const auto newLength = static_cast<int64_t>(queue.size());
-  setSectionQueueLocked(section, std::move(queue));
+  const auto newLength = static_cast<int64_t>(sectionQueueLocked(section).size());
   if (section == ActiveSection) CurrentIndex = cursorAfterRemoval(CurrentIndex, idx, newLength);
-  noteSectionEditedLocked(section);
   return true;
 }
 
 void AppData::appendOriginalTrackLocked(const std::string& section, const Track& track) {
   if (section.empty() || trimSpace(track.Path).empty()) return;
-  const std::string key = normalizeTrackKey(track.Path);
+  const TrackKeyMatcher same(track.Path);
   auto& originals = SectionOriginals[section];
   for (const auto& t : originals) {
-    if (normalizeTrackKey(t.Path) == key) return;
+    if (same.matches(t.Path)) return;
   }
   originals.push_back(track);
   noteSectionEditedLocked(section);

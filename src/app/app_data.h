@@ -70,6 +70,9 @@ struct AppData {
   void setSectionQueueLocked(const std::string& section, std::vector<Track> tracks);
   // After changing Queue in place: writes it through to the active section's queue.
   void activeQueueChangedLocked();
+  // In-place edits of a section's queue (and of the working queue for the active section).
+  void appendToSectionQueueLocked(const std::string& section, const Track& track);
+  void eraseFromSectionQueueLocked(const std::string& section, int64_t index);
   // The playing index in a section's queue: PlayingPath's index when found, else PlayingIndex.
   int64_t playingIndexInLocked(const std::vector<Track>& queue) const;
   void clearPlayingPositionLocked();

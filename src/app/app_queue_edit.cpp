@@ -49,13 +49,11 @@ LoadTracksResult AppState::LoadTracks(const std::vector<std::string>& paths) {
       data_.StatusMessage = notice;
       return {};
     }
-    std::vector<Track> queue = data_.Queue;
     for (const auto& t : take) {
       data_.unmarkRemovedTrackLocked(section, t.Path);
       data_.appendOriginalTrackLocked(section, t);
-      queue.push_back(t);
+      data_.appendToSectionQueueLocked(section, t);
     }
-    data_.setSectionQueueLocked(section, std::move(queue));
     if (wasEmpty || data_.CurrentIndex < 0) data_.CurrentIndex = 0;
     data_.noteSectionEditedLocked(section);
     accepted = static_cast<int>(take.size());
@@ -153,10 +151,8 @@ bool AppState::RemoveTrack(int64_t index) {
       data_.StatusMessage = "Cannot remove currently playing song";
       return false;
     }
-    std::vector<Track> queue = data_.Queue;
-    queue.erase(queue.begin() + index);
-    const auto newLength = static_cast<int64_t>(queue.size());
-    data_.setSectionQueueLocked(section, std::move(queue));
+    data_.eraseFromSectionQueueLocked(section, index);
+    const auto newLength = static_cast<int64_t>(data_.Queue.size());
     if (data_.Project) data_.addRemovedTrackLocked(section, cleanPath(entry.Path));
     data_.CurrentIndex = cursorAfterRemoval(data_.CurrentIndex, index, newLength);
     if (playingHere) {

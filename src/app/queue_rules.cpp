@@ -155,6 +155,17 @@ class KeyIndex {
 
 }  // namespace
 
+TrackKeyMatcher::TrackKeyMatcher(std::string_view path) : path_(path) {
+  const KeyOf k = keyOf(path);
+  hash_ = k.hash;
+  fast_ = k.fast;
+}
+
+bool TrackKeyMatcher::matches(std::string_view other) const {
+  const KeyOf k = keyOf(other);
+  return k.hash == hash_ && sameKey(path_, fast_, other, k.fast);
+}
+
 std::vector<Track> syncOriginalOrder(std::span<const Track> original, std::span<const Track> queue) {
   std::vector<Track> out(original.begin(), original.end());
   syncOriginalOrderInPlace(out, queue);

@@ -22,6 +22,18 @@ bool reorderLockedByPlaying(int64_t p, int64_t from, int64_t to);
 // now lies past the end; otherwise unchanged.
 int64_t cursorAfterRemoval(int64_t cursor, int64_t removed, int64_t newLength);
 
+// Any thread. Whether two paths have the same track key, mostly without building the keys.
+class TrackKeyMatcher {
+ public:
+  explicit TrackKeyMatcher(std::string_view path);
+  bool matches(std::string_view other) const;
+
+ private:
+  std::string_view path_;
+  uint64_t hash_;
+  bool fast_;
+};
+
 // Any thread. The full list re-ordered to follow the queue: queued tracks take the slots queued
 // tracks held before, in their new queue order; tracks that are not queued keep their slots;
 // queued tracks the full list lacked are appended. Keys are track keys (normalizeTrackKey).
