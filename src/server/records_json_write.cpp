@@ -8,7 +8,6 @@ namespace {
 template <class T>
 void writeItem(JsonWriter& w, const T& v) { writeJson(w, v); }
 void writeItem(JsonWriter& w, const std::string& v) { w.value(v); }
-void writeItem(JsonWriter& w, bool v) { w.value(v); }
 
 template <class T>
 void writeList(JsonWriter& w, std::string_view key, const List<T>& list) {
@@ -42,7 +41,7 @@ void writeBytes(JsonWriter& w, std::string_view key, const std::array<uint8_t, 4
 bool isZero(const std::string& s) { return s.empty(); }
 bool isZero(bool b) { return !b; }
 bool isZero(int64_t v) { return v == 0; }
-bool isZero(uint64_t v) { return v == 0; }
+
 
 template <class T>
 void writeOmitEmpty(JsonWriter& w, std::string_view key, const T& v) {
@@ -540,35 +539,7 @@ void writeJson(JsonWriter& w, const RecentProject& v) {
   w.endObject();
 }
 
-void writeJson(JsonWriter& w, const StateSnapshot& v) {
-  w.beginObject();
-  w.field("windowTitle", v.windowTitle);
-  w.field("activeSection", v.activeSection);
-  w.field("playingSection", v.playingSection);
-  w.field("playingPath", v.playingPath);
-  w.field("playingIndex", v.playingIndex);
-  w.field("isLiveMode", v.isLiveMode);
-  w.field("autoRemovePlayed", v.autoRemovePlayed);
-  w.field("playedCount", v.playedCount);
-  writeOmitEmpty(w, "queueNotice", v.queueNotice);
-  writeOmitEmpty(w, "queueNoticeSeq", v.queueNoticeSeq);
-  writeList(w, "sections", v.sections);
-  writeList(w, "queue", v.queue);
-  w.field("currentIndex", v.currentIndex);
-  writeRecord(w, "audio", v.audio);
-  writeRecord(w, "meter", v.meter);
-  writeRecord(w, "spotify", v.spotify);
-  writeRecord(w, "lighting", v.lighting);
-  writeRecord(w, "boothTV", v.boothTV);
-  writeList(w, "sfxSlots", v.sfxSlots);
-  writeList(w, "sfxActive", v.sfxActive);
-  writeList(w, "houseSFX", v.houseSFX);
-  writeRecord(w, "introductions", v.introductions);
-  writeRecord(w, "project", v.project);
-  writeList(w, "recentProjects", v.recentProjects);
-  w.field("statusMessage", v.statusMessage);
-  w.endObject();
-}
+// StateSnapshot: snapshot_encoding.cpp, which also writes the poll reply.
 
 void writeJson(JsonWriter& w, const TVLiveState& v) {
   w.beginObject();

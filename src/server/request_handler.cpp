@@ -13,6 +13,7 @@
 #include "server/colors.h"
 #include "server/file_serving.h"
 #include "server/records_json.h"
+#include "server/snapshot_encoding.h"
 
 namespace vc::server {
 
@@ -231,7 +232,7 @@ HttpResponse RequestHandler::dispatch(const HttpRequest& req) {
 
 HttpResponse RequestHandler::stateResponse() {
   if (!actions_.Snapshot) return errorResponse(500, "state unavailable");
-  return jsonResponse(200, toJson(actions_.Snapshot()));
+  return jsonResponse(200, encodeStateSnapshot(actions_.Snapshot()));
 }
 
 HttpResponse RequestHandler::runCommand(const RouteSpec& route, const HttpRequest& req) {

@@ -1,0 +1,97 @@
+// JSON forms of the records: key order, null for unset lists, keys left out when empty, the
+// HTML-safe escapes, and the direct snapshot encoder agreeing byte for byte with the record writer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "server/records_json.h"
+#include "server/snapshot_encoding.h"
+
+namespace vc::server {
+namespace {
+
+TEST(RecordsJson, UnsetListsAreNullAndEmptyTextsAreLeftOutWhereTheRecordSaysSo) {
+  StateSnapshot s;
+  s.playingIndex = -1;
+  std::string json = toJson(s);
+  const std::string head =
+      R"({"windowTitle":"","activeSection":"","playingSection":"","playingPath":"","playingIndex":-1,)"
+      R"("isLiveMode":false,"autoRemovePlayed":false,"playedCount":0,"sections":null,"queue":null,)";
+  EXPECT_EQ(json.substr(0, head.size()), head);
+  EXPECT_EQ(json.find("queueNotice"), std::string::npos);
+  EXPECT_EQ(json.find("playingIntroId"), std::string::npos);
+  EXPECT_EQ(json.find("uplightOverlapWarning"), std::string::npos);
+  EXPECT_NE(json.find(R"("recentProjects":null,"statusMessage":""})"), std::string::npos);
+
+  s.queueNotice = "Already queued";
+  s.queueNoticeSeq = 3;
+  s.queue = std::vector<Track>{};
+  json = toJson(s);
+  EXPECT_NE(json.find(R"("playedCount":0,"queueNotice":"Already queued","queueNoticeSeq":3,"sections":null,"queue":[],)"),
+            std::string::npos);
+}
+
+TEST(RecordsJson, NestedRecordsFollowTheirOwnOmissionRules) {
+  SectionItem section;
+  section.name = "Dinner";
+  EXPECT_EQ(toJson(section),
+            R"({"name":"Dinner","transitionMode":"","autoPause":false,"folderPath":"","trackCount":0,)"
+            R"("removedCount":0,"sourceMode":"","spotifyURI":"","spotifyLabel":"","spotifyRecommended":false})");
+  section.spotifySubPlaylists = std::vector<SubPlaylist>{{"Slow", "spotify:playlist:1"}};
+  EXPECT_NE(toJson(section).find(R"("spotifySubPlaylists":[{"label":"Slow","uri":"spotify:playlist:1"}])"),
+            std::string::npos);
+
+  IntroItem item;
+  item.id = "couple";
+  item.script = "Please welcome";
+  EXPECT_EQ(toJson(item), R"({"id":"couple","kind":"","role":"","include":false,"script":"Please welcome",)"
+                          R"("audioReady":false,"modified":false})");
+  item.include1 = true;
+  item.audioUpdatedAt = 1700000000000;
+  EXPECT_NE(toJson(item).find(R"("include":false,"include1":true,"script")"), std::string::npos);
+  EXPECT_NE(toJson(item).find(R"("audioUpdatedAt":1700000000000,"audioReady")"), std::string::npos);
+
+  ElevenLabsVoice voice{"v1", "Ada", ""};
+  EXPECT_EQ(toJson(voice), R"({"voiceId":"v1","name":"Ada"})");
+  StrobePreview strobe{200, {1, 2, 3, 255}};
+  EXPECT_EQ(toJson(strobe), R"({"value":200,"cells":[1,2,3,255]})");
+  LivePreview preview;
+  EXPECT_EQ(toJson(preview).find("soundQuietMode"), std::string::npos);
+  preview.soundQuietMode = true;
+  EXPECT_NE(toJson(preview).find(R"("soundQuietMode":true,"bar":)"), std::string::npos);
+}
+
+TEST(RecordsJson, TheDirectSnapshotEncoderMatchesTheRecordWriter) {
+  StateSnapshot s;
+  s.statusMessage = "Playing — <Dinner> & more";
+  s.sfxActive = std::vector<bool>{true, false, false, false, false, true};
+  s.queue = std::vector<Track>{
+      {"/m/plain.mp3", "plain", 1.5, 44100},
+      {"/m/A & B <x>.mp3", "Café — \u2028line", 0.1, 48000},
+      {std::string("/m/bad\xff\xfe utf8.mp3"), std::string("half \xe2\x82 seq\x01"), std::nan(""), 22050},
+      {"/m/quote\"back\\slash\ttab.wav", "", 1e21, 0},
+      {"/m/e.wav", "\xe2\x80\xa9\xf0\x9f\x8e\xb5", -0.0, -1},
+  };
+  EXPECT_EQ(encodeStateSnapshot(s), toJson(s));
+  s.queue->clear();
+  EXPECT_EQ(encodeStateSnapshot(s), toJson(s));
+}
+
+TEST(RecordsJson, RequestRecordsDecodeStrictly) {
+  auto parse = [](std::string_view text) { return *json::parseFirstValue(text); };
+  UplightSettings u;
+  ASSERT_TRUE(readJson(parse(R"({"enabled":true,"brightness":40,"extra":1})"), u));
+  EXPECT_TRUE(u.enabled);
+  EXPECT_EQ(u.brightness, 40);
+  EXPECT_FALSE(readJson(parse(R"({"brightness":40.5})"), u));
+  EXPECT_FALSE(readJson(parse(R"("text")"), u));
+  SectionSourceUpdate src;
+  ASSERT_TRUE(readJson(parse(R"({"section":"Dinner","subPlaylists":[{"label":"a","uri":"b"},null]})"), src));
+  ASSERT_EQ(src.subPlaylists.size(), 2u);
+  EXPECT_EQ(src.subPlaylists[0].uri, "b");
+  EXPECT_FALSE(readJson(parse(R"({"subPlaylists":{"label":"a"}})"), src));
+  EXPECT_FALSE(readJson(parse(R"({"subPlaylists":[1]})"), src));
+}
+
+}  // namespace
+}  // namespace vc::server
