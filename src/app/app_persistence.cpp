@@ -34,7 +34,41 @@ std::shared_ptr<WeddingProject> AppState::buildProjectForSaveLocked() {
     }
   }
   refreshProjectExtrasLocked(*data_.Project);
-  return std::make_shared<WeddingProject>(*data_.Project);
+  return copyProjectLocked();
+}
+
+std::shared_ptr<WeddingProject> AppState::copyProjectLocked() {
+  WeddingProject& live = *data_.Project;
+  // The order entries are the bulk of a project. A section not edited since the last copy, whose
+  // write has finished, hands its entries over from that copy; only the others are copied.
+  const bool reuse = lastCopyReturned_ && lastCopy_ && lastCopyOf_.lock() == data_.Project;
+  auto sections = std::move(live.Sections);
+  live.Sections.clear();
+  auto copy = std::make_shared<WeddingProject>(live);
+  live.Sections = std::move(sections);
+  for (auto& [name, entry] : live.Sections) {
+    auto order = std::move(entry.TrackOrder);
+    auto removed = std::move(entry.RemovedTracks);
+    SectionProjectData& out = copy->Sections[name] = entry;  // the small members
+    entry.TrackOrder = std::move(order);
+    entry.RemovedTracks = std::move(removed);
+    const uint64_t edits = data_.sectionEditsLocked(name);
+    auto last = reuse ? lastCopy_->Sections.find(name) : lastCopy_->Sections.end();
+    auto lastEdits = lastCopyEdits_.find(name);
+    if (reuse && last != lastCopy_->Sections.end() && lastEdits != lastCopyEdits_.end() &&
+        lastEdits->second == edits) {
+      out.TrackOrder = std::move(last->second.TrackOrder);
+      out.RemovedTracks = std::move(last->second.RemovedTracks);
+    } else {
+      out.TrackOrder = entry.TrackOrder;
+      out.RemovedTracks = entry.RemovedTracks;
+    }
+    lastCopyEdits_[name] = edits;
+  }
+  lastCopy_ = copy;
+  lastCopyOf_ = data_.Project;
+  lastCopyReturned_ = false;
+  return copy;
 }
 
 void AppState::autoSaveProjectQuiet() {
@@ -45,8 +79,10 @@ void AppState::autoSaveProjectQuiet() {
     copy = buildProjectForSaveLocked();
     sequence = nextWriteSequence();
   }
-  if (!copy || !writeProject_) return;
-  (void)writeProject_(*copy, sequence);
+  if (!copy) return;
+  if (writeProject_) (void)writeProject_(*copy, sequence);
+  std::lock_guard lk(mu_);
+  if (copy == lastCopy_) lastCopyReturned_ = true;  // its entries may now be handed over
 }
 
 AppState::SettingsCopy AppState::copySettingsLocked() const {

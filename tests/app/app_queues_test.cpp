@@ -183,3 +183,46 @@ TEST(LiveMode, SwitchAndDropFolderAliases) {
 
 }  // namespace
 }  // namespace vc::app
+
+namespace vc::app {
+namespace {
+
+TEST(QuietSave, EveryWrittenCopyIsCompleteWhileOnlyEditedSectionsAreRebuilt) {
+  testing::FakePlayer player;
+  testing::FakeLights lights;
+  testing::FakeLauncher launcher;
+  ManualClock clock;
+  TaskGroup tasks;
+  std::vector<WeddingProject> written;
+  AppState state(AppDeps{player, lights, nullptr, clock, launcher, nullptr, tasks, Paths{},
+                         [](const std::string& p) -> Result<Track> { return track(p); },
+                         [&](const WeddingProject& p, uint64_t) -> VoidResult {
+                           written.push_back(p);
+                           return {};
+                         },
+                         {}});
+  state.withLock([](AppData& d) {
+    d.Project = std::make_shared<WeddingProject>();
+    d.SectionFolders["Ceremony"] = "/w/01_Ceremony";
+  });
+  state.SwitchSection("Ceremony");
+  ASSERT_EQ(state.LoadTracks({"/w/01_Ceremony/x.mp3", "/elsewhere/y.mp3"}).added, 2);
+  state.SwitchSection("Dinner");
+  ASSERT_EQ(state.LoadTracks({"/m/a.mp3"}).added, 1);
+  ASSERT_EQ(state.LoadTracks({"/m/b.mp3"}).added, 1);
+  ASSERT_TRUE(state.ReorderTrack(1, 0));
+  state.autoSaveProjectQuiet();
+  ASSERT_GE(written.size(), 5u);
+  for (size_t i = 1; i < written.size(); ++i) {  // every copy after the first Ceremony add
+    EXPECT_EQ(written[i].Sections["Ceremony"].TrackOrder, (std::vector<std::string>{"x.mp3", "/elsewhere/y.mp3"}))
+        << "copy " << i;
+  }
+  EXPECT_EQ(written.back().Sections["Dinner"].TrackOrder, (std::vector<std::string>{"/m/b.mp3", "/m/a.mp3"}));
+  EXPECT_EQ(written.back().Sections.size(), 9u);
+  state.withLock([](AppData& d) {
+    EXPECT_EQ(d.Project->Sections["Ceremony"].TrackOrder.size(), 2u);  // the live record keeps its own
+  });
+}
+
+}  // namespace
+}  // namespace vc::app
