@@ -180,7 +180,9 @@ bool RequestHandler::callerAllowed(const HttpRequest& req) const {
 }
 
 HttpResponse RequestHandler::dispatch(const HttpRequest& req) {
-  const std::string path = req.path();
+  auto decoded = pathUnescape(req.path());
+  if (!decoded) return textResponse(400, "400 Bad Request");
+  const std::string path = *decoded;
   if (!callerAllowed(req)) {
     if (path.starts_with("/api/")) return errorResponse(403, "forbidden");
     return textResponse(403, "403 forbidden");
@@ -209,7 +211,7 @@ HttpResponse RequestHandler::dispatch(const HttpRequest& req) {
   const RouteSpec& route = *best;
   switch (route.special) {
     case Special::None: return runCommand(route, req);
-    case Special::Index: return handleIndex(req);
+    case Special::Index: return handleIndex(path);
     case Special::Events: return handleEvents(req);
     case Special::Closing: return handleClosing();
     case Special::Exit: return handleExit();
@@ -221,7 +223,7 @@ HttpResponse RequestHandler::dispatch(const HttpRequest& req) {
     case Special::FloralBackground: return handleFloralBackground(req);
     case Special::TVPage:
     case Special::EmbeddedAsset: return handleEmbedded(route);
-    case Special::Fonts: return handleFonts(req);
+    case Special::Fonts: return handleFonts(path);
     case Special::DmxStream: return handleDmxStream(req);
     case Special::OpenURL: return handleOpenURL(req);
     case Special::Colors: return handleColors();
@@ -279,8 +281,8 @@ HttpResponse RequestHandler::runCommand(const RouteSpec& route, const HttpReques
   }
 }
 
-HttpResponse RequestHandler::handleIndex(const HttpRequest& req) {
-  if (req.path() != "/") return notFound();
+HttpResponse RequestHandler::handleIndex(const std::string& path) {
+  if (path != "/") return notFound();
   const EmbeddedFile* page = options_.files.find("web/index.html");
   if (!page) return textResponse(500, "UI asset missing");
   return bytesResponse("text/html; charset=utf-8", "no-store", page->text());
@@ -449,8 +451,8 @@ HttpResponse RequestHandler::handleEmbedded(const RouteSpec& route) {
   return bytesResponse(embeddedType(route.asset), cache, file->text());
 }
 
-HttpResponse RequestHandler::handleFonts(const HttpRequest& req) {
-  std::string rest = req.path().substr(kFontsPrefix.size());
+HttpResponse RequestHandler::handleFonts(const std::string& path) {
+  std::string rest = path.substr(kFontsPrefix.size());
   std::string name = pathBase(rest);
   if (rest.empty() || !name.ends_with(".ttf") || name.find("..") != std::string::npos) return notFound();
   const EmbeddedFile* file = options_.files.find("assets/fonts/" + name);

@@ -68,7 +68,7 @@ class RequestHandler {
   HttpResponse stateResponse();
   bool callerAllowed(const HttpRequest& req) const;
 
-  HttpResponse handleIndex(const HttpRequest& req);
+  HttpResponse handleIndex(const std::string& path);
   HttpResponse handleEvents(const HttpRequest& req);
   HttpResponse handleClosing();
   HttpResponse handleExit();
@@ -79,7 +79,7 @@ class RequestHandler {
   HttpResponse handleIntroAudio(const HttpRequest& req);
   HttpResponse handleFloralBackground(const HttpRequest& req);
   HttpResponse handleEmbedded(const RouteSpec& route);
-  HttpResponse handleFonts(const HttpRequest& req);
+  HttpResponse handleFonts(const std::string& path);
   HttpResponse handleDmxStream(const HttpRequest& req);
   HttpResponse handleOpenURL(const HttpRequest& req);
   HttpResponse handleColors();

@@ -178,6 +178,8 @@ TEST_F(HandlerTest, RoutingFallsBackToThePageRouteAndRefusesOtherMethods) {
       {"POST", "/api/state", 405, "GET, HEAD"}, {"PUT", "/nowhere", 405, "GET, HEAD"},
       {"GET", "/index.html", 404, ""},     {"GET", "/", 500, ""},  // no console page embedded here
       {"DELETE", "/api/play", 405, "GET, HEAD, POST"},
+      {"GET", "/api/st%61te", 200, ""},  // routed on the decoded path
+      {"GET", "/api/state%zz", 400, ""},
   };
   for (const auto& c : cases) {
     auto r = handler().handle(request(c.method, c.target));
