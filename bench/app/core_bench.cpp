@@ -125,7 +125,8 @@ void BM_LoadThenRemoveTrack(benchmark::State& st) {
 }
 BENCHMARK(BM_LoadThenRemoveTrack)->Unit(benchmark::kMicrosecond);
 
-// What a quiet save holds the lock for: refreshing the project's nine sections.
+// What the first quiet save after a project is installed holds the lock for: all nine sections
+// refreshed and copied (later saves rebuild and copy only the sections edited since).
 void BM_BuildProjectForSaveLocked(benchmark::State& st) {
   Fixture f(true);
   for (auto _ : st) {

@@ -188,7 +188,7 @@ VoidResult AppState::TogglePlayPause() {
     PauseTrack();
     return {};
   }
-  if (!st.IsPaused && isActiveSectionSpotify()) {
+  if (isActiveSectionSpotify()) {
     VoidResult r = spotify_ ? spotify_->PlayPause() : VoidResult(fail("Spotify controller unavailable"));
     if (!r) {
       setStatus("Spotify: " + r.error().message());

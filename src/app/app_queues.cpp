@@ -1,3 +1,4 @@
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -209,7 +210,11 @@ VoidResult AppState::OpenSectionFolder(const std::string& sectionArg) {
   if (folder.empty()) return fail("no folder linked — create a Wedding Project or Link Existing Folder first");
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return fail("mkdir " + folder + ": " + ec.message());
+  if (ec) {
+    std::string why = ec.message();  // the system's text, in the lower case of this program's errors
+    if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    return fail("mkdir " + folder + ": " + why);
+  }
   fs::permissions(folder, fs::perms(0755), fs::perm_options::replace, ec);
   if (auto r = OpenFolderInOS(launcher_, folder); !r) {
     setStatus("Open folder error: " + r.error().message());
