@@ -31,14 +31,15 @@ class Presence {
   bool graceArmed() const;
 
  private:
-  void scheduleGraceShutdownLocked();
-  void graceFired();
+  void armGraceTimer(uint64_t generation);
+  void graceFired(uint64_t generation);
 
   const std::chrono::steady_clock::duration grace_;
   const std::function<void()> onGraceExpired_;
   mutable RankedMutex clientMu_{LockRank::Leaf, "server.client"};
   int64_t clientCount_ = 0;
   bool hadClient_ = false;
+  uint64_t graceGeneration_ = 0;  // bumped whenever a pending grace run must no longer act
   vc::Timer graceTimer_;
 };
 
