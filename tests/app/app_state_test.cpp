@@ -158,6 +158,17 @@ TEST(TrackEvents, AdvancedInIntroductionsRefreshesTheStandbyAndRemovesNothing) {
   w.with([](AppData& d) { EXPECT_TRUE(d.PlayedTracks.empty()); });
 }
 
+TEST(TrackEvents, NoEventKindRemovesAnIntroductionsTrack) {
+  for (const char* kind : {"advanced", "auto_paused", "queue_ended", "fade_advance_paused"}) {
+    World w;
+    w.fill("Introductions", {"/i/1.mp3", "/i/2.mp3"});
+    ASSERT_TRUE(w.state->PlayTrack(0));
+    w.event(kind, "/i/2.mp3", "/i/1.mp3", "2", 1);
+    EXPECT_EQ(w.titles("Introductions"), (std::vector<std::string>{"1", "2"})) << kind;
+    w.with([&](AppData& d) { EXPECT_TRUE(d.PlayedTracks.empty()) << kind; });
+  }
+}
+
 TEST(TrackEvents, OutOfOrderAdvancesRemoveNothingTwice) {
   World w;
   w.fill("Dinner", {"/m/A.mp3", "/m/B.mp3", "/m/C.mp3"});
