@@ -61,6 +61,13 @@ class Server {
 
 // Starts the server on 127.0.0.1 with a port chosen by the system. Refuses an Actions record that
 // leaves a required entry empty. Errors: "listen localhost: %w", "incomplete actions: ...".
+// Start-up thread, once. Typical wiring by the core:
+//   auto slot = std::make_shared<std::atomic<Server*>>(nullptr);
+//   actions.RequestExit = [slot] { if (Server* s = slot->load()) s->RequestShutdown(); };
+//   actions.ColorChartHTML = std::string(colorGuidePage());
+//   auto server = StartServer(actions, options);  // options: embedded files, launcher, temp folder,
+//   slot->store(server->get());                   //   floral background renderer
+// The Server must outlive every request thread (keep it until the process exits).
 Result<std::unique_ptr<Server>> StartServer(const Actions& actions, ServerOptions options = {});
 
 }  // namespace vc::server
