@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "server/color_guide_page.h"
 #include "server/colors.h"
 #include "server/records_json.h"
 #include "server_test_support.h"
@@ -404,6 +405,25 @@ TEST_F(HandlerTest, ColourCatalogueRunsInFamilyOrder) {
                                             {"family", "Blushes & Pinks"}}));
   EXPECT_EQ(r.body.substr(0, 11), "{\"colors\":[");
   EXPECT_NE(r.body.find("\"family\":\"Blushes \\u0026 Pinks\""), std::string::npos);
+}
+
+TEST(ColorGuidePage, CarriesEveryCatalogueRowAndItsFixedTexts) {
+  std::string_view page = colorGuidePage();
+  for (const auto& c : weddingColors()) {
+    std::string row = "{code:\"" + std::string(c.code) + "\",name:\"" + std::string(c.name) + "\",hex:\"" +
+                      std::string(c.hex) + "\",family:\"" + std::string(c.family) + "\"}";
+    EXPECT_NE(page.find(row), std::string_view::npos) << row;
+  }
+  for (std::string_view text :
+       {"<title>Wedding Reception &amp; Lighting Color Guide — Powered by Vowcaster</title>",
+        "Powered by Vowcaster &middot; 200 Curated Bridal Colors", "Reception Ambient Pair",
+        "Copy Color Codes for Your DJ", "Print / Save PDF", "Search code or name (e.g. PK-04, Sage)...",
+        "No matching wedding colors found.", "Copied Color Codes!", "Primary + Accent",
+        R"(["All", "Blushes & Pinks", "Baby, Dusty & Royal Blues", "Sages & Greens", "Lavenders & Plums", )"
+        R"("Reds & Burgundies", "Peaches, Corals & Terracottas", "Golds, Champagnes, Ivories & Whites"])"}) {
+    EXPECT_NE(page.find(text), std::string_view::npos) << text;
+  }
+  EXPECT_EQ(page.find("<script src"), std::string_view::npos);  // self-contained
 }
 
 }  // namespace
