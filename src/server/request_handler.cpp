@@ -209,6 +209,12 @@ HttpResponse RequestHandler::dispatch(const HttpRequest& req) {
     return r;
   }
   const RouteSpec& route = *best;
+  if (req.method == "HEAD" && (route.special == Special::Events || route.special == Special::DmxStream)) {
+    // A HEAD request gets the stream's headers only; it is no page and opens no stream.
+    HttpResponse r;
+    r.headers = {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-cache"}};
+    return r;
+  }
   switch (route.special) {
     case Special::None: return runCommand(route, req);
     case Special::Index: return handleIndex(path);

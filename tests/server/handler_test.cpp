@@ -180,6 +180,7 @@ TEST_F(HandlerTest, RoutingFallsBackToThePageRouteAndRefusesOtherMethods) {
       {"GET", "/index.html", 404, ""},     {"GET", "/", 500, ""},  // no console page embedded here
       {"DELETE", "/api/play", 405, "GET, HEAD, POST"},
       {"GET", "/api/st%61te", 200, ""},  // routed on the decoded path
+      {"HEAD", "/api/events", 200, ""},  // headers only, no stream
       {"GET", "/api/state%zz", 400, ""},
   };
   for (const auto& c : cases) {
