@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/dialogs.h"
+#include "common/signal.h"
 #include "ui/gtk_dialogs.h"
 #include "ui/gtk_ui.h"
 
@@ -84,13 +85,13 @@ void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 // Ends the console when the server asks for shut-down; exits by itself once `done` fires.
 std::thread startWatcher(WindowContext* ctx, const Signal& done) {
   return std::thread([ctx, &done] {
-    const Signal* shutdown = ctx->options->shutdown;
+    const auto& shutdownRequested = ctx->options->waitForShutdown;
     while (!done.fired()) {
-      if (shutdown && shutdown->waitFor(std::chrono::milliseconds(100))) {
+      if (shutdownRequested && shutdownRequested(std::chrono::milliseconds(100))) {
         PostToUi([ctx] { endConsole(ctx); });
         return;
       }
-      if (!shutdown) done.waitFor(std::chrono::milliseconds(100));
+      if (!shutdownRequested) done.waitFor(std::chrono::milliseconds(100));
     }
   });
 }
@@ -152,7 +153,7 @@ void runBrowserMode(WindowContext& ctx) {
   Signal done;
   std::thread watcher([&] {
     while (!done.fired()) {
-      if (o.shutdown && o.shutdown->waitFor(std::chrono::milliseconds(100))) {
+      if (o.waitForShutdown && o.waitForShutdown(std::chrono::milliseconds(100))) {
         // Queued rather than quit directly: a quit before the loop runs would be lost.
         g_idle_add_full(
             G_PRIORITY_DEFAULT,
@@ -163,7 +164,7 @@ void runBrowserMode(WindowContext& ctx) {
             g_main_loop_ref(ctx.browserLoop), reinterpret_cast<GDestroyNotify>(g_main_loop_unref));
         return;
       }
-      if (!o.shutdown) done.waitFor(std::chrono::milliseconds(100));
+      if (!o.waitForShutdown) done.waitFor(std::chrono::milliseconds(100));
     }
   });
   guint sigint = g_unix_signal_add(SIGINT, onUnixSignal, &ctx);

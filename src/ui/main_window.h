@@ -2,18 +2,19 @@
 // The console's main window: a WebKitGTK view of the control server's page. Without a display the
 // console opens in the default browser instead and lives until the server asks for shut-down or
 // the process is interrupted or terminated.
+#include <chrono>
 #include <functional>
 #include <string>
 
 #include "common/launcher.h"
-#include "common/signal.h"
 
 namespace vc::ui {
 
 struct MainWindowOptions {
   std::string title;                // the product name
   std::string url;                  // the console's address
-  const Signal* shutdown = nullptr; // the server's shut-down request
+  // Waits up to the given time for the server's shut-down request; true once it was made.
+  std::function<bool(std::chrono::steady_clock::duration)> waitForShutdown;
   std::function<void()> onClose;    // the run-once clean-up
   Launcher* launcher = nullptr;     // xdg-open for outside links and browser mode
   // Called on the UI thread once the page has finished loading (tests).

@@ -42,6 +42,10 @@ class RecordingLauncher : public vc::Launcher {
   std::mutex mu_;
 };
 
+std::function<bool(std::chrono::steady_clock::duration)> waiter(const vc::Signal& s) {
+  return [&s](std::chrono::steady_clock::duration d) { return s.waitFor(d); };
+}
+
 TEST(DialogPatterns, MatchEveryLetterCase) {
   struct Case {
     const char* in;
@@ -78,7 +82,7 @@ TEST(BrowserMode, OpensTheAddressAndEndsOnShutdown) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     shutdown.fire();
   });
-  vc::ui::RunMainWindow({"Vowcaster", "http://127.0.0.1:4321", &shutdown, [&] { closed = true; }, &launcher, {}});
+  vc::ui::RunMainWindow({"Vowcaster", "http://127.0.0.1:4321", waiter(shutdown), [&] { closed = true; }, &launcher, {}});
   later.join();
   EXPECT_TRUE(closed);
   ASSERT_EQ(launcher.started.size(), 1u);
@@ -90,7 +94,7 @@ TEST(BrowserMode, ShutdownBeforeTheLoopRunsIsNotLost) {
   vc::Signal shutdown;
   shutdown.fire();
   bool closed = false;
-  vc::ui::RunMainWindow({"Vowcaster", "http://127.0.0.1:1", &shutdown, [&] { closed = true; }, &launcher, {}});
+  vc::ui::RunMainWindow({"Vowcaster", "http://127.0.0.1:1", waiter(shutdown), [&] { closed = true; }, &launcher, {}});
   EXPECT_TRUE(closed);
 }
 
@@ -103,7 +107,7 @@ TEST(BrowserMode, PrintsTheAddressWhenNoBrowserStartsAndEndsOnInterrupt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(getpid(), SIGINT);
   });
-  vc::ui::RunMainWindow({"Vowcaster", "http://127.0.0.1:4321", &shutdown, [&] { closed = true; }, &launcher, {}});
+  vc::ui::RunMainWindow({"Vowcaster", "http://127.0.0.1:4321", waiter(shutdown), [&] { closed = true; }, &launcher, {}});
   interrupt.join();
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(closed);
@@ -223,7 +227,7 @@ void openWindowThenShutDown() {
       RecordingLauncher launcher;
       vc::Signal shutdown;
       bool closed = false;
-      vc::ui::RunMainWindow({"Vowcaster", page.url(), &shutdown, [&] { closed = true; }, &launcher,
+      vc::ui::RunMainWindow({"Vowcaster", page.url(), waiter(shutdown), [&] { closed = true; }, &launcher,
                              [&] { shutdown.fire(); }});
       status = (closed && page.rootRequests() >= 1 && launcher.started.empty()) ? 0 : 5;
     }
