@@ -27,7 +27,7 @@ std::shared_ptr<WeddingProject> AppState::buildProjectForSaveLocked() {
     const uint64_t edits = data_.sectionEditsLocked(name);
     auto seen = orderEntriesEdits_.find(name);
     if (created || seen == orderEntriesEdits_.end() || seen->second != edits) {
-      p.TrackOrder = tracksToOrderList(folder, data_.sectionQueueLocked(name));
+      fillOrderList(folder, data_.sectionQueueLocked(name), p.TrackOrder);
       auto removed = data_.SectionRemoved.find(name);
       p.RemovedTracks = removed == data_.SectionRemoved.end() ? std::vector<std::string>{} : removed->second;
       orderEntriesEdits_[name] = edits;
@@ -55,10 +55,14 @@ std::shared_ptr<WeddingProject> AppState::copyProjectLocked() {
     const uint64_t edits = data_.sectionEditsLocked(name);
     auto last = reuse ? lastCopy_->Sections.find(name) : lastCopy_->Sections.end();
     auto lastEdits = lastCopyEdits_.find(name);
-    if (reuse && last != lastCopy_->Sections.end() && lastEdits != lastCopyEdits_.end() &&
-        lastEdits->second == edits) {
+    const bool unchanged = lastEdits != lastCopyEdits_.end() && lastEdits->second == edits;
+    if (reuse && last != lastCopy_->Sections.end()) {
       out.TrackOrder = std::move(last->second.TrackOrder);
       out.RemovedTracks = std::move(last->second.RemovedTracks);
+      if (!unchanged) {  // copy-assigned into the handed-over strings' storage
+        out.TrackOrder = entry.TrackOrder;
+        out.RemovedTracks = entry.RemovedTracks;
+      }
     } else {
       out.TrackOrder = entry.TrackOrder;
       out.RemovedTracks = entry.RemovedTracks;

@@ -114,31 +114,50 @@ int64_t findTrackIndexByPath(std::span<const Track> tracks, std::string_view pat
 
 namespace {
 
-// The order entry of a path for a folder that is already cleaned ("" for none).
-std::string orderEntryIn(std::string_view cleanFolder, std::string_view path) {
-  if (trimSpace(path).empty()) return {};
-  std::string cleaned = isCleanPath(path) ? std::string(path) : cleanPath(path);
-  if (cleanFolder.empty()) return cleaned;
-  const size_t slash = cleaned.rfind('/');
-  const std::string_view dir = slash == std::string::npos ? std::string_view(".")
-                               : slash == 0              ? std::string_view("/")
-                                                         : std::string_view(cleaned).substr(0, slash);
-  if (dir == cleanFolder) return cleaned.substr(slash == std::string::npos ? 0 : slash + 1);
-  return cleaned;
+// The order entry of a path for a folder that is already cleaned ("" for none), written into out
+// (whose storage is reused).
+void orderEntryInto(std::string_view cleanFolder, std::string_view path, std::string& out) {
+  if (trimSpace(path).empty()) {
+    out.clear();
+    return;
+  }
+  std::string cleanedStore;
+  std::string_view cleaned = path;
+  if (!isCleanPath(path)) {
+    cleanedStore = cleanPath(path);
+    cleaned = cleanedStore;
+  }
+  if (!cleanFolder.empty()) {
+    const size_t slash = cleaned.rfind('/');
+    const std::string_view dir = slash == std::string_view::npos ? std::string_view(".")
+                                 : slash == 0                    ? std::string_view("/")
+                                                                 : cleaned.substr(0, slash);
+    if (dir == cleanFolder) {
+      out.assign(cleaned.substr(slash == std::string_view::npos ? 0 : slash + 1));
+      return;
+    }
+  }
+  out.assign(cleaned);
 }
 
 }  // namespace
 
 std::string pathToOrderEntry(std::string_view folder, std::string_view path) {
-  return orderEntryIn(folder.empty() ? std::string() : cleanPath(folder), path);
+  std::string out;
+  orderEntryInto(folder.empty() ? std::string() : cleanPath(folder), path, out);
+  return out;
 }
 
 std::vector<std::string> tracksToOrderList(std::string_view folder, std::span<const Track> tracks) {
-  const std::string cleanFolder = folder.empty() ? std::string() : cleanPath(folder);
   std::vector<std::string> out;
-  out.reserve(tracks.size());
-  for (const auto& t : tracks) out.push_back(orderEntryIn(cleanFolder, t.Path));
+  fillOrderList(folder, tracks, out);
   return out;
+}
+
+void fillOrderList(std::string_view folder, std::span<const Track> tracks, std::vector<std::string>& out) {
+  const std::string cleanFolder = folder.empty() ? std::string() : cleanPath(folder);
+  out.resize(tracks.size());
+  for (size_t i = 0; i < tracks.size(); ++i) orderEntryInto(cleanFolder, tracks[i].Path, out[i]);
 }
 
 std::string resolveOrderEntry(std::string_view folder, std::string_view entry) {

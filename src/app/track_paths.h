@@ -30,6 +30,8 @@ int64_t findTrackIndexByPath(std::span<const Track> tracks, std::string_view pat
 // directly in the section's folder (both cleaned); otherwise the cleaned full path.
 std::string pathToOrderEntry(std::string_view folder, std::string_view path);
 std::vector<std::string> tracksToOrderList(std::string_view folder, std::span<const Track> tracks);
+// The same into an existing list, reusing its strings' storage.
+void fillOrderList(std::string_view folder, std::span<const Track> tracks, std::vector<std::string>& out);
 
 // Any thread. An order entry back to a cleaned path: a relative entry is joined to the folder when
 // there is one. The entry is used as given (callers trim where the rule asks for it).
