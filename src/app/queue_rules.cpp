@@ -134,6 +134,16 @@ class KeyIndex {
       slots_[s] = i;
     }
   }
+  // Whether a queued track has exactly this path. A path that is its own key hashes like its key;
+  // any other may miss here, and the caller then asks find.
+  bool hasExact(std::string_view path) const {
+    const uint64_t hash = hashLowered(path);
+    for (size_t s = hash & mask_; slots_[s] != kEmpty; s = (s + 1) & mask_) {
+      const size_t i = slots_[s];
+      if (keys_[i].hash == hash && tracks_[i].Path == path) return true;
+    }
+    return false;
+  }
   // An index (below `limit`) of a track with the same key, or -1.
   int64_t find(std::string_view path, KeyOf key, size_t limit) const {
     for (size_t s = key.hash & mask_; slots_[s] != kEmpty; s = (s + 1) & mask_) {
@@ -186,7 +196,8 @@ void syncOriginalOrderInPlace(std::vector<Track>& original, std::span<const Trac
   // slots past the end of the queue are dropped; the rest keep their tracks.
   size_t write = 0, j = 0;
   for (size_t i = 0; i < original.size(); ++i) {
-    const bool isQueued = queued.find(original[i].Path, keyOf(original[i].Path), queue.size()) >= 0;
+    const std::string& path = original[i].Path;
+    const bool isQueued = queued.hasExact(path) || queued.find(path, keyOf(path), queue.size()) >= 0;
     if (!isQueued) {
       if (write != i) original[write] = std::move(original[i]);
       ++write;
