@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/wedding_setup.h"
 #include "server/records_engine.h"
 
 namespace vc::server {
@@ -140,27 +141,7 @@ struct TVLiveState {
 
 // ---- named request records ----
 
-struct WeddingSetupUpdate {
-  bool createNew = false;
-  std::string name;
-  std::string weddingDate;
-  std::string primaryColorHex;
-  std::string primaryColorLabel;
-  std::string secondaryColorHex;
-  std::string secondaryColorLabel;
-  bool syncUplightColor = false;
-  bool hasFloralOptions = false;
-  bool originalFlowers = false;
-  bool showWeddingDate = false;
-  int64_t nameSizePercent = 0;
-  std::string fontStyle;
-  std::string nameLayout;
-  std::string connector;
-  std::string graphicStyle;
-  bool hasUseCustomGraphic = false;
-  bool useCustomGraphic = false;
-  int64_t slideSeconds = 0;
-};
+using WeddingSetupUpdate = vc::app::WeddingSetupUpdate;
 
 struct SectionSourceUpdate {
   std::string section;

@@ -1,12 +1,16 @@
 #pragma once
-// Plain-data forms of the engine records that travel inside the server's replies and requests.
-// The application core copies the engines' values into these; the server only encodes and decodes
-// them. Lists are `List<T>`: an unset list (nullopt) is written as null, a set one as an array.
+// The engine records that travel inside the server's replies and requests. Where an engine has its
+// own record and JSON writer, the server uses them as they are; the rest are plain-data forms the
+// application core fills. Lists are `List<T>`: an unset list (nullopt) is written as null, a set one as an array.
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "boothtv/state.h"
+#include "dmx/controller_config.h"
+#include "dmx/live_preview.h"
 
 namespace vc::server {
 
@@ -94,217 +98,28 @@ struct VaultCredentials {
   std::string password;
 };
 
-// ---- lighting ----
+// ---- lighting and Booth TV: the engines' own records, written by their own writers ----
 
-struct RGBAWUV {
-  uint8_t r = 0, g = 0, b = 0, a = 0, w = 0, uv = 0;
-};
+using RGBAWUV = vc::dmx::RGBAWUV;
+using FixtureCapabilities = vc::dmx::FixtureCapabilities;
+using FixtureHead = vc::dmx::FixtureHead;
+using FixtureMetadata = vc::dmx::FixtureMetadata;
+using FixtureConfig = vc::dmx::FixtureConfig;
+using UplightSettings = vc::dmx::UplightSettings;
+using UplightLiveOutput = vc::dmx::UplightLiveOutput;
+using CustomModeSettings = vc::dmx::CustomModeSettings;
+using ParPreview = vc::dmx::ParPreview;
+using DerbyPreview = vc::dmx::DerbyPreview;
+using MovingHeadPreview = vc::dmx::MovingHeadPreview;
+using StrobePreview = vc::dmx::StrobePreview;
+using LaserPreview = vc::dmx::LaserPreview;
+using BarPreview = vc::dmx::BarPreview;
+using GigBARPreview = vc::dmx::GigBARPreview;
+using LivePreview = vc::dmx::LivePreview;
 
-struct FixtureCapabilities {
-  bool hasMovingHeads = false;
-  bool hasDerby = false;
-  bool hasWashPar = false;
-  bool hasStrobe = false;
-  bool hasLaser = false;
-  bool hasUv = false;
-};
-
-struct FixtureHead {
-  std::string id;
-  std::string type;
-  std::string label;
-  int64_t slot = 0;
-  double posX = 0;
-  std::string style;
-  std::string mount;
-};
-
-struct FixtureMetadata {
-  std::string id;
-  std::string brand;
-  std::string model;
-  std::string shortName;
-  std::string displayName;
-  std::string badge;  // omitted when empty
-  std::string dmxModeLabel;
-  std::string dmxModeShort;
-  int64_t channels = 0;
-  std::string barStyle;
-  std::string silkscreen;
-  List<std::string> channelMap;
-  FixtureCapabilities capabilities;
-  List<FixtureHead> layout;
-};
-
-struct FixtureConfig {
-  std::string id;
-  std::string profile;
-  std::string name;
-  int64_t startAddress = 0;
-  int64_t channels = 0;
-  std::string setupNote;  // omitted when empty
-};
-
-struct UplightSettings {
-  bool enabled = false;
-  std::string colorHex;
-  int64_t brightness = 0;
-  std::string mode;
-  int64_t fadeSpeed = 0;
-  bool obeyBlackout = false;
-  int64_t startAddress = 0;
-  std::string profile;
-};
-
-struct UplightLiveOutput {
-  bool lit = false;
-  std::string hex;
-  uint8_t r = 0, g = 0, b = 0;
-  double intensity = 0;
-  bool isUV = false;
-  bool whiteout = false;
-  bool blackout = false;
-};
-
-struct CustomModeSettings {
-  std::string parTheme;
-  int64_t laserPattern = 0;
-  std::string strobePalette;
-  std::string movingHeadGobo;
-};
-
-struct ParPreview {
-  std::string colorHex;
-  double intensity = 0;
-  RGBAWUV rgbawuv;
-};
-
-struct DerbyPreview {
-  uint8_t r = 0, g = 0, b = 0, w = 0;
-  uint8_t motor = 0;
-  double intensity = 0;
-  double angle = 0;
-};
-
-struct MovingHeadPreview {
-  double pan = 0;
-  double tilt = 0;
-  std::string colorHex;
-  double intensity = 0;
-};
-
-struct StrobePreview {
-  uint8_t value = 0;
-  std::array<uint8_t, 4> cells{};
-};
-
-struct LaserPreview {
-  uint8_t color = 0;
-  uint8_t motor = 0;
-  bool active = false;
-  std::string colorMode;
-  std::string colorHex;
-  double angle = 0;
-  double phase = 0;
-};
-
-struct BarPreview {
-  std::string profileId;
-  int64_t startAddress = 0;
-  int64_t channels = 0;
-  List<ParPreview> pars;
-  List<DerbyPreview> derbies;
-  List<MovingHeadPreview> movingHeads;
-  StrobePreview strobe;
-  LaserPreview laser;
-};
-
-struct GigBARPreview {
-  int64_t startAddress = 0;
-  ParPreview par1, par2;
-  DerbyPreview derby1, derby2;
-  MovingHeadPreview move1, move2;
-  StrobePreview strobe;
-  LaserPreview laser;
-};
-
-struct LivePreview {
-  std::string driverName;
-  std::string driverStatus;
-  bool connected = false;
-  std::string activeScene;
-  bool whiteoutActive = false;
-  int64_t whiteoutRemainingSec = 0;
-  bool blackoutActive = false;
-  bool freezeActive = false;
-  std::string washColorHex;
-  RGBAWUV washRgbawuv;
-  int64_t masterBrightness = 0;
-  int64_t speed = 0;
-  bool lasersOff = false;
-  std::string activeFixtureId;
-  List<std::string> activeFixtureIds;
-  FixtureMetadata activeFixture;
-  FixtureCapabilities activeCapabilities;
-  UplightSettings uplights;
-  UplightLiveOutput uplightLive;
-  std::string uplightOverlapWarning;  // omitted when empty
-  CustomModeSettings customMode;
-  bool soundQuietMode = false;  // omitted when false
-  BarPreview bar;
-  GigBARPreview gigbar;
-};
-
-// ---- Booth TV ----
-
-struct VisualPreset {
-  std::string id;
-  std::string name;
-  std::string description;
-  std::string accent;
-};
-
+using VisualPreset = vc::boothtv::VisualPreset;
 // The Booth TV screen's state as handed out (values already normalised by the screen).
-struct BoothTVState {
-  bool enabled = false;
-  std::string mode;
-  std::string fitMode;
-  std::string dancePreset;
-  bool danceAutoCycle = false;
-  std::string romancePreset;
-  bool romanceAutoCycle = false;
-  bool romanceShowNames = false;
-  std::string lastDancePreset;
-  std::string lastRomancePreset;
-  double visualSpeed = 0;
-  int64_t reactivity = 0;
-  int64_t brightness = 0;
-  List<VisualPreset> dancePresets;
-  List<VisualPreset> romancePresets;
-  std::string screenOverride;
-  std::string graphicStyle;
-  bool useCustomGraphic = false;
-  bool originalFlowers = false;
-  bool showWeddingDate = false;
-  int64_t nameSizePercent = 0;
-  std::string fontStyle;
-  std::string nameLayout;
-  std::string connector;
-  std::string graphicPath;
-  std::string graphicName;
-  std::string generatedPath;
-  std::string slideshowDir;
-  int64_t slideshowCount = 0;
-  int64_t slideSeconds = 0;
-  std::string coupleText;
-  std::string weddingDate;
-  std::string primaryColor;
-  std::string secondaryColor;
-  bool hdmiConnected = false;
-  int64_t monitorCount = 0;
-  std::string monitorSummary;
-  int64_t mediaRevision = 0;
-};
+using BoothTVState = vc::boothtv::State;
 
 // ---- announcements and pads ----
 

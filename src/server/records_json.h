@@ -20,23 +20,7 @@ void writeJson(JsonWriter& w, const PlayerStatus& v);
 void writeJson(JsonWriter& w, const SpotifyStatus& v);
 void writeJson(JsonWriter& w, const SubPlaylist& v);
 void writeJson(JsonWriter& w, const VaultCredentials& v);
-void writeJson(JsonWriter& w, const RGBAWUV& v);
-void writeJson(JsonWriter& w, const FixtureCapabilities& v);
-void writeJson(JsonWriter& w, const FixtureHead& v);
-void writeJson(JsonWriter& w, const FixtureMetadata& v);
-void writeJson(JsonWriter& w, const FixtureConfig& v);
-void writeJson(JsonWriter& w, const UplightSettings& v);
-void writeJson(JsonWriter& w, const UplightLiveOutput& v);
-void writeJson(JsonWriter& w, const CustomModeSettings& v);
-void writeJson(JsonWriter& w, const ParPreview& v);
-void writeJson(JsonWriter& w, const DerbyPreview& v);
-void writeJson(JsonWriter& w, const MovingHeadPreview& v);
-void writeJson(JsonWriter& w, const StrobePreview& v);
-void writeJson(JsonWriter& w, const LaserPreview& v);
-void writeJson(JsonWriter& w, const BarPreview& v);
-void writeJson(JsonWriter& w, const GigBARPreview& v);
-void writeJson(JsonWriter& w, const LivePreview& v);
-void writeJson(JsonWriter& w, const VisualPreset& v);
+// The Booth TV state through the screen's own writer.
 void writeJson(JsonWriter& w, const BoothTVState& v);
 void writeJson(JsonWriter& w, const SFXSlotConfig& v);
 void writeJson(JsonWriter& w, const HouseSFXItem& v);
@@ -64,12 +48,25 @@ std::string toJson(const T& v) {
 VoidResult readJson(const json::Json& j, SubPlaylist& out);
 VoidResult readJson(const json::Json& j, DockRect& out);
 VoidResult readJson(const json::Json& j, VaultCredentials& out);
-VoidResult readJson(const json::Json& j, UplightSettings& out);
-VoidResult readJson(const json::Json& j, CustomModeSettings& out);
 VoidResult readJson(const json::Json& j, SFXSlotConfig& out);
 VoidResult readJson(const json::Json& j, IntroItem& out);
 VoidResult readJson(const json::Json& j, WeddingSetupUpdate& out);
 VoidResult readJson(const json::Json& j, SectionSourceUpdate& out);
+
+// A request body into a record: null decodes to the all-zero record (the engines' own readers,
+// used for UplightSettings and CustomModeSettings, want an object).
+// Keys left out of a request reach the core as zero values, so a record whose engine type carries
+// defaults starts cleared.
+inline void clearRequestRecord(CustomModeSettings& s) { s = CustomModeSettings{"", 0, "", ""}; }
+template <class T>
+void clearRequestRecord(T&) {}
+
+template <class T>
+VoidResult readRequest(const json::Json& j, T& out) {
+  clearRequestRecord(out);
+  if (j.is_null()) return {};
+  return readJson(j, out);
+}
 
 // A body value that must be a JSON object (or null); anything else is a bad body.
 VoidResult expectObject(const json::Json& j);

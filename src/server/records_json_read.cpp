@@ -30,17 +30,6 @@ VoidResult readJson(const json::Json& j, VaultCredentials& o) {
   return readFields(j, member("email", o.email), member("password", o.password));
 }
 
-VoidResult readJson(const json::Json& j, UplightSettings& o) {
-  return readFields(j, member("enabled", o.enabled), member("colorHex", o.colorHex), member("brightness", o.brightness),
-                 member("mode", o.mode), member("fadeSpeed", o.fadeSpeed), member("obeyBlackout", o.obeyBlackout),
-                 member("startAddress", o.startAddress), member("profile", o.profile));
-}
-
-VoidResult readJson(const json::Json& j, CustomModeSettings& o) {
-  return readFields(j, member("parTheme", o.parTheme), member("laserPattern", o.laserPattern),
-                 member("strobePalette", o.strobePalette), member("movingHeadGobo", o.movingHeadGobo));
-}
-
 VoidResult readJson(const json::Json& j, SFXSlotConfig& o) {
   return readFields(j, member("slot", o.slot), member("label", o.label), member("source", o.source), member("houseId", o.houseId),
                  member("customPath", o.customPath), member("customName", o.customName));

@@ -437,9 +437,9 @@ HttpResponse RequestHandler::handleFloralBackground(const HttpRequest& req) {
   bool orig = origText == "1" || equalFoldAscii(origText, "true");
   if ((p.empty() || s.empty() || origText.empty()) && actions_.TVSnapshot) {
     TVLiveState tv = actions_.TVSnapshot();
-    if (p.empty()) p = tv.tv.primaryColor;
-    if (s.empty()) s = tv.tv.secondaryColor;
-    if (origText.empty()) orig = tv.tv.originalFlowers;
+    if (p.empty()) p = tv.tv.PrimaryColor;
+    if (s.empty()) s = tv.tv.SecondaryColor;
+    if (origText.empty()) orig = tv.tv.OriginalFlowers;
   }
   if (!options_.floralBackground) return textResponse(500, "floral background unavailable");
   auto png = options_.floralBackground(p, s, orig);

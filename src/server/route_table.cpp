@@ -153,7 +153,7 @@ template <class Req, class Fn>
 RouteCall with(Fn fn) {
   return [fn](const RouteSpec& spec, const Actions& a, const json::Json& body) -> CallResult {
     Req req{};
-    if (auto d = readJson(body, req); !d && spec.body != BodyRule::Ignored) return badBodyResult();
+    if (auto d = readRequest(body, req); !d && spec.body != BodyRule::Ignored) return badBodyResult();
     if (spec.whenEmpty != WhenEmpty::Custom && spec.present && !spec.present(a)) return emptyResult();
     return fn(a, req);
   };

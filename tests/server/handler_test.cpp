@@ -126,14 +126,19 @@ TEST_F(HandlerTest, AutoRemoveFallsBackToLiveModeAndRecordsPassWhole) {
   bool live = false;
   actions_.SetLiveMode = [&](bool on) { return live = on; };
   UplightSettings got;
-  got.colorHex = "unset";
+  got.ColorHex = "unset";
   actions_.SetLightingUplights = [&](const UplightSettings& u) { got = u; };
+  CustomModeSettings custom;
+  actions_.SetLightingCustomMode = [&](const CustomModeSettings& c) { custom = c; };
   EXPECT_EQ(post("/api/queue/auto-remove", R"({"enabled":true})").status, 200);
   EXPECT_TRUE(live);
   EXPECT_EQ(post("/api/dmx/uplights", R"({"enabled":true})").status, 200);
-  EXPECT_TRUE(got.enabled);
-  EXPECT_EQ(got.colorHex, "");
-  EXPECT_EQ(got.mode, "");
+  EXPECT_TRUE(got.Enabled);
+  EXPECT_EQ(got.ColorHex, "");
+  EXPECT_EQ(got.Mode, "");
+  EXPECT_EQ(post("/api/dmx/custom", R"({"laserPattern":7})").status, 200);
+  EXPECT_EQ(custom.LaserPattern, 7);
+  EXPECT_EQ(custom.ParTheme, "");
   EXPECT_EQ(post("/api/dmx/brightness", R"({"brightness":55.5})").body,
             "{\"error\":\"invalid brightness request\"}\n");
   EXPECT_EQ(post("/api/spotify/dock", R"({"x":10.5})").body, "{\"error\":\"invalid dock coordinates\"}\n");
@@ -330,9 +335,9 @@ TEST_F(HandlerTest, MediaLookUpsReadTheirQuery) {
 TEST_F(HandlerTest, FloralBackgroundFillsBlankValuesFromTheBoothTVState) {
   actions_.TVSnapshot = [] {
     TVLiveState s;
-    s.tv.primaryColor = "#F5C2D1";
-    s.tv.secondaryColor = "#9AC2EA";
-    s.tv.originalFlowers = false;
+    s.tv.PrimaryColor = "#F5C2D1";
+    s.tv.SecondaryColor = "#9AC2EA";
+    s.tv.OriginalFlowers = false;
     return s;
   };
   auto r = get("/api/tv/floral-bg.png?orig=TRUE");

@@ -57,7 +57,7 @@ TEST(RecordsJson, NestedRecordsFollowTheirOwnOmissionRules) {
   EXPECT_EQ(toJson(strobe), R"({"value":200,"cells":[1,2,3,255]})");
   LivePreview preview;
   EXPECT_EQ(toJson(preview).find("soundQuietMode"), std::string::npos);
-  preview.soundQuietMode = true;
+  preview.SoundQuietMode = true;
   EXPECT_NE(toJson(preview).find(R"("soundQuietMode":true,"bar":)"), std::string::npos);
 }
 
@@ -80,11 +80,16 @@ TEST(RecordsJson, TheDirectSnapshotEncoderMatchesTheRecordWriter) {
 TEST(RecordsJson, RequestRecordsDecodeStrictly) {
   auto parse = [](std::string_view text) { return *json::parseFirstValue(text); };
   UplightSettings u;
-  ASSERT_TRUE(readJson(parse(R"({"enabled":true,"brightness":40,"extra":1})"), u));
-  EXPECT_TRUE(u.enabled);
-  EXPECT_EQ(u.brightness, 40);
-  EXPECT_FALSE(readJson(parse(R"({"brightness":40.5})"), u));
-  EXPECT_FALSE(readJson(parse(R"("text")"), u));
+  ASSERT_TRUE(readRequest(parse(R"({"enabled":true,"brightness":40,"extra":1})"), u));
+  EXPECT_TRUE(u.Enabled);
+  EXPECT_EQ(u.Brightness, 40);
+  EXPECT_FALSE(readRequest(parse(R"({"brightness":40.5})"), u));
+  EXPECT_FALSE(readRequest(parse(R"("text")"), u));
+  // null is the all-zero record, also for an engine record that carries defaults.
+  CustomModeSettings custom;
+  ASSERT_TRUE(readRequest(parse("null"), custom));
+  EXPECT_EQ(custom.ParTheme, "");
+  EXPECT_EQ(custom.LaserPattern, 0);
   SectionSourceUpdate src;
   ASSERT_TRUE(readJson(parse(R"({"section":"Dinner","subPlaylists":[{"label":"a","uri":"b"},null]})"), src));
   ASSERT_EQ(src.subPlaylists.size(), 2u);

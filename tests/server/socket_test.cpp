@@ -238,8 +238,8 @@ TEST_F(SocketTest, TheLightingStreamSendsFramesAndEndsOnShutdown) {
   std::atomic<int> frames{0};
   actions_.LightingLivePreview = [&] {
     LivePreview p;
-    p.activeScene = "Slow Dance";
-    p.masterBrightness = ++frames;
+    p.ActiveScene = "Slow Dance";
+    p.MasterBrightness = ++frames;
     return p;
   };
   start();
