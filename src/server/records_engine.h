@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/introductions.h"
+#include "app/sfx_slot_config.h"
 #include "boothtv/state.h"
 #include "dmx/controller_config.h"
 #include "dmx/live_preview.h"
+#include "spotify/playlist.h"
+#include "spotify/vault.h"
 
 namespace vc::server {
 
@@ -81,22 +85,9 @@ struct SpotifyStatus {
   std::string lastError;
 };
 
-struct SubPlaylist {
-  std::string label;
-  std::string uri;
-};
-
-struct DockRect {
-  int64_t x = 0;
-  int64_t y = 0;
-  int64_t width = 0;
-  int64_t height = 0;
-};
-
-struct VaultCredentials {
-  std::string email;
-  std::string password;
-};
+using SubPlaylist = vc::spotify::SubPlaylist;
+using DockRect = vc::spotify::DockRect;
+using VaultCredentials = vc::spotify::VaultCredentials;
 
 // ---- lighting and Booth TV: the engines' own records, written by their own writers ----
 
@@ -123,41 +114,12 @@ using BoothTVState = vc::boothtv::State;
 
 // ---- announcements and pads ----
 
-struct SFXSlotConfig {
-  int64_t slot = 0;
-  std::string label;
-  std::string source;
-  std::string houseId;
-  std::string customPath;
-  std::string customName;
-};
+using SFXSlotConfig = vc::app::SFXSlotConfig;
+using IntroItem = vc::app::IntroItem;
 
 struct HouseSFXItem {
   std::string id;
   std::string name;
-};
-
-struct IntroItem {
-  std::string id;
-  std::string kind;
-  std::string role;
-  bool include = false;
-  bool include1 = false;     // omitted when false
-  std::string label1;        // omitted when empty
-  std::string name1;         // omitted when empty
-  bool include2 = false;     // omitted when false
-  std::string label2;        // omitted when empty
-  std::string name2;         // omitted when empty
-  std::string script;
-  bool scriptEdited = false; // omitted when false
-  std::string generatedScript;
-  std::string audioPath;
-  std::string audioName;
-  std::string audioSource;
-  int64_t audioUpdatedAt = 0;  // Unix ms, omitted when 0
-  std::string audioUrl;
-  bool audioReady = false;
-  bool modified = false;
 };
 
 struct ElevenLabsVoice {

@@ -17,33 +17,34 @@ VoidResult readOptionalFlag(const json::Json& obj, std::string_view key, std::op
   return {};
 }
 
+namespace {
 
-VoidResult readJson(const json::Json& j, SubPlaylist& o) {
-  return readFields(j, member("label", o.label), member("uri", o.uri));
+// The engines' readers want an object; null stands for the all-zero record.
+template <class T, class Read>
+VoidResult readThrough(const json::Json& j, T& o, Read read) {
+  if (j.is_null()) return {};
+  auto r = read(j);
+  if (!r) return std::unexpected(r.error());
+  o = std::move(*r);
+  return {};
 }
 
-VoidResult readJson(const json::Json& j, DockRect& o) {
-  return readFields(j, member("x", o.x), member("y", o.y), member("width", o.width), member("height", o.height));
-}
+}  // namespace
+
+VoidResult readJson(const json::Json& j, SubPlaylist& o) { return readThrough(j, o, vc::spotify::readSubPlaylist); }
+
+VoidResult readJson(const json::Json& j, DockRect& o) { return readThrough(j, o, vc::spotify::readDockRect); }
 
 VoidResult readJson(const json::Json& j, VaultCredentials& o) {
-  return readFields(j, member("email", o.email), member("password", o.password));
+  return readThrough(j, o, vc::spotify::readVaultCredentials);
 }
 
 VoidResult readJson(const json::Json& j, SFXSlotConfig& o) {
-  return readFields(j, member("slot", o.slot), member("label", o.label), member("source", o.source), member("houseId", o.houseId),
-                 member("customPath", o.customPath), member("customName", o.customName));
+  if (auto r = expectObject(j); !r || j.is_null()) return r;
+  return vc::app::readSFXSlotJson(j, o);
 }
 
-VoidResult readJson(const json::Json& j, IntroItem& o) {
-  return readFields(j, member("id", o.id), member("kind", o.kind), member("role", o.role), member("include", o.include),
-                 member("include1", o.include1), member("label1", o.label1), member("name1", o.name1),
-                 member("include2", o.include2), member("label2", o.label2), member("name2", o.name2), member("script", o.script),
-                 member("scriptEdited", o.scriptEdited), member("generatedScript", o.generatedScript),
-                 member("audioPath", o.audioPath), member("audioName", o.audioName), member("audioSource", o.audioSource),
-                 member("audioUpdatedAt", o.audioUpdatedAt), member("audioUrl", o.audioUrl),
-                 member("audioReady", o.audioReady), member("modified", o.modified));
-}
+VoidResult readJson(const json::Json& j, IntroItem& o) { return readThrough(j, o, vc::app::readIntroItem); }
 
 VoidResult readJson(const json::Json& j, WeddingSetupUpdate& o) {
   return readFields(j, member("createNew", o.createNew), member("name", o.name), member("weddingDate", o.weddingDate),

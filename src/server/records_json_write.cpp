@@ -111,32 +111,13 @@ void writeJson(JsonWriter& w, const SpotifyStatus& v) {
   w.endObject();
 }
 
-void writeJson(JsonWriter& w, const SubPlaylist& v) {
-  w.beginObject();
-  w.field("label", v.label);
-  w.field("uri", v.uri);
-  w.endObject();
-}
+void writeJson(JsonWriter& w, const SubPlaylist& v) { vc::spotify::writeSubPlaylistJson(w, v); }
 
-void writeJson(JsonWriter& w, const VaultCredentials& v) {
-  w.beginObject();
-  w.field("email", v.email);
-  w.field("password", v.password);
-  w.endObject();
-}
+void writeJson(JsonWriter& w, const VaultCredentials& v) { vc::spotify::writeVaultCredentialsJson(w, v); }
 
 void writeJson(JsonWriter& w, const BoothTVState& v) { vc::boothtv::writeStateJson(w, v); }
 
-void writeJson(JsonWriter& w, const SFXSlotConfig& v) {
-  w.beginObject();
-  w.field("slot", v.slot);
-  w.field("label", v.label);
-  w.field("source", v.source);
-  w.field("houseId", v.houseId);
-  w.field("customPath", v.customPath);
-  w.field("customName", v.customName);
-  w.endObject();
-}
+void writeJson(JsonWriter& w, const SFXSlotConfig& v) { vc::app::writeSFXSlotJson(w, v); }
 
 void writeJson(JsonWriter& w, const HouseSFXItem& v) {
   w.beginObject();
@@ -145,30 +126,7 @@ void writeJson(JsonWriter& w, const HouseSFXItem& v) {
   w.endObject();
 }
 
-void writeJson(JsonWriter& w, const IntroItem& v) {
-  w.beginObject();
-  w.field("id", v.id);
-  w.field("kind", v.kind);
-  w.field("role", v.role);
-  w.field("include", v.include);
-  writeOmitEmpty(w, "include1", v.include1);
-  writeOmitEmpty(w, "label1", v.label1);
-  writeOmitEmpty(w, "name1", v.name1);
-  writeOmitEmpty(w, "include2", v.include2);
-  writeOmitEmpty(w, "label2", v.label2);
-  writeOmitEmpty(w, "name2", v.name2);
-  w.field("script", v.script);
-  writeOmitEmpty(w, "scriptEdited", v.scriptEdited);
-  writeOmitEmpty(w, "generatedScript", v.generatedScript);
-  writeOmitEmpty(w, "audioPath", v.audioPath);
-  writeOmitEmpty(w, "audioName", v.audioName);
-  writeOmitEmpty(w, "audioSource", v.audioSource);
-  writeOmitEmpty(w, "audioUpdatedAt", v.audioUpdatedAt);
-  writeOmitEmpty(w, "audioUrl", v.audioUrl);
-  w.field("audioReady", v.audioReady);
-  w.field("modified", v.modified);
-  w.endObject();
-}
+void writeJson(JsonWriter& w, const IntroItem& v) { vc::app::writeIntroItemJson(w, v); }
 
 void writeJson(JsonWriter& w, const ElevenLabsVoice& v) {
   w.beginObject();

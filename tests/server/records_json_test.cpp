@@ -42,12 +42,12 @@ TEST(RecordsJson, NestedRecordsFollowTheirOwnOmissionRules) {
             std::string::npos);
 
   IntroItem item;
-  item.id = "couple";
-  item.script = "Please welcome";
+  item.ID = "couple";
+  item.Script = "Please welcome";
   EXPECT_EQ(toJson(item), R"({"id":"couple","kind":"","role":"","include":false,"script":"Please welcome",)"
                           R"("audioReady":false,"modified":false})");
-  item.include1 = true;
-  item.audioUpdatedAt = 1700000000000;
+  item.Include1 = true;
+  item.AudioUpdatedAt = 1700000000000;
   EXPECT_NE(toJson(item).find(R"("include":false,"include1":true,"script")"), std::string::npos);
   EXPECT_NE(toJson(item).find(R"("audioUpdatedAt":1700000000000,"audioReady")"), std::string::npos);
 
@@ -93,7 +93,7 @@ TEST(RecordsJson, RequestRecordsDecodeStrictly) {
   SectionSourceUpdate src;
   ASSERT_TRUE(readJson(parse(R"({"section":"Dinner","subPlaylists":[{"label":"a","uri":"b"},null]})"), src));
   ASSERT_EQ(src.subPlaylists.size(), 2u);
-  EXPECT_EQ(src.subPlaylists[0].uri, "b");
+  EXPECT_EQ(src.subPlaylists[0].URI, "b");
   EXPECT_FALSE(readJson(parse(R"({"subPlaylists":{"label":"a"}})"), src));
   EXPECT_FALSE(readJson(parse(R"({"subPlaylists":[1]})"), src));
 }
