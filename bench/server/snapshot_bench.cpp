@@ -33,10 +33,10 @@ StateSnapshot bigSnapshot() {
   for (int sec = 0; sec < 9; ++sec) {
     for (int i = 0; i < 1000; ++i) {
       Track t;
-      t.title = std::string(sections[sec]) + " — Track " + std::to_string(i) + " (Extended Mix)";
-      t.path = "/home/dj/Weddings/A & B/" + std::string(sections[sec]) + "/" + t.title + ".mp3";
-      t.durationSec = 180.25 + i * 0.37;
-      t.sampleRate = 44100;
+      t.Title = std::string(sections[sec]) + " — Track " + std::to_string(i) + " (Extended Mix)";
+      t.Path = "/home/dj/Weddings/A & B/" + std::string(sections[sec]) + "/" + t.Title + ".mp3";
+      t.DurationSec = 180.25 + i * 0.37;
+      t.SampleRate = 44100;
       s.queue->push_back(std::move(t));
     }
   }

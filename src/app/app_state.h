@@ -66,6 +66,8 @@ using ProjectWriter = std::function<VoidResult(const WeddingProject&, uint64_t s
 // Writes the settings record to its path, with the sequence of its copy as above.
 using SettingsWriter = std::function<VoidResult(const std::string& path, const AppSettings&, uint64_t sequence)>;
 
+struct SnapshotCopy;  // app_snapshot.h
+
 struct AppDeps {
   PlaybackEngine& player;
   LightingEngine& lights;
@@ -223,6 +225,15 @@ class AppState {
   void SetUplightColor(const std::string& name);
   void SetUplightColorLock(bool locked);
   vc::dmx::LivePreview LightingLivePreview();
+
+  // ---- console state snapshot (app_snapshot.cpp) ----
+  // Any thread, no lock held. Copies everything the snapshot takes from the application state in
+  // one locked region (lighting and the player's boost read under it, in lock order); status is
+  // the player's, read by the caller first. No file or network work.
+  SnapshotCopy CopyForSnapshot(const vc::audio::Status& status);
+  // Any thread. The engines a snapshot reads after the lock (none: absent).
+  vc::boothtv::Screen* boothTV() const { return boothTV_; }
+  SpotifyEngine* spotify() const { return spotify_; }
 
   // ---- for the later subsystems and tests ----
   // Runs fn with the application lock held (snapshot building, project installation, tests).

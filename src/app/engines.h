@@ -45,6 +45,10 @@ class PlaybackEngine {
   virtual void SetVolume(int volume) = 0;
   // Announcement boost restored from the settings; returns the stored value. Fakes may keep the default.
   virtual int SetIntroBoostDB(int dB) { return dB; }
+  // Snapshot reads: the announcement boost (under the application lock) and which pads sound now.
+  // Fakes may keep the defaults.
+  virtual int IntroBoostDB() const { return 0; }
+  virtual std::array<bool, vc::audio::kSFXSlots> ActiveSFXSlots() const { return {}; }
 };
 
 // The lighting controller (lock rank Lighting). It calls the audio feed from its loop and, with

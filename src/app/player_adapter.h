@@ -33,6 +33,8 @@ class PlayerAdapter final : public PlaybackEngine {
   bool SetMonoOutput(bool on) override { return p_.SetMonoOutput(on); }
   void SetVolume(int volume) override { p_.SetVolume(volume); }
   int SetIntroBoostDB(int dB) override { return p_.SetIntroBoostDB(dB); }
+  int IntroBoostDB() const override { return p_.IntroBoostDB(); }
+  std::array<bool, vc::audio::kSFXSlots> ActiveSFXSlots() const override { return p_.ActiveSFXSlots(); }
 
  private:
   vc::audio::Player& p_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/introductions.h"
+#include "audio/track.h"
 #include "app/sfx_slot_config.h"
 #include "boothtv/state.h"
 #include "dmx/controller_config.h"
@@ -21,13 +22,8 @@ namespace vc::server {
 template <class T>
 using List = std::optional<std::vector<T>>;
 
-// One playable queue entry.
-struct Track {
-  std::string path;
-  std::string title;
-  double durationSec = 0;
-  int64_t sampleRate = 0;
-};
+// One playable queue entry, as the core keeps it (the server writes its JSON).
+using Track = vc::audio::Track;
 
 // The audio player's status.
 struct PlayerStatus {

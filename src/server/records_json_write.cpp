@@ -46,10 +46,10 @@ void writeOmitEmpty(JsonWriter& w, std::string_view key, const T& v) {
 
 void writeJson(JsonWriter& w, const Track& v) {
   w.beginObject();
-  w.field("path", v.path);
-  w.field("title", v.title);
-  w.field("durationSec", v.durationSec);
-  w.field("sampleRate", v.sampleRate);
+  w.field("path", v.Path);
+  w.field("title", v.Title);
+  w.field("durationSec", v.DurationSec);
+  w.field("sampleRate", int64_t{v.SampleRate});
   w.endObject();
 }
 

@@ -43,13 +43,13 @@ void appendTrackList(std::string& out, const std::vector<Track>& tracks) {
   for (size_t i = 0; i < tracks.size(); ++i) {
     const Track& t = tracks[i];
     out += i ? ",{\"path\":" : "{\"path\":";
-    appendJsonStringFast(out, t.path);
+    appendJsonStringFast(out, t.Path);
     out += ",\"title\":";
-    appendJsonStringFast(out, t.title);
+    appendJsonStringFast(out, t.Title);
     out += ",\"durationSec\":";
-    appendJsonNumber(out, t.durationSec);
+    appendJsonNumber(out, t.DurationSec);
     out += ",\"sampleRate\":";
-    auto end = std::to_chars(digits, digits + sizeof digits, t.sampleRate).ptr;
+    auto end = std::to_chars(digits, digits + sizeof digits, t.SampleRate).ptr;
     out.append(digits, end);
     out += '}';
   }

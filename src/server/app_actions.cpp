@@ -1,0 +1,112 @@
+#include "server/app_actions.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "server/color_guide_page.h"
+#include "server/server.h"
+#include "server/snapshot_builder.h"
+
+namespace vc::server {
+
+namespace {
+
+// Request integers are 64-bit; the core's setters take int and clamp further themselves.
+int toInt(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+Result<int64_t> loadedCount(const app::LoadTracksResult& r) {
+  if (r.error) return std::unexpected(*r.error);
+  return r.added;
+}
+
+}  // namespace
+
+void ExitSlot::requestExit() {
+  if (Server* s = server_.load()) s->RequestShutdown();
+}
+
+Actions BindActions(app::AppState& app, ExitSlot& exit) {
+  app::AppState* a = &app;
+  Actions x;
+  x.Snapshot = [a] { return BuildStateSnapshot(*a); };
+  x.LoadTracks = [a](const std::vector<std::string>& paths) { return loadedCount(a->LoadTracks(paths)); };
+  x.BrowseAndLoadTracks = [a] { return loadedCount(a->BrowseAndLoadTracks()); };
+  x.PlayTrack = [a](int64_t i) { return a->PlayTrack(i); };
+  x.StartQueue = [a] { return a->StartQueue(); };
+  x.SkipNextTrack = [a] { return a->SkipNextTrack(); };
+  x.TogglePlayPause = [a] { return a->TogglePlayPause(); };
+  x.PauseTrack = [a] { a->PauseTrack(); };
+  x.StopTrack = [a] { a->StopTrack(); };
+  x.FadeOutAndStop = [a](double s) { a->FadeOutAndStop(s); };
+  x.FadeAndHold = [a](double s) { a->FadeAndHold(s); };
+  x.SeekTrack = [a](double s) { return a->SeekTrack(s); };
+  x.MoveTrack = [a](int64_t i, int64_t d) { return a->MoveTrack(i, d); };
+  x.ReorderTrack = [a](int64_t from, int64_t to) { return a->ReorderTrack(from, to); };
+  x.RemoveTrack = [a](int64_t i) { return a->RemoveTrack(i); };
+  x.ClearQueue = [a] { a->ClearQueue(); };
+  x.SetLiveMode = [a](bool on) { return a->SetLiveMode(on); };
+  x.SetAutoRemovePlayed = [a](bool on) { return a->SetAutoRemovePlayed(on); };
+  x.ResetCurrentQueue = [a] { return a->ResetCurrentQueue(); };
+  x.ResetAllQueues = [a] { return a->ResetAllQueues(); };
+  x.ResetSectionTracks = [a](const std::string& s) { return a->ResetSectionTracks(s); };
+  x.SwitchSection = [a](const std::string& s) { a->SwitchSection(s); };
+  x.CycleTransitionMode = [a](const std::string& s) { return a->CycleTransitionMode(s); };
+  x.SetTransitionMode = [a](const std::string& s, const std::string& m) { a->SetTransitionMode(s, m); };
+  x.SetCrossfadeSeconds = [a](int64_t s) { a->SetCrossfadeSeconds(toInt(s)); };
+  x.SetMasterVolume = [a](int64_t v) { a->SetMasterVolume(toInt(v)); };
+  x.SetMasterEQ = [a](double b, double m, double t) { a->SetMasterEQ(b, m, t); };
+  x.SetTalkOver = [a](bool on) { return a->SetTalkOver(on); };
+  x.SetMonoOutput = [a](bool on) { return a->SetMonoOutput(on); };
+  x.SetMeterThreshold = [a](double t) { return a->SetMeterThreshold(t); };
+  x.SetMeterSource = [a](const std::string& s) { return a->SetMeterSource(s); };
+  x.UpdateMicTelemetry = [a](double l, double p, double b) { a->UpdateMicTelemetry(l, p, b); };
+  x.SetAutoPause = [a](bool on) { a->SetAutoPause(on); };
+
+  x.SetLightingScene = [a](const std::string& s) { a->SetLightingScene(s); };
+  x.ToggleLightingWhiteout = [a] { return a->ToggleLightingWhiteout(); };
+  x.ToggleLightingBlackout = [a] { return a->ToggleLightingBlackout(); };
+  x.ToggleLightingFreeze = [a] { return a->ToggleLightingFreeze(); };
+  x.SetLightingBrightness = [a](int64_t v) { a->SetLightingBrightness(v); };
+  x.SetLightingSpeed = [a](int64_t v) { a->SetLightingSpeed(v); };
+  x.SetLightingWashColor = [a](const std::string& hex) { a->SetLightingWashColor(hex); };
+  x.ResetLightingWashColor = [a] { a->ResetLightingWashColor(); };
+  x.SetLightingLasersOff = [a](bool off) { a->SetLightingLasersOff(off); };
+  x.SetLightingFixtureProfile = [a](const std::string& id) { return a->SetLightingFixtureProfile(id); };
+  x.SetLightingFixtureProfiles = [a](const std::vector<std::string>& ids) { return a->SetLightingFixtureProfiles(ids); };
+  x.SetLightingFixtureAddress = [a](const std::string& id, int64_t addr) { return a->SetLightingFixtureAddress(id, addr); };
+  x.SetLightingUplights = [a](const UplightSettings& s) { a->SetLightingUplights(s); };
+  x.SetLightingCustomMode = [a](const CustomModeSettings& s) { a->SetLightingCustomMode(s); };
+  x.ResetLightingCustomMode = [a] { a->ResetLightingCustomMode(); };
+  x.LightingLivePreview = [a] { return a->LightingLivePreview(); };
+  x.SetUplightColor = [a](const std::string& c) { a->SetUplightColor(c); };
+  x.SetUplightColorLock = [a](bool locked) { a->SetUplightColorLock(locked); };
+
+  x.CreateWeddingProject = [a](const std::string& name) -> VoidResult {
+    if (auto r = a->CreateWeddingProject(name); !r) return std::unexpected(r.error());
+    return {};
+  };
+  x.UpdateWeddingSetup = [a](const WeddingSetupUpdate& u) { return a->UpdateWeddingSetup(u); };
+  x.ColorChartHTML = std::string(colorGuidePage());
+  x.OpenWeddingProject = [a](const std::string& path) { return a->OpenWeddingProject(path); };
+  x.BrowseOpenWedding = [a] { return a->BrowseOpenWeddingProject(); };
+  x.SaveProject = [a] { return a->SaveProject(); };
+  x.RescanWeddingFolders = [a] { a->RescanWeddingFolders(); };
+  x.OpenSectionFolder = [a](const std::string& s) { return a->OpenSectionFolder(s); };
+  x.BrowseLinkSectionFolder = [a](const std::string& s) { return a->BrowseLinkSectionFolder(s); };
+
+  x.TVSnapshot = [a] { return BuildTVLiveState(*a); };
+  if (vc::boothtv::Screen* tv = app.boothTV()) {
+    x.TVGraphicPath = [tv] { return tv->GraphicFilePath(); };
+    x.TVSlidePath = [tv](int64_t i) { return tv->SlideFilePath(i); };
+    x.RefreshBoothTVMonitors = [tv] { tv->RefreshMonitors(); };
+  }
+
+  x.SpotifyNext = [a] { return a->SpotifyNext(); };
+
+  x.RequestExit = [&exit] { exit.requestExit(); };
+  return x;
+}
+
+}  // namespace vc::server
