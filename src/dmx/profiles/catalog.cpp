@@ -5,32 +5,25 @@
 
 #include "common/strings.h"
 #include "dmx/color.h"
-#include "dmx/profiles/fixture_4bar_ils.h"
-#include "dmx/profiles/fixture_cameo_multi_fx.h"
-#include "dmx/profiles/fixture_dotz_tpar.h"
-#include "dmx/profiles/fixture_ezlink_strip.h"
-#include "dmx/profiles/fixture_gigbar_2.h"
-#include "dmx/profiles/fixture_gigbar_bridge_ils.h"
-#include "dmx/profiles/fixture_gigbar_move_ils.h"
-#include "dmx/profiles/fixture_starbar_wash.h"
+#include "dmx/profiles/families.h"
 #include "dmx/scene_phase.h"
 
 namespace vc::dmx {
 
 std::span<const FixtureProfile* const> FixtureCatalog() {
-  // Built on first use (thread-safe), never destroyed before the process ends.
-  static const profiles::GigbarMoveIlsProfile gigbarMove51(profiles::GigbarMoveIlsProfile::Mode::Ch51);
-  static const profiles::GigbarMoveIlsProfile gigbarMove50(profiles::GigbarMoveIlsProfile::Mode::Ch50);
-  static const profiles::Gigbar2Profile gigbar2;
-  static const profiles::GigbarBridgeIlsProfile bridge;
-  static const profiles::FourBarIlsProfile fourBar;
-  static const profiles::EZLinkStripProfile ezlink;
-  static const profiles::DotzTPar18ChProfile adjDotz(profiles::DotzTPar18ChProfile::Maker::ADJ);
-  static const profiles::StarbarWashProfile starbar;
-  static const profiles::DotzTPar18ChProfile eliminatorDotz(profiles::DotzTPar18ChProfile::Maker::Eliminator);
-  static const profiles::CameoMultiFXBarProfile cameo;
+  // Each profile is built on first use (thread-safe), never destroyed before the process ends.
   static const std::array<const FixtureProfile*, kFixtureProfileCount> catalogue = {
-      &gigbarMove51, &gigbarMove50, &gigbar2, &bridge, &fourBar, &ezlink, &adjDotz, &starbar, &eliminatorDotz, &cameo};
+      &profiles::gigbarMoveIls51Profile(),
+      &profiles::gigbarMoveIls50Profile(),
+      &profiles::gigbar2Profile(),
+      &profiles::gigbarBridgeIlsProfile(),
+      &profiles::fourBarIlsProfile(),
+      &profiles::ezlinkStripProfile(),
+      &profiles::adjDotzTParProfile(),
+      &profiles::starbarWashProfile(),
+      &profiles::eliminatorDotzTParPlusProfile(),
+      &profiles::cameoMultiFXBarProfile(),
+  };
   return catalogue;
 }
 

@@ -1,4 +1,4 @@
-#include "dmx/profiles/fixture_dotz_tpar.h"
+#include "dmx/profiles/families.h"
 
 #include "dmx/profiles/catalog.h"
 #include "dmx/profiles/profile_support.h"
@@ -24,8 +24,7 @@ std::vector<FixtureHead> layout(std::string_view style) {
   };
 }
 
-}  // namespace
-
+// Four RGB COB pars, master dimmer, strobe; programme channels 15-18 stay 0.
 Universe buildDotzTPar18ChFrame(const SceneState& s) {
   Universe u;
   if (s.BlackoutActive) return u;
@@ -39,6 +38,7 @@ Universe buildDotzTPar18ChFrame(const SceneState& s) {
   return u;
 }
 
+// The preview of either system, carrying the given profile id.
 BarPreview decodeDotzTPar18ChPreview(const Universe& universe, int startAddress, std::string_view profileID,
                                      double animPhase, double brightness) {
   BarPreview p;
@@ -55,24 +55,43 @@ BarPreview decodeDotzTPar18ChPreview(const Universe& universe, int startAddress,
   return p;
 }
 
-DotzTPar18ChProfile::DotzTPar18ChProfile(Maker maker)
-    : meta_(makeMetadata(maker == Maker::ADJ ? kAdjEntry : kEliminatorEntry,
-                         {
-                             "Ch 1–3: Par 1 COB (RGB)",
-                             "Ch 4–6: Par 2 COB (RGB)",
-                             "Ch 7–9: Par 3 COB (RGB)",
-                             "Ch 10–12: Par 4 COB (RGB)",
-                             "Ch 13: Master Dimmer (0–255)",
-                             "Ch 14: Strobe / Flash (0–255)",
-                             "Ch 15–18: Programs / Speed / Sound / Dim Curve (0)",
-                         },
-                         layout(maker == Maker::ADJ ? "cob" : "cob_plus"))) {}
+// The two 18-channel Dotz TPar systems (ADJ Dotz TPar System and Eliminator Dotz TPar System
+// Plus): the same channel layout, one frame builder and one preview decoder; they differ only in
+// their catalogue entry.
+class DotzTPar18ChProfile final : public CatalogueProfile {
+ public:
+  enum class Maker { ADJ, Eliminator };
+  explicit DotzTPar18ChProfile(Maker maker)
+      : CatalogueProfile(makeMetadata(maker == Maker::ADJ ? kAdjEntry : kEliminatorEntry,
+                                      {
+                                          "Ch 1–3: Par 1 COB (RGB)",
+                                          "Ch 4–6: Par 2 COB (RGB)",
+                                          "Ch 7–9: Par 3 COB (RGB)",
+                                          "Ch 10–12: Par 4 COB (RGB)",
+                                          "Ch 13: Master Dimmer (0–255)",
+                                          "Ch 14: Strobe / Flash (0–255)",
+                                          "Ch 15–18: Programs / Speed / Sound / Dim Curve (0)",
+                                      },
+                                      layout(maker == Maker::ADJ ? "cob" : "cob_plus"))) {}
 
-Universe DotzTPar18ChProfile::BuildDMXFrame(const SceneState& state) const { return buildDotzTPar18ChFrame(state); }
+  Universe BuildDMXFrame(const SceneState& state) const override { return buildDotzTPar18ChFrame(state); }
 
-BarPreview DotzTPar18ChProfile::DecodePreview(const Universe& universe, int startAddress, double, double, double,
-                                              double animPhase, double brightness) const {
-  return decodeDotzTPar18ChPreview(universe, startAddress, meta_.ID, animPhase, brightness);
+  BarPreview DecodePreview(const Universe& universe, int startAddress, double, double, double, double animPhase,
+                           double brightness) const override {
+    return decodeDotzTPar18ChPreview(universe, startAddress, meta_.ID, animPhase, brightness);
+  }
+};
+
+}  // namespace
+
+const FixtureProfile& adjDotzTParProfile() {
+  static const DotzTPar18ChProfile profile(DotzTPar18ChProfile::Maker::ADJ);
+  return profile;
+}
+
+const FixtureProfile& eliminatorDotzTParPlusProfile() {
+  static const DotzTPar18ChProfile profile(DotzTPar18ChProfile::Maker::Eliminator);
+  return profile;
 }
 
 }  // namespace vc::dmx::profiles

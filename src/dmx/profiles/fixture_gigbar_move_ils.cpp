@@ -1,4 +1,4 @@
-#include "dmx/profiles/fixture_gigbar_move_ils.h"
+#include "dmx/profiles/families.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +13,8 @@
 namespace vc::dmx::profiles {
 namespace {
 
+enum class Mode { Ch51, Ch50 };
+
 constexpr FixtureCapabilities kAllCapabilities{true, true, true, true, true, true};
 
 constexpr CatalogueEntry kEntry51{kGigbarMoveIlsID, "Chauvet DJ", "GigBAR Move + ILS (51-Ch)", "Default / Primary", 51,
@@ -20,7 +22,7 @@ constexpr CatalogueEntry kEntry51{kGigbarMoveIlsID, "Chauvet DJ", "GigBAR Move +
 constexpr CatalogueEntry kEntry50{kGigbarMoveIls50ID, "Chauvet DJ", "GigBAR Move + ILS (50-Ch)", "Earlier Firmware", 50,
                               "gigbar_move", "GigBAR 50", "CHAUVET DJ · GIGBAR MOVE + ILS", kAllCapabilities};
 
-std::vector<std::string> channelMap(GigbarMoveIlsProfile::Mode mode) {
+std::vector<std::string> channelMap(Mode mode) {
   std::vector<std::string> lines = {
       "Ch 1–7: Par 1 (RGBAW+UV + Strobe)",
       "Ch 8–14: Par 2 (RGBAW+UV + Strobe)",
@@ -28,7 +30,7 @@ std::vector<std::string> channelMap(GigbarMoveIlsProfile::Mode mode) {
       "Ch 21–26: Derby 2 (RGBW + Strobe + Rotation)",
       "Ch 27–31: 4x Flash White LEDs + Strobe Speed",
   };
-  if (mode == GigbarMoveIlsProfile::Mode::Ch51) {
+  if (mode == Mode::Ch51) {
     lines.insert(lines.end(), {
                                   "Ch 32–33: RGB Laser Color + Laser Patterns (0 when Lasers Off)",
                                   "Ch 34–42: Moving Head 1 (Pan/Fine/Tilt/Fine/Speed/Color/Gobo/Dim/Shutter)",
@@ -227,127 +229,146 @@ constexpr std::array<HeadColorName, 11> kHeadColors = {{
     {255, "#E879F9"},
 }};
 
-}  // namespace
+// Chauvet DJ GigBAR Move + ILS in its two channel modes: 51 channels (current firmware, the
+// default fixture) and 50 channels (earlier firmware: no laser pattern channel, heads one earlier).
+class GigbarMoveIlsProfile final : public CatalogueProfile {
+ public:
+  explicit GigbarMoveIlsProfile(Mode mode)
+      : CatalogueProfile(makeMetadata(mode == Mode::Ch51 ? kEntry51 : kEntry50, channelMap(mode), layout())),
+        mode_(mode),
+        channels_(mode == Mode::Ch51 ? 51 : 50),
+        head1_(mode == Mode::Ch51 ? 34 : 33) {}
 
-GigbarMoveIlsProfile::GigbarMoveIlsProfile(Mode mode)
-    : mode_(mode),
-      channels_(mode == Mode::Ch51 ? 51 : 50),
-      head1_(mode == Mode::Ch51 ? 34 : 33),
-      meta_(makeMetadata(mode == Mode::Ch51 ? kEntry51 : kEntry50, channelMap(mode), layout())) {}
+  Universe BuildDMXFrame(const SceneState& s) const override {
+    Universe u;
+    if (s.BlackoutActive) return u;
+    ChannelWindow w(u, clampStartAddress(s.StartAddress, channels_), channels_);
+    const Scene scene = sceneOf(s.ActiveScene);
 
-Universe GigbarMoveIlsProfile::BuildDMXFrame(const SceneState& s) const {
-  Universe u;
-  if (s.BlackoutActive) return u;
-  ChannelWindow w(u, clampStartAddress(s.StartAddress, channels_), channels_);
-  const Scene scene = sceneOf(s.ActiveScene);
+    // The pars' own strobe channels (7, 14) stay 0; this bar shows pars 1 and 2 of the state.
+    w.setRGBAWUV(1, s.ParRGBAWUV[0]);
+    w.setRGBAWUV(8, s.ParRGBAWUV[1]);
 
-  // The pars' own strobe channels (7, 14) stay 0; this bar shows pars 1 and 2 of the state.
-  w.setRGBAWUV(1, s.ParRGBAWUV[0]);
-  w.setRGBAWUV(8, s.ParRGBAWUV[1]);
+    w.set(15, {s.Derby1R, s.Derby1G, s.Derby1B, s.Derby1W, 0, s.Derby1Motor});
+    w.set(21, {s.Derby2R, s.Derby2G, s.Derby2B, s.Derby2W, 0, s.Derby2Motor});
 
-  w.set(15, {s.Derby1R, s.Derby1G, s.Derby1B, s.Derby1W, 0, s.Derby1Motor});
-  w.set(21, {s.Derby2R, s.Derby2G, s.Derby2B, s.Derby2W, 0, s.Derby2Motor});
-
-  const uint8_t strobeSpeed = clampByte(std::min<double>(s.StrobeRate, 250));
-  if (s.StrobeSolid) {
-    w.set(27, {255, 255, 255, 255, 0});
-  } else if (s.StrobeUseCells) {
-    w.set(27, {s.StrobeCells[0], s.StrobeCells[1], s.StrobeCells[2], s.StrobeCells[3], strobeSpeed});
-  } else if (s.StrobeRate != 0 && s.StrobeDim != 0) {
-    w.set(27, {s.StrobeDim, s.StrobeDim, s.StrobeDim, s.StrobeDim, strobeSpeed});
-  }
-
-  if (!s.LasersOff && !s.WhiteoutActive && s.MasterScale > 0) {
-    LaserValues laser = laserFor(scene, s);
-    w.set(32, laser.color);
-    if (mode_ == Mode::Ch51) w.set(33, laser.pattern);
-  }
-
-  const std::array<HeadValues, 2> heads = headsFor(scene, s);
-  for (size_t i = 0; i < heads.size(); ++i) {
-    const HeadValues& h = heads[i];
-    // Fine pan and tilt stay 0.
-    w.set(head1_ + 9 * static_cast<int>(i), {h.pan, 0, h.tilt, 0, h.speed, h.color, h.gobo, h.dimmer, h.shutter});
-  }
-  return u;
-}
-
-BarPreview GigbarMoveIlsProfile::DecodePreview(const Universe& universe, int startAddress, double derby1Angle,
-                                               double derby2Angle, double laserAngle, double animPhase,
-                                               double brightness) const {
-  BarPreview p;
-  p.ProfileID = meta_.ID;
-  p.Channels = channels_;
-  p.StartAddress = clampStartAddress(startAddress, channels_);
-  ChannelReader ch(universe, p.StartAddress, channels_);
-
-  p.Pars = {parPreview(ch.rgbawuv(1)), parPreview(ch.rgbawuv(8))};
-
-  const double derbyAngles[2] = {derby1Angle, derby2Angle};
-  for (int i = 0; i < 2; ++i) {
-    int base = 15 + 6 * i;
-    DerbyPreview d;
-    d.R = ch(base);
-    d.G = ch(base + 1);
-    d.B = ch(base + 2);
-    d.W = ch(base + 3);
-    d.Motor = ch(base + 5);
-    d.Intensity = std::max({d.R, d.G, d.B, d.W}) / 255.0;
-    d.Angle = derbyAngles[i];
-    p.Derbies.push_back(d);
-  }
-
-  const std::array<uint8_t, 4> cells = {ch(27), ch(28), ch(29), ch(30)};
-  const uint8_t level = *std::max_element(cells.begin(), cells.end());
-  const uint8_t speed = ch(31);
-  if (level != 0) {
-    if (speed != 0) {
-      p.Strobe = decodeStrobePreviewCells(level, speed, false, animPhase, brightness);
-    } else {
-      p.Strobe.Value = level;
-      p.Strobe.Cells = cells;
+    const uint8_t strobeSpeed = clampByte(std::min<double>(s.StrobeRate, 250));
+    if (s.StrobeSolid) {
+      w.set(27, {255, 255, 255, 255, 0});
+    } else if (s.StrobeUseCells) {
+      w.set(27, {s.StrobeCells[0], s.StrobeCells[1], s.StrobeCells[2], s.StrobeCells[3], strobeSpeed});
+    } else if (s.StrobeRate != 0 && s.StrobeDim != 0) {
+      w.set(27, {s.StrobeDim, s.StrobeDim, s.StrobeDim, s.StrobeDim, strobeSpeed});
     }
-  }
 
-  p.Laser.Color = ch(32);
-  p.Laser.Motor = mode_ == Mode::Ch51 ? ch(33) : 0;
-  p.Laser.Active = p.Laser.Color != 0;
-  p.Laser.Angle = laserAngle;
-  p.Laser.Phase = animPhase;
-  for (const LaserColorName& c : kLaserColors) {
-    if (p.Laser.Color <= c.upTo) {
-      p.Laser.ColorMode = c.mode;
-      p.Laser.ColorHex = c.hex;
-      break;
+    if (!s.LasersOff && !s.WhiteoutActive && s.MasterScale > 0) {
+      LaserValues laser = laserFor(scene, s);
+      w.set(32, laser.color);
+      if (mode_ == Mode::Ch51) w.set(33, laser.pattern);
     }
+
+    const std::array<HeadValues, 2> heads = headsFor(scene, s);
+    for (size_t i = 0; i < heads.size(); ++i) {
+      const HeadValues& h = heads[i];
+      // Fine pan and tilt stay 0.
+      w.set(head1_ + 9 * static_cast<int>(i), {h.pan, 0, h.tilt, 0, h.speed, h.color, h.gobo, h.dimmer, h.shutter});
+    }
+    return u;
   }
 
-  for (int i = 0; i < 2; ++i) {
-    int base = head1_ + 9 * i;
-    MovingHeadPreview m;
-    m.Pan = panTiltPosition(ch(base));
-    m.Tilt = panTiltPosition(ch(base + 2));
-    m.Intensity = ch(base + 8) > 3 ? ch(base + 7) / 255.0 : 0;
-    uint8_t color = ch(base + 5);
-    for (const HeadColorName& c : kHeadColors) {
-      if (color <= c.upTo) {
-        m.ColorHex = c.hex;
+  BarPreview DecodePreview(const Universe& universe, int startAddress, double derby1Angle, double derby2Angle,
+                           double laserAngle, double animPhase, double brightness) const override {
+    BarPreview p;
+    p.ProfileID = meta_.ID;
+    p.Channels = channels_;
+    p.StartAddress = clampStartAddress(startAddress, channels_);
+    ChannelReader ch(universe, p.StartAddress, channels_);
+
+    p.Pars = {parPreview(ch.rgbawuv(1)), parPreview(ch.rgbawuv(8))};
+
+    const double derbyAngles[2] = {derby1Angle, derby2Angle};
+    for (int i = 0; i < 2; ++i) {
+      int base = 15 + 6 * i;
+      DerbyPreview d;
+      d.R = ch(base);
+      d.G = ch(base + 1);
+      d.B = ch(base + 2);
+      d.W = ch(base + 3);
+      d.Motor = ch(base + 5);
+      d.Intensity = std::max({d.R, d.G, d.B, d.W}) / 255.0;
+      d.Angle = derbyAngles[i];
+      p.Derbies.push_back(d);
+    }
+
+    const std::array<uint8_t, 4> cells = {ch(27), ch(28), ch(29), ch(30)};
+    const uint8_t level = *std::max_element(cells.begin(), cells.end());
+    const uint8_t speed = ch(31);
+    if (level != 0) {
+      if (speed != 0) {
+        p.Strobe = decodeStrobePreviewCells(level, speed, false, animPhase, brightness);
+      } else {
+        p.Strobe.Value = level;
+        p.Strobe.Cells = cells;
+      }
+    }
+
+    p.Laser.Color = ch(32);
+    p.Laser.Motor = mode_ == Mode::Ch51 ? ch(33) : 0;
+    p.Laser.Active = p.Laser.Color != 0;
+    p.Laser.Angle = laserAngle;
+    p.Laser.Phase = animPhase;
+    for (const LaserColorName& c : kLaserColors) {
+      if (p.Laser.Color <= c.upTo) {
+        p.Laser.ColorMode = c.mode;
+        p.Laser.ColorHex = c.hex;
         break;
       }
     }
-    p.MovingHeads.push_back(m);
+
+    for (int i = 0; i < 2; ++i) {
+      int base = head1_ + 9 * i;
+      MovingHeadPreview m;
+      m.Pan = panTiltPosition(ch(base));
+      m.Tilt = panTiltPosition(ch(base + 2));
+      m.Intensity = ch(base + 8) > 3 ? ch(base + 7) / 255.0 : 0;
+      uint8_t color = ch(base + 5);
+      for (const HeadColorName& c : kHeadColors) {
+        if (color <= c.upTo) {
+          m.ColorHex = c.hex;
+          break;
+        }
+      }
+      p.MovingHeads.push_back(m);
+    }
+    return p;
   }
-  return p;
+
+  std::span<const int> LaserOffsets() const override {
+    if (mode_ == Mode::Ch51) return kLaser51;
+    return kLaser50;
+  }
+
+  std::span<const int> SnapOffsets() const override {
+    if (mode_ == Mode::Ch51) return kSnap51;
+    return kSnap50;
+  }
+
+ private:
+  Mode mode_;
+  int channels_;
+  int head1_;  // first channel of moving head 1; head 2 follows nine channels later
+};
+
+}  // namespace
+
+const FixtureProfile& gigbarMoveIls51Profile() {
+  static const GigbarMoveIlsProfile profile(Mode::Ch51);
+  return profile;
 }
 
-std::span<const int> GigbarMoveIlsProfile::LaserOffsets() const {
-  if (mode_ == Mode::Ch51) return kLaser51;
-  return kLaser50;
-}
-
-std::span<const int> GigbarMoveIlsProfile::SnapOffsets() const {
-  if (mode_ == Mode::Ch51) return kSnap51;
-  return kSnap50;
+const FixtureProfile& gigbarMoveIls50Profile() {
+  static const GigbarMoveIlsProfile profile(Mode::Ch50);
+  return profile;
 }
 
 }  // namespace vc::dmx::profiles

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dmx/color.h"
@@ -66,6 +68,20 @@ struct CatalogueEntry {
   std::string_view ShortName;
   std::string_view Silkscreen;
   FixtureCapabilities Capabilities;
+};
+
+// What every family's profile shares: its catalogue metadata, and no laser or snap channels
+// unless the family names some. Immutable once built, so any thread may call its methods.
+class CatalogueProfile : public FixtureProfile {
+ public:
+  const FixtureMetadata& Meta() const override { return meta_; }
+  std::span<const int> LaserOffsets() const override { return {}; }
+  std::span<const int> SnapOffsets() const override { return {}; }
+
+ protected:
+  explicit CatalogueProfile(FixtureMetadata meta) : meta_(std::move(meta)) {}
+
+  FixtureMetadata meta_;
 };
 
 // Any thread. The metadata record of an entry: display name brand + " — " + model, mode labels
