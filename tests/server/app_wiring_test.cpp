@@ -1,0 +1,277 @@
+// The control server bound to a real application core: a real player on a manual output, the
+// real lighting controller on a recording output, the snapshot built from them, and commands
+// posted through the real request handler.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/fakes.h"
+#include "app/lighting_adapter.h"
+#include "app/player_adapter.h"
+#include "app/wav_fixture.h"
+#include "audio/output_manual.h"
+#include "audio/player.h"
+#include "common/path_clean.h"
+#include "dmx/controller.h"
+#include "dmx/dmx_test_support.h"
+#include "server/app_actions.h"
+#include "server/route_table.h"
+#include "server/server_test_support.h"
+#include "server/snapshot_builder.h"
+#include "server/snapshot_encoding.h"
+
+namespace vc::server {
+namespace {
+
+using nlohmann::json;
+
+struct CoreWorld {
+  app::testing::ScratchDir dir;
+  vc::audio::ManualOutputFactory out;
+  TaskGroup playerTasks;
+  FifoWorker events;
+  vc::audio::Player player{out, playerTasks, events};
+  app::PlayerAdapter playerFace{player};
+  ManualClock clock;
+  vc::dmx::Controller lighting{clock, std::make_unique<vc::dmx::testing::RecordingOutput>()};
+  app::LightingAdapter lightsFace{lighting};
+  app::testing::FakeLauncher launcher;
+  TaskGroup appTasks;
+  app::AppState state{app::AppDeps{playerFace, lightsFace, nullptr, clock, launcher, nullptr, appTasks, Paths{}, {}, {}, {}}};
+
+  ~CoreWorld() {
+    player.Close();
+    events.drain();
+    playerTasks.join();
+    events.close();
+    appTasks.join();
+  }
+
+  std::string wav(const std::string& name, double seconds) {
+    const std::string p = dir.file(name + ".wav");
+    app::testing::writeToneWav(p, seconds);
+    return p;
+  }
+  void settle() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (playerTasks.running() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    events.drain();
+  }
+  json snapshot() { return json::parse(encodeStateSnapshot(BuildStateSnapshot(state))); }
+};
+
+const json& section(const json& state, std::string_view name) {
+  for (const auto& s : state["sections"])
+    if (s["name"] == name) return s;
+  static const json none;
+  ADD_FAILURE() << "no section " << name;
+  return none;
+}
+
+TEST(AppSnapshot, QueuePlayingTrackRemovedEntryAndNotice) {
+  CoreWorld w;
+  const std::string a = w.wav("A", 2), b = w.wav("B", 2), c = w.wav("C", 2);
+  ASSERT_EQ(w.state.LoadTracks({a, b, c}).added, 3);
+  ASSERT_TRUE(w.state.StartQueue());
+  w.settle();
+  ASSERT_TRUE(w.state.RemoveTrack(2));
+  // Removals are recorded for a project's sections; none is open here, so record one directly.
+  w.state.withLock([&](app::AppData& d) { d.addRemovedTrackLocked("Cocktail Hour", cleanPath(c)); });
+  w.state.withLock([](app::AppData& d) { d.setQueueNoticeLocked("Track list refreshed"); });
+  const std::string clip = w.wav("intro", 0.2);
+  ::utimensat(AT_FDCWD, clip.c_str(), std::array<timespec, 2>{{{1700000000, 0}, {1700000000, 5000000}}}.data(), 0);
+  w.state.withLock([&](app::AppData& d) {
+    d.Intros.resize(2);
+    d.Intros[0].ID = "grand entrance";
+    d.Intros[0].AudioPath = clip;
+    d.Intros[0].AudioUpdatedAt = 0;
+    d.Intros[1].ID = "gone";
+    d.Intros[1].AudioPath = w.dir.file("deleted.mp3");
+    d.Intros[1].AudioURL = "/stale";
+    d.Settings.ElevenLabsAPIKey = "   ";
+  });
+
+  json s = w.snapshot();
+  EXPECT_EQ(s["windowTitle"], "Vowcaster");
+  EXPECT_EQ(s["activeSection"], "Cocktail Hour");
+  EXPECT_EQ(s["playingSection"], "Cocktail Hour");
+  EXPECT_EQ(s["playingPath"], cleanPath(a));
+  EXPECT_EQ(s["playingIndex"], 0);
+  EXPECT_EQ(s["isLiveMode"], true);
+  EXPECT_EQ(s["autoRemovePlayed"], true);
+  EXPECT_EQ(s["queueNotice"], "Track list refreshed");
+  EXPECT_GE(s["queueNoticeSeq"].get<uint64_t>(), 1u);
+  ASSERT_EQ(s["sections"].size(), 9u);
+  EXPECT_EQ(s["sections"][0]["name"], "Pre-Ceremony");
+  const json& cocktail = section(s, "Cocktail Hour");
+  EXPECT_EQ(cocktail["trackCount"], 2);
+  EXPECT_EQ(cocktail["removedCount"], 1);
+  EXPECT_EQ(cocktail["transitionMode"], "1s Gap");
+  EXPECT_EQ(cocktail["autoPause"], false);
+  EXPECT_EQ(cocktail["sourceMode"], "local");
+  EXPECT_EQ(cocktail["spotifyRecommended"], true);
+  EXPECT_FALSE(cocktail.contains("spotifySubPlaylists"));
+  EXPECT_EQ(section(s, "Ceremony")["autoPause"], true);
+  EXPECT_EQ(section(s, "Dance Party")["transitionMode"], "Crossfade 6s");
+  EXPECT_EQ(section(s, "Ceremony")["spotifyRecommended"], false);
+  ASSERT_EQ(s["queue"].size(), 2u);
+  EXPECT_EQ(s["queue"][1]["title"], "B");
+  EXPECT_EQ(s["queue"][1]["sampleRate"], 44100);
+  EXPECT_EQ(s["audio"]["isPlaying"], true);
+  EXPECT_EQ(s["audio"]["currentPath"], cleanPath(a));
+  EXPECT_EQ(s["meter"]["source"], "app");
+  EXPECT_DOUBLE_EQ(s["meter"]["threshold"].get<double>(), 0.78);
+  // No Spotify controller: all zero.
+  EXPECT_EQ(s["spotify"]["installed"], false);
+  EXPECT_EQ(s["spotify"]["trackTitle"], "");
+  EXPECT_EQ(s["spotify"]["volumePercent"], 0);
+  const json& l = s["lighting"];
+  EXPECT_EQ(l["driverName"], "Recorder");
+  EXPECT_EQ(l["connected"], true);
+  EXPECT_EQ(l["scenes"], json({"Dinner / Warm", "Slow Dance", "Toasts / Introductions", "Dance — Groove",
+                                "Dance — Party", "UV Glow"}));
+  EXPECT_EQ(l["uplightColors"].size(), 8u);
+  EXPECT_EQ(l["availableFixtures"].size(), 10u);
+  EXPECT_EQ(l["fixtures"].size(), w.lighting.Fixtures().size());
+  EXPECT_EQ(l["uplightColor"], w.lighting.SettingsSnapshot().UplightColor);
+  EXPECT_FALSE(l.contains("uplightLive"));
+  EXPECT_FALSE(l.contains("soundQuietMode"));
+  EXPECT_EQ(s["sfxActive"], json({false, false, false, false, false, false}));
+  EXPECT_TRUE(s["houseSFX"].is_array());
+  // No project: inactive, empty texts, the controller's sync flag.
+  EXPECT_EQ(s["project"]["active"], false);
+  EXPECT_EQ(s["project"]["name"], "");
+  EXPECT_EQ(s["project"]["syncUplightColor"], w.lighting.SettingsSnapshot().SyncUplightToWedding);
+  EXPECT_EQ(s["recentProjects"], json::array());
+  const json& intro = s["introductions"];
+  EXPECT_EQ(intro["hasApiKey"], false);
+  EXPECT_FALSE(intro.contains("apiKey"));
+  EXPECT_EQ(intro["spacebarCooldown"], 5);
+  EXPECT_EQ(intro["currentSlide"], 0);
+  EXPECT_EQ(intro["playing"], false);
+  EXPECT_EQ(intro["items"][0]["audioReady"], true);
+  EXPECT_EQ(intro["items"][0]["audioUpdatedAt"], int64_t{1700000000005});
+  EXPECT_EQ(intro["items"][0]["audioUrl"], "/api/intros/audio?id=grand+entrance&t=1700000000005");
+  EXPECT_EQ(intro["items"][1]["audioReady"], false);
+  EXPECT_FALSE(intro["items"][1].contains("audioUrl") && intro["items"][1]["audioUrl"] != "");
+  EXPECT_EQ(intro["items"][1]["modified"], false);
+  // The refreshed facts exist only in the reply.
+  w.state.withLock([](app::AppData& d) {
+    EXPECT_EQ(d.Intros[0].AudioUpdatedAt, 0);
+    EXPECT_EQ(d.Intros[1].AudioURL, "/stale");
+  });
+
+  // Stopped: no playing path or index, though the playing section is remembered.
+  w.state.StopTrack();
+  w.settle();
+  s = w.snapshot();
+  EXPECT_EQ(s["playingPath"], "");
+  EXPECT_EQ(s["playingIndex"], -1);
+  EXPECT_EQ(s["audio"]["isPlaying"], false);
+}
+
+TEST(AppSnapshot, TVStateWithoutAScreenIsZeroWithLiveMeterValues) {
+  CoreWorld w;
+  ExitSlot exit;
+  Actions a = BindActions(w.state, exit);
+  const TVLiveState tv = a.TVSnapshot();
+  EXPECT_FALSE(tv.isPlaying);
+  EXPECT_EQ(tv.meterSource, "app");
+  EXPECT_EQ(tv.tv.Mode, "");
+  EXPECT_FALSE(a.TVGraphicPath);  // no Booth TV screen in this core
+}
+
+class AppHandler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temp_ = std::filesystem::temp_directory_path() / ("vc-app-handler-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(temp_);
+    actions_ = BindActions(w_.state, exit_);
+    ServerOptions o;
+    o.tempDir = temp_;
+    handler_ = std::make_unique<RequestHandler>(actions_, std::move(o), testing::kPort);
+  }
+  void TearDown() override {
+    handler_.reset();
+    std::filesystem::remove_all(temp_);
+  }
+  HttpResponse post(std::string target, std::string body) {
+    auto req = testing::request("POST", std::move(target));
+    StringBodyReader reader(std::move(body));
+    req.body = &reader;
+    HttpResponse r = handler_->handle(req);
+    w_.settle();
+    return r;
+  }
+  static json titles(const json& state) {
+    json t = json::array();
+    for (const auto& q : state["queue"]) t.push_back(q["title"]);
+    return t;
+  }
+
+  CoreWorld w_;
+  ExitSlot exit_;
+  Actions actions_;
+  std::filesystem::path temp_;
+  std::unique_ptr<RequestHandler> handler_;
+};
+
+TEST_F(AppHandler, EveryRequiredEntryIsBound) {
+  EXPECT_EQ(missingRequiredEntries(actions_), std::vector<std::string>{});
+  EXPECT_FALSE(actions_.ColorChartHTML.empty());
+  actions_.RequestExit();  // no server yet: nothing happens
+}
+
+TEST_F(AppHandler, CommandsReachTheCoreAndAnswerWithItsState) {
+  ASSERT_EQ(w_.state.LoadTracks({w_.wav("A", 2), w_.wav("B", 2), w_.wav("C", 2)}).added, 3);
+
+  HttpResponse r = post("/api/play", R"({"index":0})");
+  ASSERT_EQ(r.status, 200) << r.body;
+  json s = json::parse(r.body);
+  EXPECT_EQ(s["playingIndex"], 0);
+  EXPECT_EQ(s["audio"]["currentTrack"], "A");
+
+  r = post("/api/move", R"({"index":2,"delta":-1})");
+  ASSERT_EQ(r.status, 200);
+  s = json::parse(r.body);
+  EXPECT_EQ(titles(s), json({"A", "C", "B"}));
+
+  // The core refuses to remove the playing entry: the route still answers with the state.
+  r = post("/api/remove", R"({"index":0})");
+  ASSERT_EQ(r.status, 200);
+  s = json::parse(r.body);
+  EXPECT_EQ(titles(s), json({"A", "C", "B"}));
+  EXPECT_EQ(s["statusMessage"], "Cannot remove currently playing song");
+
+  r = post("/api/remove", R"({"index":1})");
+  s = json::parse(r.body);
+  EXPECT_EQ(titles(s), json({"A", "B"}));
+  EXPECT_EQ(s["playingIndex"], 0);
+  EXPECT_EQ(section(s, "Cocktail Hour")["trackCount"], 2);
+
+  r = post("/api/play", R"({"index":99})");
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(r.body, "{\"error\":\"track index out of range\"}\n");
+
+  r = post("/api/section", R"({"section":"Dinner"})");
+  s = json::parse(r.body);
+  EXPECT_EQ(s["activeSection"], "Dinner");
+  EXPECT_EQ(s["queue"], json::array());
+  EXPECT_EQ(s["playingSection"], "Cocktail Hour");
+  EXPECT_EQ(s["playingPath"], cleanPath(w_.dir.file("A.wav")));
+
+  r = post("/api/dmx/brightness", R"({"brightness":40})");
+  EXPECT_EQ(json::parse(r.body)["lighting"]["masterBrightness"], 40);
+
+  r = handler_->handle(testing::request("GET", "/api/tv/state"));
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(json::parse(r.body)["isPlaying"], true);
+}
+
+}  // namespace
+}  // namespace vc::server
