@@ -116,29 +116,15 @@ bool Controller::soundSamplingLocked() const {
 
 bool Controller::ApplyWeddingScene(std::string_view name) {
   std::lock_guard lock(mu_);
-  time_point now = clock_.now();
-  if (equalFoldAscii(trimSpace(name), "Blackout")) {
-    freezeActive_ = false;
-    blackoutActive_ = true;
-    whiteoutActive_ = false;
-    lastTick_ = now;
-    renderFrameLocked(now, true);
-    return true;
-  }
-  std::string scene = NormalizeScene(name);
-  if (scene.empty()) return false;
-  freezeActive_ = false;
-  if (scene == kSceneSound && ActiveScene_ != kSceneSound) sound_.reset(now);
-  ActiveScene_ = scene;
-  blackoutActive_ = false;
-  whiteoutActive_ = false;  // the deadline is left as it was
-  lastTick_ = now;
-  renderFrameLocked(now, true);
-  return true;
+  return applyWeddingSceneLocked(name, false);
 }
 
 bool Controller::ApplyWeddingSceneWithDefaults(std::string_view name) {
   std::lock_guard lock(mu_);
+  return applyWeddingSceneLocked(name, true);
+}
+
+bool Controller::applyWeddingSceneLocked(std::string_view name, bool withDefaults) {
   time_point now = clock_.now();
   if (equalFoldAscii(trimSpace(name), "Blackout")) {
     freezeActive_ = false;
@@ -153,11 +139,13 @@ bool Controller::ApplyWeddingSceneWithDefaults(std::string_view name) {
   freezeActive_ = false;
   if (scene == kSceneSound && ActiveScene_ != kSceneSound) sound_.reset(now);
   ActiveScene_ = scene;
-  SceneControls controls = DefaultSceneControls(scene);
-  MasterBrightness_ = controls.Brightness;
-  Speed_ = controls.Speed;
+  if (withDefaults) {
+    SceneControls controls = DefaultSceneControls(scene);
+    MasterBrightness_ = controls.Brightness;
+    Speed_ = controls.Speed;
+  }
   blackoutActive_ = false;
-  whiteoutActive_ = false;
+  whiteoutActive_ = false;  // the deadline is left as it was
   lastTick_ = now;
   renderFrameLocked(now, true);
   return true;

@@ -120,6 +120,9 @@ class Controller {
   void installFixturesLocked(std::vector<FixtureConfig> list, time_point now);
   const std::vector<FixtureConfig>& effectiveFixturesLocked() const;
   bool soundSamplingLocked() const;
+  // Blackout, or the named scene (with its default brightness and speed when asked); false for an
+  // unknown name.
+  bool applyWeddingSceneLocked(std::string_view name, bool withDefaults);
   LivePreview livePreviewLocked(time_point now);
   void sendLocked(const Universe& frame);
 
