@@ -233,6 +233,11 @@ class Player {
   double elapsedSecLocked() const;
   void closeAllDecksLocked();
   void resetTransitionStateLocked();
+  // player_transport.cpp
+  // No player lock held. Opens path for deck A outside the lock; fails on an empty path or a closed player.
+  Result<std::unique_ptr<pcmDeck>> openTrackDeck(const std::string& path);
+  // Closes every deck and makes deck the current track, playing or cued paused.
+  void installDeckALocked(std::unique_ptr<pcmDeck> deck, const std::string& path, bool playing);
   // player_transitions.cpp
   void clearIntroStandbyLocked();
   void startIntroStandbyPreCueLocked();
@@ -250,6 +255,9 @@ class Player {
   void finishSmartFadeAdvanceLocked();
   void finishFadeHoldLocked(bool closeDeckA);
   VoidResult startFadeInLocked(double seconds);
+  // Starts a hold or announcement fade over totalFrames, ending any fade-in; false (nothing
+  // started) while nothing plays or a manual fade runs.
+  bool startManualFadeLocked(double totalFrames, bool hold, bool smart);
   void cancelManualFadeLocked();
   void applyEnvelopesLocked(double& left, double& right);
   // player_mixer.cpp

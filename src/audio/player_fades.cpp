@@ -28,31 +28,29 @@ void Player::FadeOutAndStop(double seconds) {
 void Player::FadeAndHold(double seconds) {
   seconds = finiteOrZero(seconds);
   Lock lk(mu);
-  if (!isPlaying || (!deckA && !deckB) || manualFadeActive) return;
-  fadeInActive = false;
-  fadeInPos = fadeInTotal = 0;
-  fadePaused = false;
-  manualFadeActive = true;
-  manualFadeHold = true;
-  manualFadeSmart = false;
-  manualFadePos = 0;
-  manualFadeTotal = static_cast<double>(fadeFramesRounded(seconds <= 0 ? kFadeHoldDefaultSec : seconds));
-  clearIntroStandbyLocked();
+  const double total = static_cast<double>(fadeFramesRounded(seconds <= 0 ? kFadeHoldDefaultSec : seconds));
+  if (startManualFadeLocked(total, /*hold=*/true, /*smart=*/false)) clearIntroStandbyLocked();
 }
 
 void Player::AnnouncementFadeOut(double seconds) {
   seconds = finiteOrZero(seconds);
   Lock lk(mu);
-  if (!isPlaying || (!deckA && !deckB) || manualFadeActive) return;
+  const double total =
+      static_cast<double>(fadeFramesTruncated(seconds <= 0 ? kAnnouncementFadeDefaultSec : seconds));
+  startManualFadeLocked(total, /*hold=*/false, /*smart=*/true);
+}
+
+bool Player::startManualFadeLocked(double totalFrames, bool hold, bool smart) {
+  if (!isPlaying || (!deckA && !deckB) || manualFadeActive) return false;
   fadeInActive = false;
   fadeInPos = fadeInTotal = 0;
   fadePaused = false;
   manualFadeActive = true;
-  manualFadeSmart = true;
-  manualFadeHold = false;
+  manualFadeHold = hold;
+  manualFadeSmart = smart;
   manualFadePos = 0;
-  manualFadeTotal =
-      static_cast<double>(fadeFramesTruncated(seconds <= 0 ? kAnnouncementFadeDefaultSec : seconds));
+  manualFadeTotal = totalFrames;
+  return true;
 }
 
 VoidResult Player::FadeInResume(double seconds) {

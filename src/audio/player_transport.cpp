@@ -8,13 +8,29 @@
 
 namespace vc::audio {
 
-VoidResult Player::loadDeckA(const std::string& path, bool openOutput) {
+Result<std::unique_ptr<pcmDeck>> Player::openTrackDeck(const std::string& path) {
   if (path.empty()) return fail(kErrEmptyTrackPath);
   {
     Lock lk(mu);
     if (closed) return fail(kErrPlayerClosed);
   }
-  auto opened = openPCMDeckCustom(path, titleFromPath(path), false, false, 0);
+  return openPCMDeckCustom(path, titleFromPath(path), false, false, 0);
+}
+
+void Player::installDeckALocked(std::unique_ptr<pcmDeck> deck, const std::string& path, bool playing) {
+  closeAllDecksLocked();
+  ++gen;
+  deckA = std::move(deck);
+  currentPath = path;
+  currentTitle = deckA->title;
+  durationSec = deckA->durationSec;
+  isPlaying = playing;
+  isPaused = !playing;
+  resetTransitionStateLocked();
+}
+
+VoidResult Player::loadDeckA(const std::string& path, bool openOutput) {
+  auto opened = openTrackDeck(path);
   if (!opened) return std::unexpected(opened.error());
   std::unique_ptr<pcmDeck> deck = std::move(*opened);
 
@@ -29,26 +45,13 @@ VoidResult Player::loadDeckA(const std::string& path, bool openOutput) {
       return r;
     }
   }
-  closeAllDecksLocked();
-  ++gen;
-  deckA = std::move(deck);
-  currentPath = path;
-  currentTitle = deckA->title;
-  durationSec = deckA->durationSec;
-  isPlaying = true;
-  isPaused = false;
-  resetTransitionStateLocked();
+  installDeckALocked(std::move(deck), path, true);
   if (mode == TransitionMode::IntroLoop) startIntroStandbyPreCueLocked();
   return {};
 }
 
 VoidResult Player::loadDeckAPaused(const std::string& path, bool onlyIfIdle) {
-  if (path.empty()) return fail(kErrEmptyTrackPath);
-  {
-    Lock lk(mu);
-    if (closed) return fail(kErrPlayerClosed);
-  }
-  auto opened = openPCMDeckCustom(path, titleFromPath(path), false, false, 0);
+  auto opened = openTrackDeck(path);
   if (!opened) return std::unexpected(opened.error());
   std::unique_ptr<pcmDeck> deck = std::move(*opened);
 
@@ -61,15 +64,7 @@ VoidResult Player::loadDeckAPaused(const std::string& path, bool onlyIfIdle) {
     deck->close();
     return {};
   }
-  closeAllDecksLocked();
-  ++gen;
-  deckA = std::move(deck);
-  currentPath = path;
-  currentTitle = deckA->title;
-  durationSec = deckA->durationSec;
-  isPlaying = false;
-  isPaused = true;
-  resetTransitionStateLocked();
+  installDeckALocked(std::move(deck), path, false);
   return {};
 }
 
