@@ -133,6 +133,19 @@ Frames ramp(Frames f, double from, double to) {
   return f;
 }
 
+Frames drain(PcmSource& src, size_t readBytes) {
+  Frames out;
+  std::vector<uint8_t> buf(readBytes);
+  for (;;) {
+    ReadResult r = src.Read(buf);
+    size_t old = out.size();
+    out.resize(old + r.bytes / 2);
+    std::memcpy(out.data() + old, buf.data(), r.bytes / 2 * 2);
+    if (r.eof() || r.failed()) break;
+  }
+  return out;
+}
+
 std::vector<uint8_t> makeWavBytes(const Frames& stereo, const WavLayout& l) {
   const int bytesPerSample = l.bits / 8;
   std::vector<uint8_t> fmt;

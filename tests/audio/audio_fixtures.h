@@ -25,6 +25,9 @@ Frames concat(const Frames& a, const Frames& b);
 // Multiplies every frame by a linear ramp from `from` to `to` over the whole signal.
 Frames ramp(Frames f, double from, double to);
 
+// Decodes everything a PCM source delivers, readBytes at a time.
+Frames drain(PcmSource& src, size_t readBytes = 4000);
+
 // A PCM source over frames held in memory (any nominal rate), for decks and resamplers in tests.
 // lengthKnown = false reports a length of 0, as a stream without length information does.
 class FramesSource final : public PcmSource {

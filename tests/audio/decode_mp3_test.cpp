@@ -12,20 +12,11 @@
 namespace vc::audio {
 namespace {
 
+using testing::drain;
 using testing::Frames;
 
-Frames drain(PcmSource& src) {
-  Frames out;
-  std::vector<uint8_t> buf(16384);
-  for (;;) {
-    ReadResult r = src.Read(buf);
-    size_t old = out.size();
-    out.resize(old + r.bytes / 2);
-    std::memcpy(out.data() + old, buf.data(), r.bytes / 2 * 2);
-    if (r.eof() || r.failed()) break;
-  }
-  return out;
-}
+// The MP3 decoder is read in its usual large chunks.
+constexpr size_t kReadBytes = 16384;
 
 // MP3s are made once per test binary run, in one temporary folder.
 class Mp3Test : public ::testing::Test {
@@ -78,7 +69,7 @@ TEST_F(Mp3Test, LengthMatchesWhatIsDecoded) {
     auto opened = openTrackDecoder(path);
     ASSERT_TRUE(opened) << opened.error().message();
     int64_t length = opened->decoder->Length();
-    Frames all = drain(*opened->decoder);
+    Frames all = drain(*opened->decoder, kReadBytes);
     EXPECT_EQ(static_cast<int64_t>(all.size()) * 2, length) << path;
   }
 }
@@ -86,7 +77,7 @@ TEST_F(Mp3Test, LengthMatchesWhatIsDecoded) {
 TEST_F(Mp3Test, MonoIsDeliveredAsEqualStereoChannels) {
   auto opened = openTrackDecoder(*mono48_);
   ASSERT_TRUE(opened);
-  Frames all = drain(*opened->decoder);
+  Frames all = drain(*opened->decoder, kReadBytes);
   ASSERT_GT(all.size(), 2000u);
   int16_t peak = 0;
   for (size_t i = 0; i < all.size(); i += 2) {
@@ -99,7 +90,7 @@ TEST_F(Mp3Test, MonoIsDeliveredAsEqualStereoChannels) {
 TEST_F(Mp3Test, SeekByDecodedByteOffsetIsSampleAccurate) {
   auto whole = openTrackDecoder(*stereo44_);
   ASSERT_TRUE(whole);
-  Frames all = drain(*whole->decoder);
+  Frames all = drain(*whole->decoder, kReadBytes);
 
   auto opened = openTrackDecoder(*stereo44_);
   ASSERT_TRUE(opened);
@@ -132,7 +123,7 @@ TEST_F(Mp3Test, SeekByDecodedByteOffsetIsSampleAccurate) {
 TEST_F(Mp3Test, DeckOpenedAtASecondStartsThere) {
   auto whole = openTrackDecoder(*stereo44_);
   ASSERT_TRUE(whole);
-  Frames all = drain(*whole->decoder);
+  Frames all = drain(*whole->decoder, kReadBytes);
   auto d = openPCMDeckCustom(*stereo44_, "Tone Stereo", false, false, 1.0);
   ASSERT_TRUE(d) << d.error().message();
   EXPECT_NEAR((*d)->durationSec, 3.0, 0.001);
@@ -154,7 +145,7 @@ TEST_F(Mp3Test, BytesInMemoryDecodeLikeTheFile) {
   auto opened = openTrackDecoder(*stereo44_);
   ASSERT_TRUE(opened);
   EXPECT_EQ((*d)->Length(), opened->decoder->Length());
-  EXPECT_EQ(drain(**d), drain(*opened->decoder));
+  EXPECT_EQ(drain(**d, kReadBytes), drain(*opened->decoder, kReadBytes));
 }
 
 TEST_F(Mp3Test, LargeTagWithPictureIsSkipped) {
@@ -172,7 +163,7 @@ TEST_F(Mp3Test, LargeTagWithPictureIsSkipped) {
   EXPECT_NEAR(t->DurationSec, 1.0, 0.001);
   auto opened = openTrackDecoder(*mp3);
   ASSERT_TRUE(opened);
-  EXPECT_EQ(static_cast<int64_t>(drain(*opened->decoder).size()) * 2, opened->decoder->Length());
+  EXPECT_EQ(static_cast<int64_t>(drain(*opened->decoder, kReadBytes).size()) * 2, opened->decoder->Length());
 }
 
 TEST(Mp3ErrorTest, UndecodableFileIsWrappedWithItsName) {

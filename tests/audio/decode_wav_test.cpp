@@ -12,22 +12,9 @@ namespace vc::audio {
 namespace {
 
 using namespace std::literals;
+using testing::drain;
 using testing::Frames;
 using testing::WavLayout;
-
-// Decodes everything a PCM source delivers, in small reads.
-Frames drain(PcmSource& src, size_t readBytes = 4000) {
-  Frames out;
-  std::vector<uint8_t> buf(readBytes);
-  for (;;) {
-    ReadResult r = src.Read(buf);
-    size_t old = out.size();
-    out.resize(old + r.bytes / 2);
-    std::memcpy(out.data() + old, buf.data(), r.bytes / 2 * 2);
-    if (r.eof() || r.failed()) break;
-  }
-  return out;
-}
 
 // A stereo signal whose every sample is different, so order and channel mix-ups show.
 Frames counting(size_t frames) {

@@ -14,6 +14,16 @@ namespace {
 
 using Kinds = std::vector<std::string>;
 
+// Queues tracks with the provider at the second, sets the transition mode (and the crossfade
+// length, when given) and plays the first from its start.
+VoidResult playQueue(PlayerHarness& h, const std::vector<std::string>& tracks, std::string_view mode,
+                     int crossfadeSeconds = 0) {
+  h.provideQueue(tracks, 1);
+  h.player->SetTransitionMode(mode);
+  if (crossfadeSeconds > 0) h.player->SetCrossfadeSeconds(crossfadeSeconds);
+  return h.player->loadDeckA(tracks.front(), true);
+}
+
 TEST(PlayerTransitions, AutoPausePlaysTrailingSilenceThenPausesWithoutAskingForMore) {
   PlayerHarness h;
   const std::string t1 = h.track("one", concat(level(sec(1), 4000), silence(sec(0.5))));
@@ -44,9 +54,7 @@ TEST(PlayerTransitions, OneSecondGapTapersHardEndingsAndPausesOneSecond) {
   const std::string a = h.track("a", level(sec(4), 4000));
   const std::string b = h.track("b", level(sec(4), 8000));
   const std::string c = h.track("c", level(sec(4), 12000));
-  h.provideQueue({a, b, c}, 1);
-  h.player->SetTransitionMode("1s Gap");
-  ASSERT_TRUE(h.player->loadDeckA(a, true));
+  ASSERT_TRUE(playQueue(h, {a, b, c}, "1s Gap"));
   h.pump(sec(3 * 4 + 2 + 0.5));
 
   const auto ev = h.events_();
@@ -79,9 +87,7 @@ TEST(PlayerTransitions, OneSecondGapLeavesARecordedFadeOutAlone) {
   PlayerHarness h;
   const std::string a = h.track("a", concat(level(sec(5), 8000), ramp(level(sec(3), 8000), 1, 0)));
   const std::string b = h.track("b", level(sec(1), 4000));
-  h.provideQueue({a, b}, 1);
-  h.player->SetTransitionMode("1s Gap");
-  ASSERT_TRUE(h.player->loadDeckA(a, true));
+  ASSERT_TRUE(playQueue(h, {a, b}, "1s Gap"));
   h.pump(sec(7));
   // Half way down the recorded fade the level is the recording's own (a taper would halve it).
   EXPECT_NEAR(h.leftAt(sec(6.5)), 4000, 10);
@@ -92,11 +98,8 @@ TEST(PlayerTransitions, CrossfadeOverlapsWithTheFullEnergyLaw) {
   const std::string a = h.track("a", level(sec(8), 4000));
   const std::string b = h.track("b", level(sec(8), 8000));
   const std::string c = h.track("c", level(sec(8), 12000));
-  h.provideQueue({a, b, c}, 1);
-  h.player->SetTransitionMode("Crossfade");
-  h.player->SetCrossfadeSeconds(3);
+  ASSERT_TRUE(playQueue(h, {a, b, c}, "Crossfade", 3));
   EXPECT_EQ(h.player->Status().TransitionMode, "Crossfade 3s");
-  ASSERT_TRUE(h.player->loadDeckA(a, true));
   h.pump(sec(8 + 5 + 5 + 0.5));
 
   const auto ev = h.events_();
@@ -125,10 +128,7 @@ TEST(PlayerTransitions, LongerCrossfadeSetLateStartsAtOnceOverWhatIsLeft) {
   PlayerHarness h;
   const std::string a = h.track("a", level(sec(10), 4000));
   const std::string b = h.track("b", level(sec(20), 8000));
-  h.provideQueue({a, b}, 1);
-  h.player->SetTransitionMode("Crossfade");
-  h.player->SetCrossfadeSeconds(3);
-  ASSERT_TRUE(h.player->loadDeckA(a, true));
+  ASSERT_TRUE(playQueue(h, {a, b}, "Crossfade", 3));
   h.pump(sec(5));
   EXPECT_FALSE(h.player->Status().IsCrossfading);
   h.player->SetCrossfadeSeconds(12);
@@ -148,10 +148,7 @@ TEST(PlayerTransitions, CrossfadeWaitsForTrailingSilenceTrimWithTheFullLengthTop
   PlayerHarness h;
   const std::string a = h.track("a", concat(level(sec(17), 4000), silence(sec(3))));
   const std::string b = h.track("b", level(sec(20), 8000));
-  h.provideQueue({a, b}, 1);
-  h.player->SetTransitionMode("Crossfade 12s");
-  h.player->SetCrossfadeSeconds(12);
-  ASSERT_TRUE(h.player->loadDeckA(a, true));
+  ASSERT_TRUE(playQueue(h, {a, b}, "Crossfade 12s", 12));
 
   const size_t trimmedEnd = sec(17) - 1 + 1765;  // last audible frame + the 40 ms pad
   const size_t start = trimmedEnd - sec(12);
@@ -174,9 +171,7 @@ TEST(PlayerTransitions, IntroLoopHandsOverEarlyToTheStandbyDeckStartedPartWayIn)
   const std::string a = h.track("a", concat(level(sec(2), 500), level(sec(8), 4000)));
   const std::string b = h.track("b", concat(level(sec(2), 500), level(sec(8), 8000)));
   const std::string c = h.track("c", concat(level(sec(2), 500), level(sec(8), 12000)));
-  h.provideQueue({a, b, c}, 1);
-  h.player->SetTransitionMode("Intro Loop");
-  ASSERT_TRUE(h.player->loadDeckA(a, true));
+  ASSERT_TRUE(playQueue(h, {a, b, c}, "Intro Loop"));
   h.pump(sec(22));
 
   const auto ev = h.events_();
@@ -224,10 +219,7 @@ TEST(PlayerTransitions, FadeAndHoldOverACrossfadeReportsTheIncomingTrack) {
   PlayerHarness h;
   const std::string a = h.track("a", level(sec(8), 4000));
   const std::string b = h.track("b", level(sec(8), 8000));
-  h.provideQueue({a, b}, 1);
-  h.player->SetTransitionMode("Crossfade");
-  h.player->SetCrossfadeSeconds(3);
-  ASSERT_TRUE(h.player->loadDeckA(a, true));
+  ASSERT_TRUE(playQueue(h, {a, b}, "Crossfade", 3));
   h.pump(sec(5.5));
   ASSERT_TRUE(h.player->Status().IsCrossfading);
   h.player->FadeAndHold(5);
@@ -257,10 +249,7 @@ TEST(PlayerTransitions, FadeOutAndStopOverACrossfadeEndsOnTheIncomingTrack) {
   PlayerHarness h;
   const std::string a = h.track("a", level(sec(8), 4000));
   const std::string b = h.track("b", level(sec(8), 8000));
-  h.provideQueue({a, b}, 1);
-  h.player->SetTransitionMode("Crossfade");
-  h.player->SetCrossfadeSeconds(3);
-  ASSERT_TRUE(h.player->loadDeckA(a, true));
+  ASSERT_TRUE(playQueue(h, {a, b}, "Crossfade", 3));
   h.pump(sec(5.5));
   h.player->FadeOutAndStop(5);
   h.pump(sec(6));
