@@ -12,7 +12,7 @@ namespace vc::app {
 
 namespace {
 
-ProjectSnapshot projectOf(const WeddingProject& p) {
+ProjectInfo projectOf(const WeddingProject& p) {
   return {.active = true,
           .name = p.Name,
           .weddingDate = p.WeddingDate,

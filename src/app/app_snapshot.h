@@ -24,7 +24,8 @@ struct SectionSnapshot {
   bool spotifyRecommended = false;
 };
 
-struct ProjectSnapshot {
+// The open project as the console shows it ("active" false and empty texts without one).
+struct ProjectInfo {
   bool active = false;
   std::string name, weddingDate, slug, rootDir, projectFile;
   std::string primaryColorHex, primaryColorLabel, secondaryColorHex, secondaryColorLabel;
@@ -53,7 +54,7 @@ struct SnapshotCopy {
   std::vector<Track> queue;
   int64_t currentIndex = -1;
   std::vector<SectionSnapshot> sections;
-  ProjectSnapshot project;
+  ProjectInfo project;
   std::vector<RecentProjectEntry> recentProjects;
   std::optional<LightingSnapshot> lighting;
   std::vector<SFXSlotConfig> sfxSlots;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app_snapshot.h"
 #include "app/wedding_setup.h"
 #include "server/records_engine.h"
 
@@ -82,19 +83,8 @@ struct IntroState {
   std::string generateProgress;   // omitted when empty
 };
 
-struct ProjectInfo {
-  bool active = false;
-  std::string name;
-  std::string weddingDate;
-  std::string slug;
-  std::string rootDir;
-  std::string projectFile;
-  std::string primaryColorHex;
-  std::string primaryColorLabel;
-  std::string secondaryColorHex;
-  std::string secondaryColorLabel;
-  bool syncUplightColor = false;
-};
+// The open wedding project: the core's record, written by the server.
+using ProjectInfo = vc::app::ProjectInfo;
 
 struct RecentProject {
   std::string name;

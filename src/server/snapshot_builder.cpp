@@ -90,20 +90,6 @@ LightingStatus lightingRecord(app::LightingSnapshot&& l) {
   return r;
 }
 
-ProjectInfo projectRecord(app::ProjectSnapshot&& p) {
-  return {.active = p.active,
-          .name = std::move(p.name),
-          .weddingDate = std::move(p.weddingDate),
-          .slug = std::move(p.slug),
-          .rootDir = std::move(p.rootDir),
-          .projectFile = std::move(p.projectFile),
-          .primaryColorHex = std::move(p.primaryColorHex),
-          .primaryColorLabel = std::move(p.primaryColorLabel),
-          .secondaryColorHex = std::move(p.secondaryColorHex),
-          .secondaryColorLabel = std::move(p.secondaryColorLabel),
-          .syncUplightColor = p.syncUplightColor};
-}
-
 MeterStatus meterRecord(const app::MeterTelemetry& m) {
   return {.source = m.source, .threshold = m.threshold, .level = m.level, .peak = m.peak, .bass = m.bass};
 }
@@ -207,7 +193,7 @@ StateSnapshot BuildStateSnapshot(app::AppState& app) {
   intro.spacebarCooldown = c.spacebarCooldown;
   intro.introBoostDb = c.introBoostDb;
   // The MC run and voice generation are idle: slide 0, nothing playing or generating.
-  s.project = projectRecord(std::move(c.project));
+  s.project = std::move(c.project);
   s.recentProjects.emplace();
   s.recentProjects->reserve(c.recentProjects.size());
   for (auto& e : c.recentProjects) s.recentProjects->push_back({std::move(e.Name), std::move(e.Path)});
