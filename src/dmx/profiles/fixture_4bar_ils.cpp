@@ -48,10 +48,7 @@ class FourBarIlsProfile final : public CatalogueProfile {
 
   BarPreview DecodePreview(const Universe& universe, int startAddress, double, double, double, double animPhase,
                            double brightness) const override {
-    BarPreview p;
-    p.ProfileID = meta_.ID;
-    p.Channels = kChannels;
-    p.StartAddress = clampStartAddress(startAddress, kChannels);
+    BarPreview p = emptyPreview(meta_.ID, kChannels, startAddress);
     ChannelReader ch(universe, p.StartAddress, kChannels);
     const double scale = dimmerScale(ch(kDimmer));
     for (int i = 0; i < 4; ++i) {

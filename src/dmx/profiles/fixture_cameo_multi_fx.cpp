@@ -59,10 +59,7 @@ class CameoMultiFXBarProfile final : public CatalogueProfile {
 
   BarPreview DecodePreview(const Universe& universe, int startAddress, double derby1Angle, double derby2Angle, double,
                            double animPhase, double brightness) const override {
-    BarPreview p;
-    p.ProfileID = meta_.ID;
-    p.Channels = kChannels;
-    p.StartAddress = clampStartAddress(startAddress, kChannels);
+    BarPreview p = emptyPreview(meta_.ID, kChannels, startAddress);
     ChannelReader ch(universe, p.StartAddress, kChannels);
     const double scale = dimmerScale(ch(kDimmer));
     for (int i = 0; i < kPars; ++i) p.Pars.push_back(parPreview(ch.rgbawuv(1 + 6 * i), scale));

@@ -41,10 +41,7 @@ Universe buildDotzTPar18ChFrame(const SceneState& s) {
 // The preview of either system, carrying the given profile id.
 BarPreview decodeDotzTPar18ChPreview(const Universe& universe, int startAddress, std::string_view profileID,
                                      double animPhase, double brightness) {
-  BarPreview p;
-  p.ProfileID = profileID;
-  p.Channels = kChannels;
-  p.StartAddress = clampStartAddress(startAddress, kChannels);
+  BarPreview p = emptyPreview(profileID, kChannels, startAddress);
   ChannelReader ch(universe, p.StartAddress, kChannels);
   const double scale = dimmerScale(ch(kDimmer));
   for (int i = 0; i < kPars; ++i) {

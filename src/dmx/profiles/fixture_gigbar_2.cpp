@@ -15,11 +15,6 @@ constexpr CatalogueEntry kEntry{kGigbar2ID, "Chauvet DJ", "GigBAR 2", "", kChann
 constexpr std::array<int, 1> kSnap = {18};      // laser colour
 constexpr std::array<int, 2> kLaser = {18, 19};  // laser colour and motor
 
-struct LaserColorName {
-  int upTo;
-  const char* mode;
-  const char* hex;
-};
 constexpr std::array<LaserColorName, 7> kLaserColors = {{
     {4, "off", "#1F2736"},
     {49, "red", "#FF3246"},
@@ -99,10 +94,7 @@ class Gigbar2Profile final : public CatalogueProfile {
 
   BarPreview DecodePreview(const Universe& universe, int startAddress, double derby1Angle, double derby2Angle,
                            double laserAngle, double animPhase, double brightness) const override {
-    BarPreview p;
-    p.ProfileID = meta_.ID;
-    p.Channels = kChannels;
-    p.StartAddress = clampStartAddress(startAddress, kChannels);
+    BarPreview p = emptyPreview(meta_.ID, kChannels, startAddress);
     ChannelReader ch(universe, p.StartAddress, kChannels);
 
     for (int i = 0; i < 2; ++i) {
@@ -114,18 +106,7 @@ class Gigbar2Profile final : public CatalogueProfile {
                  rgbDerbyPreview(ch(15), ch(16), ch(17), ch(18), derby2Angle)};
     p.Strobe = decodeStrobePreviewCells(ch(21), ch(23), ch(21) >= 250 && ch(23) == 0, animPhase, brightness);
 
-    p.Laser.Color = ch(19);
-    p.Laser.Motor = ch(20);
-    p.Laser.Active = p.Laser.Color >= 5;
-    p.Laser.Angle = laserAngle;
-    p.Laser.Phase = animPhase;
-    for (const LaserColorName& c : kLaserColors) {
-      if (p.Laser.Color <= c.upTo) {
-        p.Laser.ColorMode = c.mode;
-        p.Laser.ColorHex = c.hex;
-        break;
-      }
-    }
+    p.Laser = laserPreview(ch(19), ch(20), ch(19) >= 5, laserAngle, animPhase, kLaserColors);
     return p;
   }
 

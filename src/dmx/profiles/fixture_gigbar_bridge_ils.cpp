@@ -85,10 +85,7 @@ class GigbarBridgeIlsProfile final : public CatalogueProfile {
 
   BarPreview DecodePreview(const Universe& universe, int startAddress, double, double, double, double animPhase,
                            double brightness) const override {
-    BarPreview p;
-    p.ProfileID = meta_.ID;
-    p.Channels = kChannels;
-    p.StartAddress = clampStartAddress(startAddress, kChannels);
+    BarPreview p = emptyPreview(meta_.ID, kChannels, startAddress);
     ChannelReader ch(universe, p.StartAddress, kChannels);
 
     for (int first : kPar) p.Pars.push_back(parPreview(ch.rgbawuv(first)));

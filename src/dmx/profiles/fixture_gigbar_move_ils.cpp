@@ -195,11 +195,6 @@ std::array<HeadValues, 2> headsFor(Scene scene, const SceneState& s) {
   return h;
 }
 
-struct LaserColorName {
-  int upTo;
-  const char* mode;
-  const char* hex;
-};
 constexpr std::array<LaserColorName, 8> kLaserColors = {{
     {0, "off", "#1F2736"},
     {36, "multi", "#22C55E"},
@@ -278,10 +273,7 @@ class GigbarMoveIlsProfile final : public CatalogueProfile {
 
   BarPreview DecodePreview(const Universe& universe, int startAddress, double derby1Angle, double derby2Angle,
                            double laserAngle, double animPhase, double brightness) const override {
-    BarPreview p;
-    p.ProfileID = meta_.ID;
-    p.Channels = channels_;
-    p.StartAddress = clampStartAddress(startAddress, channels_);
+    BarPreview p = emptyPreview(meta_.ID, channels_, startAddress);
     ChannelReader ch(universe, p.StartAddress, channels_);
 
     p.Pars = {parPreview(ch.rgbawuv(1)), parPreview(ch.rgbawuv(8))};
@@ -312,18 +304,7 @@ class GigbarMoveIlsProfile final : public CatalogueProfile {
       }
     }
 
-    p.Laser.Color = ch(32);
-    p.Laser.Motor = mode_ == Mode::Ch51 ? ch(33) : 0;
-    p.Laser.Active = p.Laser.Color != 0;
-    p.Laser.Angle = laserAngle;
-    p.Laser.Phase = animPhase;
-    for (const LaserColorName& c : kLaserColors) {
-      if (p.Laser.Color <= c.upTo) {
-        p.Laser.ColorMode = c.mode;
-        p.Laser.ColorHex = c.hex;
-        break;
-      }
-    }
+    p.Laser = laserPreview(ch(32), mode_ == Mode::Ch51 ? ch(33) : 0, ch(32) != 0, laserAngle, animPhase, kLaserColors);
 
     for (int i = 0; i < 2; ++i) {
       int base = head1_ + 9 * i;

@@ -61,10 +61,7 @@ class StarbarWashProfile final : public CatalogueProfile {
 
   BarPreview DecodePreview(const Universe& universe, int startAddress, double, double, double, double,
                            double) const override {
-    BarPreview p;
-    p.ProfileID = meta_.ID;
-    p.Channels = kChannels;
-    p.StartAddress = clampStartAddress(startAddress, kChannels);
+    BarPreview p = emptyPreview(meta_.ID, kChannels, startAddress);
     ChannelReader ch(universe, p.StartAddress, kChannels);
     for (int i = 0; i < kPars; ++i) {
       int base = 1 + 4 * i;

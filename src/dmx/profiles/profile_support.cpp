@@ -42,6 +42,24 @@ FixtureHead head(std::string_view id, std::string_view type, std::string_view la
                      std::string(mount)};
 }
 
+LaserPreview laserPreview(uint8_t color, uint8_t motor, bool active, double angle, double phase,
+                          std::span<const LaserColorName> names) {
+  LaserPreview l;
+  l.Color = color;
+  l.Motor = motor;
+  l.Active = active;
+  l.Angle = angle;
+  l.Phase = phase;
+  for (const LaserColorName& c : names) {
+    if (color <= c.upTo) {
+      l.ColorMode = c.mode;
+      l.ColorHex = c.hex;
+      break;
+    }
+  }
+  return l;
+}
+
 ParPreview parPreview(const RGBAWUV& c, double scale) {
   ParPreview p;
   p.RGBAWUV = scale >= 1 ? c : ScaleRGBAWUV(c, scale);

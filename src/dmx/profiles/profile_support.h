@@ -93,6 +93,24 @@ FixtureMetadata makeMetadata(const CatalogueEntry& e, std::vector<std::string> c
 FixtureHead head(std::string_view id, std::string_view type, std::string_view label, int slot, double posX,
                  std::string_view style, std::string_view mount = "center");
 
+// An empty preview of profileID at startAddress, moved down so that all its channels fit.
+inline BarPreview emptyPreview(std::string_view profileID, int channels, int startAddress) {
+  BarPreview p;
+  p.ProfileID = profileID;
+  p.Channels = channels;
+  p.StartAddress = clampStartAddress(startAddress, channels);
+  return p;
+}
+
+// A range of laser colour channel values, up to and including upTo, and how the preview names it.
+struct LaserColorName {
+  int upTo;
+  const char* mode;
+  const char* hex;
+};
+// A laser's preview; its colour named by the first range of names that holds it.
+LaserPreview laserPreview(uint8_t color, uint8_t motor, bool active, double angle, double phase,
+                          std::span<const LaserColorName> names);
 // A par's preview from its emitter values after a dimmer scale (1 = as read).
 ParPreview parPreview(const RGBAWUV& c, double scale = 1);
 // The byte of a dimmer channel as a 0..1 scale.
