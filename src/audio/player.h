@@ -234,8 +234,9 @@ class Player {
   void closeAllDecksLocked();
   void resetTransitionStateLocked();
   // player_transport.cpp
-  // No player lock held. Opens path for deck A outside the lock; fails on an empty path or a closed player.
-  Result<std::unique_ptr<pcmDeck>> openTrackDeck(const std::string& path);
+  // No player lock held. Opens path for deck A outside the lock, then holds the lock in lk; fails
+  // on an empty path or a closed player (lk then held or not).
+  Result<std::unique_ptr<pcmDeck>> openTrackDeckThenLock(const std::string& path, Lock& lk);
   // Closes every deck and makes deck the current track, playing or cued paused.
   void installDeckALocked(std::unique_ptr<pcmDeck> deck, const std::string& path, bool playing);
   // player_transitions.cpp

@@ -8,13 +8,20 @@
 
 namespace vc::audio {
 
-Result<std::unique_ptr<pcmDeck>> Player::openTrackDeck(const std::string& path) {
+Result<std::unique_ptr<pcmDeck>> Player::openTrackDeckThenLock(const std::string& path, Lock& lk) {
   if (path.empty()) return fail(kErrEmptyTrackPath);
   {
-    Lock lk(mu);
+    Lock probe(mu);
     if (closed) return fail(kErrPlayerClosed);
   }
-  return openPCMDeckCustom(path, titleFromPath(path), false, false, 0);
+  auto opened = openPCMDeckCustom(path, titleFromPath(path), false, false, 0);
+  if (!opened) return opened;
+  lk = Lock(mu);
+  if (closed) {
+    (*opened)->close();
+    return fail(kErrPlayerClosed);
+  }
+  return opened;
 }
 
 void Player::installDeckALocked(std::unique_ptr<pcmDeck> deck, const std::string& path, bool playing) {
@@ -30,15 +37,10 @@ void Player::installDeckALocked(std::unique_ptr<pcmDeck> deck, const std::string
 }
 
 VoidResult Player::loadDeckA(const std::string& path, bool openOutput) {
-  auto opened = openTrackDeck(path);
+  Lock lk;
+  auto opened = openTrackDeckThenLock(path, lk);
   if (!opened) return std::unexpected(opened.error());
   std::unique_ptr<pcmDeck> deck = std::move(*opened);
-
-  Lock lk(mu);
-  if (closed) {
-    deck->close();
-    return fail(kErrPlayerClosed);
-  }
   if (openOutput) {
     if (auto r = ensureContextLocked(); !r) {
       deck->close();
@@ -51,15 +53,10 @@ VoidResult Player::loadDeckA(const std::string& path, bool openOutput) {
 }
 
 VoidResult Player::loadDeckAPaused(const std::string& path, bool onlyIfIdle) {
-  auto opened = openTrackDeck(path);
+  Lock lk;
+  auto opened = openTrackDeckThenLock(path, lk);
   if (!opened) return std::unexpected(opened.error());
   std::unique_ptr<pcmDeck> deck = std::move(*opened);
-
-  Lock lk(mu);
-  if (closed) {
-    deck->close();
-    return fail(kErrPlayerClosed);
-  }
   if (onlyIfIdle && (isPlaying || deckA)) {
     deck->close();
     return {};
