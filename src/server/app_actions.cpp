@@ -23,11 +23,7 @@ Result<int64_t> loadedCount(const app::LoadTracksResult& r) {
 
 }  // namespace
 
-void ExitSlot::requestExit() {
-  if (Server* s = server_.load()) s->RequestShutdown();
-}
-
-Actions BindActions(app::AppState& app, ExitSlot& exit) {
+Actions BindActions(app::AppState& app, ExitSlot exit) {
   app::AppState* a = &app;
   Actions x;
   x.Snapshot = [a] { return BuildStateSnapshot(*a); };
@@ -105,7 +101,9 @@ Actions BindActions(app::AppState& app, ExitSlot& exit) {
 
   x.SpotifyNext = [a] { return a->SpotifyNext(); };
 
-  x.RequestExit = [&exit] { exit.requestExit(); };
+  x.RequestExit = [exit] {
+    if (Server* s = exit ? exit->load() : nullptr) s->RequestShutdown();
+  };
   return x;
 }
 

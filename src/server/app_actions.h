@@ -3,17 +3,18 @@
 //
 // How main.cpp wires it (start-up thread, after LoadSavedSession and the lighting loop's Start):
 //
-//   static vc::server::ExitSlot exitSlot;  // lives until the process exits, like the AppState
-//   vc::server::Actions actions = vc::server::BindActions(app, exitSlot);
+//   auto serverSlot = std::make_shared<std::atomic<vc::server::Server*>>(nullptr);
+//   vc::server::Actions actions = vc::server::BindActions(app, serverSlot);
 //   auto server = vc::server::StartServer(actions, options);
 //   if (!server) { /* "Failed to start UI server: %v\n" on stderr, exit code 1 */ }
-//   exitSlot.set(server->get());  // from now on "POST /api/exit" reaches Server::RequestShutdown
+//   serverSlot->store(server->get());  // from now on "POST /api/exit" reaches RequestShutdown
 //
 // Every entry whose operation the core has is filled (all the entries StartServer requires among
 // them); the entries of subsystems the core does not hold yet (pads, introductions and voices, the
 // MC run, the Booth TV commands, the section sources and the Spotify controller) stay empty and
 // their routes answer as an absent entry does.
 #include <atomic>
+#include <memory>
 
 #include "app/app_state.h"
 #include "server/actions.h"
@@ -22,21 +23,11 @@ namespace vc::server {
 
 class Server;
 
-// Where RequestExit finds the started server. Before set() (and after set(nullptr)) an exit
-// request does nothing.
-class ExitSlot {
- public:
-  // Start-up thread, once the server has started.
-  void set(Server* server) { server_.store(server); }
-  // Any thread.
-  void requestExit();
+// Where RequestExit finds the started server; while it holds none, an exit request does nothing.
+using ExitSlot = std::shared_ptr<std::atomic<Server*>>;
 
- private:
-  std::atomic<Server*> server_{nullptr};
-};
-
-// Start-up thread, before StartServer. The record refers to app and exit, which must outlive
-// every request (both live until the process exits).
-Actions BindActions(app::AppState& app, ExitSlot& exit);
+// Start-up thread, before StartServer. The record refers to app, which must outlive every request
+// (it lives until the process exits); it shares the exit slot.
+Actions BindActions(app::AppState& app, ExitSlot exit);
 
 }  // namespace vc::server

@@ -21,6 +21,7 @@
 #include "dmx/dmx_test_support.h"
 #include "server/app_actions.h"
 #include "server/route_table.h"
+#include "server/server.h"
 #include "server/server_test_support.h"
 #include "server/snapshot_builder.h"
 #include "server/snapshot_encoding.h"
@@ -177,8 +178,7 @@ TEST(AppSnapshot, QueuePlayingTrackRemovedEntryAndNotice) {
 
 TEST(AppSnapshot, TVStateWithoutAScreenIsZeroWithLiveMeterValues) {
   CoreWorld w;
-  ExitSlot exit;
-  Actions a = BindActions(w.state, exit);
+  Actions a = BindActions(w.state, std::make_shared<std::atomic<Server*>>(nullptr));
   const TVLiveState tv = a.TVSnapshot();
   EXPECT_FALSE(tv.isPlaying);
   EXPECT_EQ(tv.meterSource, "app");
@@ -215,16 +215,27 @@ class AppHandler : public ::testing::Test {
   }
 
   CoreWorld w_;
-  ExitSlot exit_;
+  ExitSlot exit_ = std::make_shared<std::atomic<Server*>>(nullptr);
   Actions actions_;
   std::filesystem::path temp_;
   std::unique_ptr<RequestHandler> handler_;
 };
 
-TEST_F(AppHandler, EveryRequiredEntryIsBound) {
+TEST_F(AppHandler, EveryRequiredEntryIsBoundAndExitReachesTheStartedServer) {
   EXPECT_EQ(missingRequiredEntries(actions_), std::vector<std::string>{});
   EXPECT_FALSE(actions_.ColorChartHTML.empty());
   actions_.RequestExit();  // no server yet: nothing happens
+
+  ServerOptions o;
+  o.tempDir = temp_;
+  auto server = StartServer(actions_, std::move(o));
+  ASSERT_TRUE(server) << server.error().message();
+  exit_->store(server->get());
+  EXPECT_FALSE((*server)->ShutdownChan().fired());
+  actions_.RequestExit();
+  EXPECT_TRUE((*server)->ShutdownChan().fired());
+  exit_->store(nullptr);
+  (*server)->Close();
 }
 
 TEST_F(AppHandler, CommandsReachTheCoreAndAnswerWithItsState) {
