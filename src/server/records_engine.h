@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/introductions.h"
+#include "audio/player.h"
 #include "audio/track.h"
 #include "app/sfx_slot_config.h"
 #include "boothtv/state.h"
@@ -25,40 +26,8 @@ using List = std::optional<std::vector<T>>;
 // One playable queue entry, as the core keeps it (the server writes its JSON).
 using Track = vc::audio::Track;
 
-// The audio player's status.
-struct PlayerStatus {
-  bool isPlaying = false;
-  bool isPaused = false;
-  bool isFading = false;
-  bool isFadingOut = false;
-  double fadeOutRemainingSec = 0;
-  bool isFadingIn = false;
-  bool isFadePaused = false;
-  bool isFadeHolding = false;
-  double fadeHoldRemainingSec = 0;
-  bool isCrossfading = false;
-  bool inGapHold = false;
-  std::string currentTrack;
-  std::string currentPath;
-  std::string incomingTrack;
-  double elapsedSec = 0;
-  double durationSec = 0;
-  double remainingSec = 0;
-  double audioLevel = 0;
-  double audioPeak = 0;
-  double audioBass = 0;
-  int64_t volume = 0;
-  double eqBassDb = 0;
-  double eqMidDb = 0;
-  double eqTrebleDb = 0;
-  bool talkOver = false;
-  bool monoOutput = false;
-  bool introVoicePlaying = false;
-  std::string transitionMode;
-  int64_t crossfadeSeconds = 0;
-  bool autoPause = false;
-  std::string audioError;
-};
+// The audio player's status, as the player reports it (the server writes its JSON).
+using PlayerStatus = vc::audio::Status;
 
 // The Spotify bridge's status.
 struct SpotifyStatus {

@@ -96,40 +96,6 @@ MeterStatus meterRecord(const app::MeterTelemetry& m) {
 
 }  // namespace
 
-PlayerStatus playerStatusRecord(const vc::audio::Status& s) {
-  return {.isPlaying = s.IsPlaying,
-          .isPaused = s.IsPaused,
-          .isFading = s.IsFading,
-          .isFadingOut = s.IsFadingOut,
-          .fadeOutRemainingSec = s.FadeOutRemainingSec,
-          .isFadingIn = s.IsFadingIn,
-          .isFadePaused = s.IsFadePaused,
-          .isFadeHolding = s.IsFadeHolding,
-          .fadeHoldRemainingSec = s.FadeHoldRemainingSec,
-          .isCrossfading = s.IsCrossfading,
-          .inGapHold = s.InGapHold,
-          .currentTrack = s.CurrentTrack,
-          .currentPath = s.CurrentPath,
-          .incomingTrack = s.IncomingTrack,
-          .elapsedSec = s.ElapsedSec,
-          .durationSec = s.DurationSec,
-          .remainingSec = s.RemainingSec,
-          .audioLevel = s.AudioLevel,
-          .audioPeak = s.AudioPeak,
-          .audioBass = s.AudioBass,
-          .volume = s.Volume,
-          .eqBassDb = s.EQBassDB,
-          .eqMidDb = s.EQMidDB,
-          .eqTrebleDb = s.EQTrebleDB,
-          .talkOver = s.TalkOver,
-          .monoOutput = s.MonoOutput,
-          .introVoicePlaying = s.IntroVoicePlaying,
-          .transitionMode = s.TransitionMode,
-          .crossfadeSeconds = s.CrossfadeSeconds,
-          .autoPause = s.AutoPause,
-          .audioError = s.AudioError};
-}
-
 void refreshIntroAudioFacts(std::vector<IntroItem>& rows) {
   for (IntroItem& row : rows) {
     struct stat st {};
@@ -177,7 +143,7 @@ StateSnapshot BuildStateSnapshot(app::AppState& app) {
   for (auto& row : c.sections) s.sections->push_back(sectionRecord(std::move(row)));
   s.queue = std::move(c.queue);
   s.currentIndex = c.currentIndex;
-  s.audio = playerStatusRecord(status);
+  s.audio = status;
   if (c.lighting) s.lighting = lightingRecord(std::move(*c.lighting));
   s.lighting.scenes = names(vc::dmx::WeddingScenes);
   s.lighting.uplightColors = names(vc::dmx::UplightColorNames);

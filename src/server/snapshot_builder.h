@@ -13,8 +13,6 @@ StateSnapshot BuildStateSnapshot(app::AppState& app);
 // Any thread; never fails; no application lock beyond the meter telemetry's.
 TVLiveState BuildTVLiveState(app::AppState& app);
 
-// Any thread. The player's status in its reply form.
-PlayerStatus playerStatusRecord(const vc::audio::Status& s);
 // Any thread, blocking (file look-ups). The introduction rows with their audio facts refreshed:
 // ready, modification time and address when the audio file exists, then the modified flag.
 void refreshIntroAudioFacts(std::vector<IntroItem>& rows);
