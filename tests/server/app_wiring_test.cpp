@@ -176,6 +176,33 @@ TEST(AppSnapshot, QueuePlayingTrackRemovedEntryAndNotice) {
   EXPECT_EQ(s["audio"]["isPlaying"], false);
 }
 
+TEST(AppSnapshot, PollsRunAlongsideCommandsInLockOrder) {
+  // The ranked locks assert on an out-of-order acquisition; snapshots take application, lighting
+  // and player locks while commands take them from other threads.
+  CoreWorld w;
+  ASSERT_EQ(w.state.LoadTracks({w.wav("A", 2), w.wav("B", 2), w.wav("C", 2)}).added, 3);
+  ASSERT_TRUE(w.state.StartQueue());
+  std::atomic<bool> stop{false};
+  std::jthread commands([&] {
+    for (int i = 0; !stop; ++i) {
+      w.state.ToggleLightingBlackout();
+      w.state.SetLightingBrightness(i % 100);
+      w.state.MoveTrack(2, -1);
+      w.state.SwitchSection(i % 2 ? "Dinner" : "Cocktail Hour");
+    }
+  });
+  size_t queues = 0;
+  for (int i = 0; i < 200; ++i) {
+    const StateSnapshot s = BuildStateSnapshot(w.state);
+    ASSERT_TRUE(s.queue);
+    queues += s.queue->size();
+    EXPECT_EQ(s.sections->size(), 9u);
+  }
+  stop = true;
+  commands.join();
+  EXPECT_GT(queues, 0u);
+}
+
 TEST(AppSnapshot, TVStateWithoutAScreenIsZeroWithLiveMeterValues) {
   CoreWorld w;
   Actions a = BindActions(w.state, std::make_shared<std::atomic<Server*>>(nullptr));
