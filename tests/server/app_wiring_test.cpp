@@ -13,6 +13,7 @@
 #include "app/fakes.h"
 #include "app/lighting_adapter.h"
 #include "app/player_adapter.h"
+#include "app/project_world.h"
 #include "app/wav_fixture.h"
 #include "audio/output_manual.h"
 #include "audio/player.h"
@@ -211,6 +212,46 @@ TEST(AppSnapshot, TVStateWithoutAScreenIsZeroWithLiveMeterValues) {
   EXPECT_EQ(tv.meterSource, "app");
   EXPECT_EQ(tv.tv.Mode, "");
   EXPECT_FALSE(a.TVGraphicPath);  // no Booth TV screen in this core
+}
+
+TEST(AppSnapshot, OpenProjectRecentListKeyAndBoothTV) {
+  app::testing::ProjectWorld w;
+  w.state->LoadSavedSession();
+  auto created = w.state->CreateWeddingProject("Anna & Ben");
+  ASSERT_TRUE(created) << created.error().message();
+  w.state->SetTextToSpeechKey("sk-live");
+  const std::string a = (w.dir.str() + "/A.wav"), b = (w.dir.str() + "/B.wav");
+  app::testing::writeToneWav(a, 0.2);
+  app::testing::writeToneWav(b, 0.2);
+  ASSERT_EQ(w.state->LoadTracks({a, b}).added, 2);
+  ASSERT_TRUE(w.state->RemoveTrack(0));  // with a project open, the removal is recorded
+
+  Actions actions = BindActions(*w.state, std::make_shared<std::atomic<Server*>>(nullptr));
+  const std::string text = encodeStateSnapshot(actions.Snapshot());
+  const json s = json::parse(text);
+  const json& p = s["project"];
+  EXPECT_EQ(p["active"], true);
+  EXPECT_EQ(p["name"], "Anna & Ben");
+  EXPECT_EQ(p["projectFile"], (*created)->ProjectFile);
+  EXPECT_EQ(p["slug"], (*created)->Slug);
+  EXPECT_EQ(p["rootDir"], (*created)->RootDir);
+  ASSERT_EQ(s["recentProjects"].size(), 1u);
+  EXPECT_EQ(s["recentProjects"][0], json({{"name", "Anna & Ben"}, {"path", (*created)->ProjectFile}}));
+  EXPECT_EQ(section(s, "Cocktail Hour")["removedCount"], 1);
+  EXPECT_EQ(section(s, "Cocktail Hour")["trackCount"], 1);
+  EXPECT_NE(section(s, "Cocktail Hour")["folderPath"], "");
+  EXPECT_EQ(s["introductions"]["hasApiKey"], true);
+  EXPECT_EQ(text.find("sk-live"), std::string::npos);  // the key itself never travels
+  EXPECT_EQ(s["introductions"]["items"].size(), w.state->withLock([](app::AppData& d) { return d.Intros.size(); }));
+
+  const vc::boothtv::State screen = w.screen.Snapshot();
+  EXPECT_EQ(s["boothTV"]["mode"], screen.Mode);
+  EXPECT_EQ(s["boothTV"]["coupleText"], screen.CoupleText);
+  const TVLiveState tv = actions.TVSnapshot();
+  EXPECT_EQ(tv.tv.Mode, screen.Mode);
+  EXPECT_EQ(tv.tv.PrimaryColor, screen.PrimaryColor);
+  ASSERT_TRUE(actions.TVGraphicPath);
+  EXPECT_EQ(actions.TVGraphicPath(), w.screen.GraphicFilePath());
 }
 
 class AppHandler : public ::testing::Test {
