@@ -1,17 +1,16 @@
 #pragma once
-// The engine records that travel inside the server's replies and requests. Where an engine has its
-// own record and JSON writer, the server uses them as they are; the rest are plain-data forms the
-// application core fills. Lists are `List<T>`: an unset list (nullopt) is written as null, a set one as an array.
-#include <array>
+// The engine records that travel inside the server's replies and requests. They are the engines'
+// and the core's own records; the few whose subsystem has none yet are plain data here. Lists are
+// `List<T>`: an unset list (nullopt) is written as null, a set one as an array.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/introductions.h"
+#include "app/sfx_slot_config.h"
 #include "audio/player.h"
 #include "audio/track.h"
-#include "app/sfx_slot_config.h"
 #include "boothtv/state.h"
 #include "dmx/controller_config.h"
 #include "dmx/live_preview.h"
@@ -29,7 +28,7 @@ using Track = vc::audio::Track;
 // The audio player's status, as the player reports it (the server writes its JSON).
 using PlayerStatus = vc::audio::Status;
 
-// The Spotify bridge's status.
+// The Spotify bridge's status (all zero while the core holds no controller).
 struct SpotifyStatus {
   bool installed = false;
   bool running = false;
@@ -54,7 +53,7 @@ using SubPlaylist = vc::spotify::SubPlaylist;
 using DockRect = vc::spotify::DockRect;
 using VaultCredentials = vc::spotify::VaultCredentials;
 
-// ---- lighting and Booth TV: the engines' own records, written by their own writers ----
+// ---- lighting and Booth TV: written by the engines' own writers ----
 
 using RGBAWUV = vc::dmx::RGBAWUV;
 using FixtureCapabilities = vc::dmx::FixtureCapabilities;
