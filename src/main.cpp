@@ -1,7 +1,4 @@
 // Vowcaster: start-up and shut-down only.
-#include <pthread.h>
-#include <signal.h>
-
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -19,22 +16,16 @@
 #include "common/secret_store.h"
 #include "common/task_group.h"
 #include "dmx/controller.h"
+#include "embedded/webroot.h"
+#include "server/app_actions.h"
+#include "server/server.h"
+#include "ui/gtk_dialogs.h"
+#include "ui/gtk_ui.h"
+#include "ui/main_window.h"
 
 namespace {
 
-// Interrupt and terminate are taken by sigwait on the start-up thread; every thread started later
-// inherits the blocked mask, so no other thread is interrupted by them.
-sigset_t blockStopSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  return set;
-}
-
 int run() {
-  const sigset_t stopSignals = blockStopSignals();
 
   vc::Paths paths = vc::Paths::fromEnvironment();
   vc::Clock& clock = vc::SystemClock::instance();
@@ -54,6 +45,10 @@ int run() {
   vc::dmx::Controller lights(clock);
   vc::app::LightingAdapter lightsFace(lights);
   vc::TaskGroup appTasks;
+  // GTK is opened before anything may ask for a picker; without a display the console runs in
+  // the default browser and the pickers say so.
+  vc::ui::InitGtk();
+  vc::ui::GtkDialogs dialogs;
 
   // 1. The application state; it installs its callbacks in the engines.
   vc::app::AppState state(vc::app::AppDeps{
@@ -62,7 +57,7 @@ int run() {
       .spotify = nullptr,  // the Spotify controller is wired in here once it exists
       .clock = clock,
       .launcher = launcher,
-      .dialogs = nullptr,  // the native pickers are wired in with the main window
+      .dialogs = &dialogs,
       .tasks = appTasks,
       .paths = paths,
       .probe = {},
@@ -80,22 +75,46 @@ int run() {
   // 3. The lighting render loop.
   lightsFace.Start();
 
-  // 4-7. The control server is started here (exit code 1 with "Failed to start UI server: %v" when
-  // it cannot), and its address stored in the state.
+  // 4. The holder of the started server, reached by the exit request.
+  auto serverSlot = std::make_shared<std::atomic<vc::server::Server*>>(nullptr);
+
+  // 5. The callback record.
+  vc::server::Actions actions = vc::server::BindActions(state, serverSlot);
+
+  // 6. The control server.
+  vc::server::ServerOptions options;
+  options.files = vc::embedded::webroot();
+  options.launcher = &launcher;
+  options.tempDir = paths.tempDir;
+  auto started = vc::server::StartServer(actions, std::move(options));
+  if (!started) {
+    std::fprintf(stderr, "Failed to start UI server: %s\n", started.error().message().c_str());
+    return 1;
+  }
+  std::unique_ptr<vc::server::Server> server = std::move(*started);
+  serverSlot->store(server.get());
+
+  // 7. The console's address.
+  state.withLock([&](vc::app::AppData& d) { d.ServerURL = server->URL(); });
 
   // Run-once clean-up: the window's on-close callback and the end of main both come through here.
   std::once_flag cleanUpOnce;
   auto cleanUp = [&] {
     std::call_once(cleanUpOnce, [&] {
       state.Shutdown();
-      // The control server closes here, after the player.
+      server->Close();
     });
   };
 
-  // 8. The main window runs its loop here; until it exists the console waits for an interrupt or
-  // terminate signal, which ends it as closing the window would.
-  int signal = 0;
-  sigwait(&stopSignals, &signal);
+  // 8. The main window, or the default browser without a display; returns when the console is over.
+  vc::ui::RunMainWindow({
+      .title = vc::app::AppState::WindowTitle(),
+      .url = server->URL(),
+      .waitForShutdown = [&](std::chrono::steady_clock::duration d) { return server->ShutdownChan().waitFor(d); },
+      .onClose = cleanUp,
+      .launcher = &launcher,
+      .onLoaded = {},
+  });
 
   // 9. Clean up and leave with code 0.
   cleanUp();

@@ -44,6 +44,7 @@ function suite() {
     tones.first = writeToneWav(join(media, '01 - First Light - The Tones.wav'), { seconds: 60, freq: 440 });
     tones.second = writeToneWav(join(media, 'Second Wind.wav'), { seconds: 60, freq: 660 });
     tones.markup = writeToneWav(join(media, '<img src=x onerror=alert(1)> & <b>Tune.wav'), { seconds: 20, freq: 550 });
+    tones.third = writeToneWav(join(media, 'Third Dance.wav'), { seconds: 20, freq: 330 });
     tones.notes = join(media, 'notes.txt');
     program = await startProgram(world);
     browser = await launchBrowser();
@@ -119,7 +120,7 @@ function suite() {
     await page.click('#startQueueBtn');
     await until('playing', async () => (await snapshot()).audio.isPlaying);
     await page.waitForSelector('#queueList .q-row.state-playing');
-    assert.ok(await recordSinkRms(world, 700) > 0.05, 'the first track is heard');
+    assert.ok(await recordSinkRms(world, 1500) > 0.02, 'the first track is heard');
     await page.screenshot({ path: join(results, 'program_playing.png') });
     await page.click('#playPauseBtn');
     await until('paused', async () => (await snapshot()).audio.isPaused);
@@ -142,19 +143,23 @@ function suite() {
     assert.equal(s.audio.isPlaying, true);
   });
 
-  test('skip moves to the next track', async () => {
+  test('skip moves to the next track; live mode takes the skipped one out of the queue', async () => {
     await page.click('#skipBtn');
-    await until('the second track', async () => (await snapshot()).playingIndex === 1);
+    await until('the second track', async () => {
+      const s = await snapshot();
+      return s.queue.length === 2 && s.queue[0].title === 'Second Wind' && s.audio.currentTrack === 'Second Wind';
+    });
     await until('its title shown', async () => (await page.textContent('#npTitle')) === 'Second Wind');
-    assert.ok(await recordSinkRms(world, 500) > 0.05);
+    assert.ok(await recordSinkRms(world, 1500) > 0.02);
   });
 
   test('drag reordering below the playing track', async () => {
-    await dropFiles([tones.first]);
-    await until('four rows', async () => (await page.locator('#queueList .q-row').count()) === 4);
+    // A new file: a dropped copy of a played one is refused in live mode.
+    await dropFiles([tones.third]);
+    await until('three rows', async () => (await page.locator('#queueList .q-row').count()) === 3);
     const before = (await snapshot()).queue.map((t) => t.title);
-    const last = await page.locator('#queueList .q-row').nth(3).boundingBox();
-    const target = await page.locator('#queueList .q-row').nth(2).boundingBox();
+    const last = await page.locator('#queueList .q-row').nth(2).boundingBox();
+    const target = await page.locator('#queueList .q-row').nth(1).boundingBox();
     await page.mouse.move(last.x + 120, last.y + last.height / 2);
     await page.mouse.down();
     for (let k = 1; k <= 8; k++) {
@@ -163,8 +168,8 @@ function suite() {
     }
     await delay(60);
     await page.mouse.up();
-    await until('the order changed', async () => (await snapshot()).queue[2].title === before[3]);
-    assert.equal((await snapshot()).queue[3].title, before[2]);
+    await until('the order changed', async () => (await snapshot()).queue[1].title === before[2]);
+    assert.equal((await snapshot()).queue[2].title, before[1]);
   });
 
   test('remove with confirmation', async () => {

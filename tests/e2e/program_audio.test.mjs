@@ -1,0 +1,60 @@
+// The real program as a new user meets it: started in a private home, it opens its console in the
+// "browser" (a stand-in xdg-open), takes an uploaded WAV, plays it through ALSA into a PulseAudio
+// null sink whose monitor is recorded, and exits with code 0 when asked, leaving no drop folder.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startWorld, startProgram, recordSinkRms, writeToneWav, missingTools, waitFor } from './lib/harness.mjs';
+
+const why = missingTools();
+
+async function api(url, path, { method = 'POST', body, headers = {} } = {}) {
+  const res = await fetch(new URL(path, url), { method, body, headers });
+  const text = await res.text();
+  return { status: res.status, json: text ? JSON.parse(text) : null };
+}
+
+test('an uploaded track plays through the sound server and the program exits cleanly', { skip: why ?? false, timeout: 120000 }, async () => {
+  const world = await startWorld();
+  let program;
+  try {
+    program = await startProgram(world);
+    const { url } = program;
+
+    const silent = await recordSinkRms(world, 400);
+    assert.ok(silent < 0.001, `the sink is silent before playing (rms ${silent})`);
+
+    const wav = writeToneWav(join(world.root, 'Tone <i>440 & more.wav'), { seconds: 8, amplitude: 0.5 });
+    const up = await api(url, '/api/upload-track', {
+      body: readFileSync(wav),
+      headers: { 'X-Filename': encodeURIComponent('Tone <i>440 & more.wav'), 'Content-Type': 'application/octet-stream' },
+    });
+    assert.equal(up.status, 200, JSON.stringify(up.json));
+    const row = up.json.queue.findIndex((t) => t.title === 'Tone <i>440 & more');
+    assert.ok(row >= 0, 'the upload is queued under its own title');
+    const drops = readdirSync(world.tmp).filter((n) => n.startsWith('vowcaster-drop-'));
+    assert.equal(drops.length, 1, 'one drop folder in the temporary folder');
+
+    const play = await api(url, '/api/play', { body: JSON.stringify({ index: row }) });
+    assert.equal(play.status, 200, JSON.stringify(play.json));
+    await waitFor('the player to report playing', async () => (await api(url, '/api/state', { method: 'GET' })).json.audio?.isPlaying);
+
+    const rms = await recordSinkRms(world, 1500);
+    assert.ok(rms > 0.05, `the tone reached the sound server (rms ${rms})`);
+
+    const refused = await api(url, '/api/play', { body: '{"index": 1.5}' });
+    assert.equal(refused.status, 400);
+    assert.deepEqual(Object.keys(refused.json), ['error']);
+
+    const exit = await api(url, '/api/exit', { body: '{}' });
+    assert.ok(exit.status < 300);
+    const { code, signal } = await program.exited;
+    assert.equal(signal, null);
+    assert.equal(code, 0, program.stderr());
+    assert.deepEqual(readdirSync(world.tmp).filter((n) => n.startsWith('vowcaster-drop-')), [], 'the drop folder is gone');
+  } finally {
+    if (program && program.proc.exitCode === null) program.proc.kill('SIGKILL');
+    await world.stop();
+  }
+});
