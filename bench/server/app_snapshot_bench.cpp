@@ -78,3 +78,15 @@ void BM_BuildAndEncodeAppSnapshot9x1000(benchmark::State& state) {
 BENCHMARK(BM_BuildAndEncodeAppSnapshot9x1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+// The build alone (copy under the lock, file look-ups, engine reads), for the split.
+void BM_BuildAppSnapshot9x1000(benchmark::State& state) {
+  Core core;
+  for (auto _ : state) {
+    auto s = server::BuildStateSnapshot(core.state);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_BuildAppSnapshot9x1000)->Unit(benchmark::kMillisecond);
+}  // namespace

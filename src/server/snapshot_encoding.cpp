@@ -1,8 +1,10 @@
 #include "server/snapshot_encoding.h"
 
+#include <array>
 #include <charconv>
 
 #include "common/json_writer.h"
+#include "common/strings.h"
 #include "server/records_json.h"
 
 namespace vc::server {
@@ -10,30 +12,49 @@ namespace vc::server {
 namespace {
 
 // Bytes copied as they are: printable ASCII without the quote, backslash and the HTML-unsafe
-// characters. Everything else goes through the shared escaper.
-constexpr bool plain(unsigned char c) {
-  return c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+// characters. Other ASCII goes through the shared escaper.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x7f; ++c) t[c] = c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+  return t;
+}();
+
+// The shared escaper's output for one character, without its quotes.
+void appendEscaped(std::string& out, std::string_view ch) {
+  const size_t at = out.size();
+  appendJsonString(out, ch);
+  out.pop_back();
+  out.erase(at, 1);
 }
 
 }  // namespace
 
 void appendJsonStringFast(std::string& out, std::string_view s) {
   out += '"';
-  std::string escaped;
-  size_t i = 0;
+  size_t i = 0, run = 0;
   while (i < s.size()) {
-    size_t start = i;
-    while (i < s.size() && plain(static_cast<unsigned char>(s[i]))) ++i;
-    out.append(s.data() + start, i - start);
-    if (i == s.size()) break;
-    // A run of other bytes ends at the next plain ASCII byte, which never sits inside a UTF-8
-    // sequence, so the shared escaper sees every sequence whole.
-    start = i;
-    while (i < s.size() && !plain(static_cast<unsigned char>(s[i]))) ++i;
-    escaped.clear();
-    appendJsonString(escaped, s.substr(start, i - start));
-    out.append(escaped, 1, escaped.size() - 2);
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (kPlain[b]) {
+      ++i;
+      continue;
+    }
+    size_t len = 1;
+    if (b >= 0x80) {
+      // Whole UTF-8 sequences are copied as the shared escaper copies them; an invalid byte and
+      // the two line separators are escaped.
+      const DecodedRune d = decodeRune(s.substr(i));
+      len = d.size;
+      if (!(d.rune == 0xFFFD && d.size == 1) && d.rune != 0x2028 && d.rune != 0x2029) {
+        i += len;
+        continue;
+      }
+    }
+    out.append(s.data() + run, i - run);
+    appendEscaped(out, s.substr(i, len));
+    i += len;
+    run = i;
   }
+  out.append(s.data() + run, i - run);
   out += '"';
 }
 
@@ -129,8 +150,12 @@ std::string encodeStateSnapshot(const StateSnapshot& snapshot) {
   writeSnapshot(w, snapshot, &queueAt);
   const std::string& rest = w.str();
   if (rest.compare(queueAt, 4, "null") != 0) return toJson(snapshot);  // never expected; stay correct
+  // Sized for the whole reply at once: a 9,000-track queue is over a megabyte, and growing into
+  // it copies it several times.
+  size_t size = rest.size();
+  for (const Track& t : *snapshot.queue) size += t.Path.size() + t.Title.size() + 96;
   std::string out;
-  out.reserve(rest.size() + snapshot.queue->size() * 192);
+  out.reserve(size);
   out.append(rest, 0, queueAt);
   appendTrackList(out, *snapshot.queue);
   out.append(rest, queueAt + 4);

@@ -71,6 +71,7 @@ TEST(RecordsJson, TheDirectSnapshotEncoderMatchesTheRecordWriter) {
       {std::string("/m/bad\xff\xfe utf8.mp3"), std::string("half \xe2\x82 seq\x01"), std::nan(""), 22050},
       {"/m/quote\"back\\slash\ttab.wav", "", 1e21, 0},
       {"/m/e.wav", "\xe2\x80\xa9\xf0\x9f\x8e\xb5", -0.0, -1},
+      {"/m/\xef\xbf\xbd kept.wav", "trail \xe2\x80", 2, 44100},
   };
   EXPECT_EQ(encodeStateSnapshot(s), toJson(s));
   s.queue->clear();
