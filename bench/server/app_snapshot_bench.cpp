@@ -77,9 +77,6 @@ void BM_BuildAndEncodeAppSnapshot9x1000(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAndEncodeAppSnapshot9x1000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-namespace {
 // The build alone (copy under the lock, file look-ups, engine reads), for the split.
 void BM_BuildAppSnapshot9x1000(benchmark::State& state) {
   Core core;
@@ -89,4 +86,5 @@ void BM_BuildAppSnapshot9x1000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildAppSnapshot9x1000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
