@@ -154,6 +154,8 @@ function suite() {
     assert.equal(await page.locator('#stopBtn.armed').count(), 0, 'the arming ends after 400 ms');
     await page.click('#stopBtn');
     await nothingSentTo(fake, '/api/stop');
+    // The single press above must lapse before the double press below starts afresh.
+    await page.waitForSelector('#stopBtn:not(.armed)');
     await page.click('#stopBtn');
     await page.click('#stopBtn');
     await sentTo(fake, '/api/stop');
