@@ -30,7 +30,7 @@ constexpr std::string_view kProjectMembers[] = {
 
 void writeSubPlaylists(JsonWriter& w, const std::vector<SubPlaylist>& list) {
   w.beginArray();
-  for (const auto& s : list) vc::spotify::writeSubPlaylistJson(w, vc::spotify::SubPlaylist{s.Label, s.URI});
+  for (const auto& s : list) vc::spotify::writeSubPlaylistJson(w, s);
   w.endArray();
 }
 
@@ -129,7 +129,7 @@ Result<SectionProjectData> readSection(const Json& obj, std::string_view name) {
     return std::unexpected(r.error());
   auto subs = vc::spotify::readSubPlaylists(obj, "spotifySubPlaylists");
   if (!subs) return std::unexpected(subs.error());
-  for (auto& sp : *subs) s.SpotifySubPlaylists.push_back(SubPlaylist{std::move(sp.Label), std::move(sp.URI)});
+  for (auto& sp : *subs) s.SpotifySubPlaylists.push_back(std::move(sp));
   return s;
 }
 

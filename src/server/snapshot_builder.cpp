@@ -49,8 +49,7 @@ SectionItem sectionRecord(app::SectionSnapshot&& s) {
   r.spotifyURI = std::move(s.source.PlaylistURI);
   r.spotifyLabel = std::move(s.source.PlaylistLabel);
   if (!s.source.SubPlaylists.empty()) {
-    auto& list = r.spotifySubPlaylists.emplace();
-    for (auto& sub : s.source.SubPlaylists) list.push_back({std::move(sub.Label), std::move(sub.URI)});
+    r.spotifySubPlaylists.emplace(std::move(s.source.SubPlaylists));
   }
   r.spotifyRecommended = s.spotifyRecommended;
   return r;
