@@ -14,35 +14,16 @@
 #include "app/project_folders.h"
 #include "common/clock.h"
 #include "common/file_writer.h"
+#include "temp_files.h"
 
 namespace vc::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "vc-project-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string str() const { return path_.string(); }
-
- private:
-  fs::path path_;
-};
-
-void writeText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream b;
-  b << in.rdbuf();
-  return b.str();
-}
+using testing::readText;
+using testing::TempDir;
+using testing::writeText;
 
 WeddingProject goldenProject() {
   WeddingProject p;
