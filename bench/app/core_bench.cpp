@@ -3,6 +3,8 @@
 // quiet project save. Target: the application lock held under 100 µs per call.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "app/app_state.h"
@@ -125,18 +127,45 @@ void BM_LoadThenRemoveTrack(benchmark::State& st) {
 }
 BENCHMARK(BM_LoadThenRemoveTrack)->Unit(benchmark::kMicrosecond);
 
-// What the first quiet save after a project is installed holds the lock for: all nine sections
-// refreshed and copied (later saves rebuild and copy only the sections edited since).
+// What the first quiet save after a project is installed holds the lock for: all nine sections'
+// order entries built and the record copied (later saves rebuild only the sections edited since).
+// Each round installs a fresh project record outside the timed region.
 void BM_BuildProjectForSaveLocked(benchmark::State& st) {
   Fixture f(true);
   for (auto _ : st) {
-    f.state.withLock([&](AppData&) {
-      benchmark::DoNotOptimize(f.state.buildProjectForSaveLocked());
+    f.state.withLock([&](AppData& d) {
+      d.Project = std::make_shared<WeddingProject>();
       return 0;
     });
+    const auto start = std::chrono::steady_clock::now();
+    auto copy = f.state.withLock([&](AppData&) { return f.state.buildProjectForSaveLocked(); });
+    const auto stop = std::chrono::steady_clock::now();
+    st.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    benchmark::DoNotOptimize(copy);
   }
 }
-BENCHMARK(BM_BuildProjectForSaveLocked)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildProjectForSaveLocked)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The quiet save's lock hold after a queue edit, alone: the edited section's order entries rebuilt
+// and the record copied for the writer; the copy is released outside the timed region, as the
+// writer would after its write.
+void BM_QuietSaveLockHold(benchmark::State& st) {
+  Fixture f(true);
+  f.state.withLock([&](AppData&) { return f.state.buildProjectForSaveLocked(); });
+  for (auto _ : st) {
+    f.state.withLock([&](AppData& d) {
+      std::rotate(d.Queue.begin() + 600, d.Queue.begin() + 601, d.Queue.begin() + 999);
+      d.activeQueueChangedLocked();
+      return 0;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    auto copy = f.state.withLock([&](AppData&) { return f.state.buildProjectForSaveLocked(); });
+    const auto stop = std::chrono::steady_clock::now();
+    st.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(BM_QuietSaveLockHold)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vc::app

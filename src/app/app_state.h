@@ -284,12 +284,6 @@ class AppState {
   // edit counts; a quiet save recomputes only the sections edited since (guarded by mu_).
   std::weak_ptr<WeddingProject> orderEntriesProject_;
   std::map<std::string, uint64_t> orderEntriesEdits_;
-  // The last copy handed to a writer, the project and section edit counts it was made at, and
-  // whether its writer is done with it (guarded by mu_).
-  std::shared_ptr<WeddingProject> lastCopy_;
-  std::weak_ptr<WeddingProject> lastCopyOf_;
-  std::map<std::string, uint64_t> lastCopyEdits_;
-  bool lastCopyReturned_ = false;
 
   // Lock-free microphone values (bit patterns of doubles) and the meter source flag.
   std::atomic<uint64_t> micLevelBits_{0}, micPeakBits_{0}, micBassBits_{0};

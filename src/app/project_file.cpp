@@ -38,8 +38,8 @@ void writeSection(JsonWriter& w, const SectionProjectData& s) {
   w.beginObject();
   w.field("folderPath", s.FolderPath);
   w.field("transitionMode", s.TransitionMode);
-  w.field("trackOrder", s.TrackOrder);
-  if (!s.RemovedTracks.empty()) w.field("removedTracks", s.RemovedTracks);
+  w.field("trackOrder", s.TrackOrder.get());
+  if (!s.RemovedTracks.empty()) w.field("removedTracks", s.RemovedTracks.get());
   if (!s.SourceMode.empty()) w.field("sourceMode", s.SourceMode);
   if (!s.SpotifyURI.empty()) w.field("spotifyURI", s.SpotifyURI);
   if (!s.SpotifyLabel.empty()) w.field("spotifyLabel", s.SpotifyLabel);
@@ -121,12 +121,15 @@ Result<SectionProjectData> readSection(const Json& obj, std::string_view name) {
   SectionProjectData s;
   if (auto r = expectObject(obj, name); !r) return std::unexpected(r.error());
   if (obj.is_null()) return s;
+  std::vector<std::string> order, removed;
   if (auto r = readAll(obj, f("folderPath", s.FolderPath), f("transitionMode", s.TransitionMode),
-                       f("trackOrder", s.TrackOrder), f("removedTracks", s.RemovedTracks),
+                       f("trackOrder", order), f("removedTracks", removed),
                        f("sourceMode", s.SourceMode), f("spotifyURI", s.SpotifyURI),
                        f("spotifyLabel", s.SpotifyLabel));
       !r)
     return std::unexpected(r.error());
+  s.TrackOrder = std::move(order);
+  s.RemovedTracks = std::move(removed);
   auto subs = vc::spotify::readSubPlaylists(obj, "spotifySubPlaylists");
   if (!subs) return std::unexpected(subs.error());
   for (auto& sp : *subs) s.SpotifySubPlaylists.push_back(std::move(sp));

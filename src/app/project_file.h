@@ -4,7 +4,10 @@
 // names in any letter case, ignores unknown members, migrates older files and fills every default;
 // a value of the wrong type fails the whole read.
 #include <cstdint>
+#include <atomic>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,11 +26,60 @@ inline constexpr std::string_view kDefaultSecondaryColorHex = "#9AC2EA";
 inline constexpr std::string_view kDefaultSecondaryColorLabel = "BL-06 Hydrangea Blue";
 inline constexpr std::string_view kProjectFileSuffix = ".vcq.json";
 
+// A section's order entries as one shared, immutable list. Copying a project shares the lists and
+// every change installs a new one, so a copy handed to a writer is never touched by later edits and
+// costs no string copies under the application lock.
+class OrderEntries {
+ public:
+  using List = std::vector<std::string>;
+  using value_type = std::string;
+  using const_iterator = List::const_iterator;
+  using iterator = const_iterator;
+
+  OrderEntries() = default;
+  OrderEntries(List entries) : list_(entries.empty() ? nullptr : std::make_shared<List>(std::move(entries))) {}
+  OrderEntries(std::initializer_list<std::string> entries) : OrderEntries(List(entries)) {}
+
+  const List& get() const { return list_ ? *list_ : emptyList(); }
+  operator const List&() const { return get(); }
+  size_t size() const { return get().size(); }
+  bool empty() const { return get().empty(); }
+  const_iterator begin() const { return get().begin(); }
+  const_iterator end() const { return get().end(); }
+  const std::string& operator[](size_t i) const { return get()[i]; }
+  void clear() { list_.reset(); }
+  void assign(size_t n, const std::string& entry) { *this = OrderEntries(List(n, entry)); }
+  // Rewrites the list with fill(List&). A list no copy shares any more is refilled in place, reusing
+  // its strings' storage; a shared one is replaced and stays as it was for its other holders. Copies
+  // are only made from a holder, so a count of one cannot rise meanwhile.
+  template <class Fill>
+  void refill(Fill&& fill) {
+    if (list_ && list_.use_count() == 1) {
+      std::atomic_thread_fence(std::memory_order_acquire);  // the last other holder's reads are done
+      fill(*list_);
+      return;
+    }
+    auto fresh = std::make_shared<List>();
+    fill(*fresh);
+    list_ = std::move(fresh);
+  }
+
+  friend bool operator==(const OrderEntries& a, const OrderEntries& b) { return a.get() == b.get(); }
+  friend bool operator==(const OrderEntries& a, const List& b) { return a.get() == b; }
+
+ private:
+  static const List& emptyList() {
+    static const List kEmpty;
+    return kEmpty;
+  }
+  std::shared_ptr<List> list_;  // never changed while shared
+};
+
 struct SectionProjectData {
   std::string FolderPath;                  // "folderPath"
   std::string TransitionMode;              // "transitionMode"
-  std::vector<std::string> TrackOrder;     // "trackOrder": the queue as order entries, always written
-  std::vector<std::string> RemovedTracks;  // "removedTracks", omitted when empty
+  OrderEntries TrackOrder;     // "trackOrder": the queue as order entries, always written
+  OrderEntries RemovedTracks;  // "removedTracks", omitted when empty
   std::string SourceMode;                  // "sourceMode", omitted when empty
   std::string SpotifyURI;                  // "spotifyURI", omitted when empty
   std::string SpotifyLabel;                // "spotifyLabel", omitted when empty

@@ -427,5 +427,28 @@ TEST(ProjectFolders, PathsAndFolders) {
   EXPECT_FALSE(isExistingDirectory(dir.str() + "/file"));
 }
 
+// A copy of a project handed to a writer shares the order entries; refilling the live list must
+// leave the copy's entries as they were, and a list nobody else holds is refilled in place.
+TEST(OrderEntries, RefillLeavesSharedCopiesAloneAndReusesAnUnsharedList) {
+  using List = std::vector<std::string>;
+  WeddingProject live;
+  live.Sections["Dinner"].TrackOrder = List{"a.mp3", "b.mp3"};
+  {
+    const WeddingProject copy = live;
+    live.Sections["Dinner"].TrackOrder.refill([](List& out) { out = {"b.mp3", "a.mp3", "c.mp3"}; });
+    EXPECT_EQ(copy.Sections.at("Dinner").TrackOrder, (List{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(live.Sections.at("Dinner").TrackOrder, (List{"b.mp3", "a.mp3", "c.mp3"}));
+    EXPECT_NE(copy, live);
+  }
+  auto& order = live.Sections["Dinner"].TrackOrder;
+  const List* before = &order.get();
+  order.refill([](List& out) { out.resize(1); });
+  EXPECT_EQ(&order.get(), before);
+  EXPECT_EQ(order, (List{"b.mp3"}));
+  order.clear();
+  EXPECT_TRUE(order.empty());
+  EXPECT_EQ(encodeWeddingProject(live).find("\"removedTracks\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vc::app
