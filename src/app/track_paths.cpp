@@ -117,6 +117,16 @@ namespace {
 // The order entry of a path for a folder that is already cleaned ("" for none), written into out
 // (whose storage is reused).
 void orderEntryInto(std::string_view cleanFolder, std::string_view path, std::string& out) {
+  // The usual case, a file right inside the folder: the folder is clean, so the path is clean too
+  // when its name is one plain element, and the entry is that name.
+  if (cleanFolder.size() > 1 && cleanFolder != "." && path.size() > cleanFolder.size() + 1 &&
+      path.starts_with(cleanFolder) && path[cleanFolder.size()] == '/') {
+    const std::string_view name = path.substr(cleanFolder.size() + 1);
+    if (name != "." && name != ".." && name.find('/') == std::string_view::npos) {
+      out.assign(name);
+      return;
+    }
+  }
   if (trimSpace(path).empty()) {
     out.clear();
     return;

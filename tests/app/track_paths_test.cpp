@@ -65,6 +65,14 @@ TEST(OrderEntries, Table) {
       {"/w/06_Dinner", "/tmp/drop/a.mp3", "/tmp/drop/a.mp3"},
       {"", "/w/06_Dinner/a.mp3", "/w/06_Dinner/a.mp3"},
       {"/w", "  ", ""},
+      {"/w/D", "/w/D//a.mp3", "a.mp3"},
+      {"/w/D", "/w/D/..", "/w"},
+      {"/w/D", "/w/D/.", "/w/D"},
+      {"/w/D", "/w/Dinner/a.mp3", "/w/Dinner/a.mp3"},
+      {"/w/D", "/w/D/ a.mp3 ", " a.mp3 "},
+      {"/", "/a.mp3", "a.mp3"},
+      {"m", "m/a.mp3", "a.mp3"},
+      {"../m", "../m/a.mp3", "a.mp3"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pathToOrderEntry(c.folder, c.path), c.entry) << c.folder << " " << c.path;
