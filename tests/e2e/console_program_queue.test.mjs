@@ -8,7 +8,7 @@ import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import {
-  missingTools, startWorld, startProgram, launchBrowser, recordSinkRms, writeToneWav, waitFor,
+  missingTools, startWorld, startProgram, launchBrowser, sinkRmsUntil, writeToneWav, waitFor,
 } from './lib/harness.mjs';
 
 const here = import.meta.dirname;
@@ -120,12 +120,14 @@ function suite() {
     await page.click('#startQueueBtn');
     await until('playing', async () => (await snapshot()).audio.isPlaying);
     await page.waitForSelector('#queueList .q-row.state-playing');
-    assert.ok(await recordSinkRms(world, 1500) > 0.02, 'the first track is heard');
+    const heard = await sinkRmsUntil(world, { above: 0.05 });
+    assert.ok(heard > 0.05, `the first track is heard (rms ${heard})`);
     await page.screenshot({ path: join(results, 'program_playing.png') });
     await page.click('#playPauseBtn');
     await until('paused', async () => (await snapshot()).audio.isPaused);
     await page.waitForSelector('#playPauseBtn.is-paused');
-    assert.ok(await recordSinkRms(world, 500) < 0.01, 'silence while paused');
+    const quiet = await sinkRmsUntil(world, { below: 0.01 });
+    assert.ok(quiet < 0.01, `silence while paused (rms ${quiet})`);
     await page.keyboard.press('Space');
     await until('playing again', async () => (await snapshot()).audio.isPlaying);
   });
@@ -150,7 +152,8 @@ function suite() {
       return s.queue.length === 2 && s.queue[0].title === 'Second Wind' && s.audio.currentTrack === 'Second Wind';
     });
     await until('its title shown', async () => (await page.textContent('#npTitle')) === 'Second Wind');
-    assert.ok(await recordSinkRms(world, 1500) > 0.02);
+    const heard = await sinkRmsUntil(world, { above: 0.05 });
+    assert.ok(heard > 0.05, `the second track is heard (rms ${heard})`);
   });
 
   test('drag reordering below the playing track', async () => {

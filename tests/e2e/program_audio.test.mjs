@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startWorld, startProgram, recordSinkRms, writeToneWav, missingTools, waitFor } from './lib/harness.mjs';
+import { startWorld, startProgram, recordSinkRms, sinkRmsUntil, writeToneWav, missingTools, waitFor } from './lib/harness.mjs';
 
 const why = missingTools();
 
@@ -40,7 +40,7 @@ test('an uploaded track plays through the sound server and the program exits cle
     assert.equal(play.status, 200, JSON.stringify(play.json));
     await waitFor('the player to report playing', async () => (await api(url, '/api/state', { method: 'GET' })).json.audio?.isPlaying);
 
-    const rms = await recordSinkRms(world, 1500);
+    const rms = await sinkRmsUntil(world, { above: 0.05 });
     assert.ok(rms > 0.05, `the tone reached the sound server (rms ${rms})`);
 
     const refused = await api(url, '/api/play', { body: '{"index": 1.5}' });

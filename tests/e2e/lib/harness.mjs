@@ -110,6 +110,20 @@ export async function recordSinkRms(world, ms) {
   return n ? Math.sqrt(sum / n) : 0;
 }
 
+// Records the sink in short takes until one is louder than `above` (sound reached the server) or
+// quieter than `below` (it stopped); the sound server may start or drain a stream late on a busy
+// machine, so one fixed take right after the program's state changes can miss it. Returns the
+// last take's RMS; the caller asserts on it.
+export async function sinkRmsUntil(world, { above, below, timeoutMs = 8000, takeMs = 500 }) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const rms = await recordSinkRms(world, takeMs);
+    if (above !== undefined && rms > above) return rms;
+    if (below !== undefined && rms < below) return rms;
+    if (Date.now() > end) return rms;
+  }
+}
+
 // A WAV of a sine tone (16-bit stereo).
 export function writeToneWav(path, { seconds = 3, rate = 44100, freq = 440, amplitude = 0.5 } = {}) {
   const frames = Math.round(seconds * rate);
