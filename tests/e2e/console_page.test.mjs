@@ -220,6 +220,17 @@ function suite() {
     await drag(page, { x: played.x + 120, y: played.y + played.height / 2 }, end.y + end.height);
     await nothingSentTo(fake, '/api/reorder');
     await page.waitForSelector('#queueList .q-row:first-child.state-played');
+
+    // A click selects a played or next-up row: it shows the selection and keeps its pill and lock.
+    await page.locator('#queueList .q-row').nth(0).locator('.q-song').click();
+    await page.waitForSelector('#queueList .q-row:first-child.state-played.locked.selected');
+    await page.locator('#queueList .q-row').nth(2).locator('.q-song').click();
+    await page.waitForSelector('#queueList .q-row:nth-child(3).state-next.selected');
+    assert.equal(await page.locator('#queueList .q-row.selected').count(), 1);
+    assert.deepEqual(await page.locator('#queueList .q-pill').allTextContents(), ['PLAYED', 'PLAYING', 'NEXT UP']);
+    await page.locator('#queueList .q-row').nth(1).locator('.q-song').click();
+    await page.waitForSelector('#queueList .q-row:nth-child(2).state-playing');
+    assert.equal(await page.locator('#queueList .q-row.selected').count(), 0, 'the playing row never looks selected');
   });
 
   test('remove with confirmation sends the current index; Cancel sends nothing', async (t) => {

@@ -33,6 +33,18 @@ test('row states: played, playing or paused, next up, selected, normal', () => {
     [true, true, true, false, false, false]);
 });
 
+test('the selected look goes on every clicked row but the playing or paused one', () => {
+  const cases = [
+    // row state, row path, selected path, selected look
+    ['normal', '/a', '/a', true], ['selected', '/a', '/a', true], ['played', '/a', '/a', true],
+    ['next', '/a', '/a', true], ['playing', '/a', '/a', false], ['paused', '/a', '/a', false],
+    ['played', '/a', '/b', false], ['normal', '', '', false],
+  ];
+  for (const [state, path, selected, want] of cases) {
+    assert.equal(Q.rowShowsSelected(state, path, selected), want, `${state} ${path} ${selected}`);
+  }
+});
+
 test('a drag becomes active at 5 px of straight-line travel', () => {
   const p = { x: 100, y: 100 };
   assert.equal(Q.dragIsActive(p, { x: 103, y: 103 }), false); // 4.24 px

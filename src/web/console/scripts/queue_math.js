@@ -47,6 +47,12 @@ function queueRowStates(s, selectedPath) {
   });
 }
 
+// A clicked row keeps its own state (a played row stays locked, the next one keeps its pill) and
+// shows the selection on top; only the playing or paused row never looks selected.
+function rowShowsSelected(rowState, path, selectedPath) {
+  return !!selectedPath && path === selectedPath && rowState !== 'playing' && rowState !== 'paused';
+}
+
 function rowIsLocked(rowState) {
   return rowState === 'playing' || rowState === 'paused' || rowState === 'played';
 }
@@ -132,7 +138,7 @@ function supportedAudioFiles(files) {
 
 if (typeof module === 'object' && module && module.exports) {
   module.exports = {
-    sectionIsPlaying, playingRowIndex, lockedMinSlot, queueRowStates, rowIsLocked, dragIsActive,
+    sectionIsPlaying, playingRowIndex, lockedMinSlot, queueRowStates, rowShowsSelected, rowIsLocked, dragIsActive,
     insertSlotAt, reorderForDrop, edgeScrollStep, ghostPosition, scrollThumb, scrollForThumbDrag,
     scrollForTrackPress, supportedAudioFiles,
   };

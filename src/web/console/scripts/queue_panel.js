@@ -95,7 +95,8 @@ function buildQueueRow(track, index, rowState) {
   const locked = rowIsLocked(rowState);
   const title = parseDisplayTitle(track.title);
   const row = document.createElement('div');
-  row.className = 'q-row state-' + rowState + (locked ? ' locked' : '');
+  row.className = 'q-row state-' + rowState + (locked ? ' locked' : '') +
+    (rowShowsSelected(rowState, track.path, selectedTrackPath) ? ' selected' : '');
   row.dataset.index = String(index);
   row.title = look.tip + (track.path || '');
 
