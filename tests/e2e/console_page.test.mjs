@@ -459,11 +459,22 @@ function suite() {
     assert.deepEqual(await page.locator('#queueList .q-song').allTextContents(), ['Caf\u00E9 Song #1 100%', 'b side']);
     assert.equal(await page.isHidden('#queueDropOverlay'), true);
 
+    // A second drop while the first still uploads waits for it: one upload at a time, in drop order.
+    fake.holdUploads(150);
+    await drop([['c1.mp3', 10], ['c2.mp3', 10]]);
+    await drop([['d1.wav', 10]]);
+    const all = await sentTo(fake, '/api/upload-track', 5);
+    assert.deepEqual(all.slice(2).map((u) => u.headers['x-filename']), ['c1.mp3', 'c2.mp3', 'd1.wav']);
+    await waitFor('five rows', async () => (await page.locator('#queueList .q-row').count()) === 5);
+    assert.equal(fake.maxUploadsInFlight, 1);
+    fake.holdUploads(0);
+    await waitFor('the status line back', async () => (await page.textContent('#topStatus')) === fake.model.status);
+
     await drop([['readme.txt', 5], ['cover.png', 5]]);
     assert.equal(await overlayText(page), 'Unsupported file type. Please drop .mp3 or .wav audio files into the queue.');
     await page.click('#bigErrorOk');
     await nothingSentTo(fake, '/api/upload-track-more');
-    assert.equal(fake.commandsTo('/api/upload-track').length, 2);
+    assert.equal(fake.commandsTo('/api/upload-track').length, 5);
 
     fake.refuse('/api/upload-track', 'only .mp3 and .wav files are supported');
     await drop([['bad.mp3', 5]]);

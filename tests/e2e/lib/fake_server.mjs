@@ -49,6 +49,9 @@ export class FakeConsoleServer {
     this.beacons = 0;
     this.refusals = new Map();
     this.holdNext = 0;
+    this.uploadHoldMs = 0;
+    this.uploadsInFlight = 0;
+    this.maxUploadsInFlight = 0;
     this.dropSeq = 0;
     this.reset();
   }
@@ -98,6 +101,11 @@ export class FakeConsoleServer {
   // The next state poll is answered `ms` later with the snapshot of the moment it arrived.
   holdNextStateReply(ms) {
     this.holdNext = ms;
+  }
+
+  // Every upload is answered `ms` later, so a second drop can arrive while one is under way.
+  holdUploads(ms) {
+    this.uploadHoldMs = ms;
   }
 
   publishNotice(text) {
@@ -306,6 +314,12 @@ export class FakeConsoleServer {
         try { body = JSON.parse(raw.toString('utf8')); } catch (_) { body = { invalid: raw.toString('utf8') }; }
       }
       this.commands.push({ route, body, headers: req.headers, bytes: raw.length });
+      if (route === '/api/upload-track') {
+        this.uploadsInFlight += 1;
+        this.maxUploadsInFlight = Math.max(this.maxUploadsInFlight, this.uploadsInFlight);
+        res.once('finish', () => { this.uploadsInFlight -= 1; });
+        if (this.uploadHoldMs) await delay(this.uploadHoldMs);
+      }
       const refusal = this.refusals.get(route);
       if (refusal) {
         json(refusal.status, { error: refusal.error });

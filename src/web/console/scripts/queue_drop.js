@@ -2,6 +2,8 @@
 // Audio files dropped on the queue pane are uploaded one after another and queued by the program.
 
 let queueDropDepth = 0;
+// The uploads of every drop, one after another: a drop made while another still uploads waits for it.
+let uploadQueue = Promise.resolve();
 
 function carriesFiles(e) {
   const types = e.dataTransfer && e.dataTransfer.types;
@@ -17,12 +19,17 @@ function setUploadStatus(text) {
   setText($('topStatus'), text || (state && state.statusMessage) || 'Ready');
 }
 
-async function uploadDroppedFiles(files) {
+function uploadDroppedFiles(files) {
   const kept = supportedAudioFiles(files);
   if (kept.length === 0) {
     showBigError('Unsupported file type. Please drop .mp3 or .wav audio files into the queue.', null);
-    return;
+    return uploadQueue;
   }
+  uploadQueue = uploadQueue.then(() => uploadFiles(kept)).catch((err) => console.error(err));
+  return uploadQueue;
+}
+
+async function uploadFiles(kept) {
   let loaded = 0;
   try {
     for (const file of kept) {
