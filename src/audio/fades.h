@@ -11,15 +11,16 @@ inline constexpr double kFadeInDefaultSec = 3;
 // An announcement fade pauses the track when more than this is left, else ends it.
 inline constexpr double kAnnouncementPauseAboveSec = 40;
 
-// Frames of a fade of seconds, truncated, at least 1.
-inline long long fadeFramesTruncated(double seconds) {
+// Frames of a fade of seconds, truncated, at least 1. Kept as a double: a length from a request
+// may be far beyond any integer type, and converting it would be undefined.
+inline double fadeFramesTruncated(double seconds) {
   const double f = std::trunc(seconds * 44100);
-  return f < 1 ? 1 : static_cast<long long>(f);
+  return f < 1 ? 1 : f;
 }
 // Frames of a fade of seconds, rounded (halves away from zero), at least 1.
-inline long long fadeFramesRounded(double seconds) {
+inline double fadeFramesRounded(double seconds) {
   const double f = std::round(seconds * 44100);
-  return f < 1 ? 1 : static_cast<long long>(f);
+  return f < 1 ? 1 : f;
 }
 
 // Fade-out, gap taper: a quarter cosine from 1 to 0 over u in 0..1.

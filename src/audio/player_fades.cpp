@@ -19,7 +19,7 @@ void Player::FadeOutAndStop(double seconds) {
   manualFadeActive = true;
   manualFadeSmart = manualFadeHold = false;
   manualFadePos = 0;
-  manualFadeTotal = static_cast<double>(fadeFramesTruncated(seconds));
+  manualFadeTotal = fadeFramesTruncated(seconds);
   fadePaused = false;
   fadeInActive = false;
   clearIntroStandbyLocked();
@@ -28,15 +28,14 @@ void Player::FadeOutAndStop(double seconds) {
 void Player::FadeAndHold(double seconds) {
   seconds = finiteOrZero(seconds);
   Lock lk(mu);
-  const double total = static_cast<double>(fadeFramesRounded(seconds <= 0 ? kFadeHoldDefaultSec : seconds));
+  const double total = fadeFramesRounded(seconds <= 0 ? kFadeHoldDefaultSec : seconds);
   if (startManualFadeLocked(total, /*hold=*/true, /*smart=*/false)) clearIntroStandbyLocked();
 }
 
 void Player::AnnouncementFadeOut(double seconds) {
   seconds = finiteOrZero(seconds);
   Lock lk(mu);
-  const double total =
-      static_cast<double>(fadeFramesTruncated(seconds <= 0 ? kAnnouncementFadeDefaultSec : seconds));
+  const double total = fadeFramesTruncated(seconds <= 0 ? kAnnouncementFadeDefaultSec : seconds);
   startManualFadeLocked(total, /*hold=*/false, /*smart=*/true);
 }
 
@@ -66,7 +65,7 @@ VoidResult Player::startFadeInLocked(double seconds) {
   cancelManualFadeLocked();
   fadeInActive = true;
   fadeInPos = 0;
-  fadeInTotal = static_cast<double>(fadeFramesTruncated(seconds));
+  fadeInTotal = fadeFramesTruncated(seconds);
   isPlaying = true;
   isPaused = false;
   return {};

@@ -420,6 +420,29 @@ TEST(PlayerFades, TrackEndingDuringAHoldLeavesThePlayerIdle) {
   EXPECT_FALSE(s.IsPlaying);
 }
 
+TEST(PlayerFades, FadeLengthsBeyondAnyIntegerStillCountDown) {
+  // A length from a request may be absurd; it must still give a running fade with time left.
+  struct Case {
+    const char* name;
+    void (Player::*start)(double);
+    bool hold;
+  } cases[] = {{"fade out and stop", &Player::FadeOutAndStop, false},
+               {"fade and hold", &Player::FadeAndHold, true},
+               {"announcement fade", &Player::AnnouncementFadeOut, false}};
+  for (const Case& c : cases) {
+    PlayerHarness h;
+    const std::string a = h.track("a", level(sec(2), 8000));
+    ASSERT_TRUE(h.player->loadDeckA(a, true));
+    (h.player.get()->*c.start)(1e300);
+    h.pump(100);
+    const Status s = h.player->Status();
+    EXPECT_TRUE(s.IsFadingOut) << c.name;
+    EXPECT_GT(s.FadeOutRemainingSec, 1e290) << c.name;
+    EXPECT_EQ(s.FadeHoldRemainingSec > 1e290, c.hold) << c.name;
+    EXPECT_EQ(h.heard[2 * 99], 8000) << c.name;
+  }
+}
+
 TEST(PlayerFades, PauseCancelsAFadeAndFadeCommandsNeedPlayback) {
   PlayerHarness h;
   const std::string a = h.track("a", level(sec(10), 8000));
