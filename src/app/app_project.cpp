@@ -347,4 +347,40 @@ VoidResult AppState::UpdateWeddingSetup(const WeddingSetupUpdate& u) {
   return {};
 }
 
+
+VoidResult AppState::UpdateIntros(const std::vector<IntroItem>& rows) {
+  if (refused()) return fail(kErrShuttingDown);
+  // Normalising checks the clip files: done without the lock, then installed only over the list it
+  // was merged with; a list changed meanwhile (a clip generated or attached) is merged again.
+  for (int attempt = 0;; ++attempt) {
+    std::vector<IntroItem> current;
+    std::string name;
+    {
+      std::lock_guard lk(mu_);
+      current = data_.Intros;
+      if (data_.Project) name = data_.Project->Name;
+    }
+    std::vector<IntroItem> next = normalizeIntroItems(mergeIntroEdits(current, rows), name);
+    std::lock_guard lk(mu_);
+    const std::string nameNow = data_.Project ? data_.Project->Name : std::string();
+    const bool changed = data_.Intros != current || nameNow != name;
+    if (changed && attempt < 3) continue;
+    if (changed) next = normalizeIntroItems(mergeIntroEdits(data_.Intros, rows), nameNow);  // rare: under the lock
+    data_.Intros = std::move(next);
+    if (data_.Project) data_.Project->Introductions = data_.Intros;
+    break;
+  }
+  autoSaveProjectQuiet();
+  return {};
+}
+
+Result<std::filesystem::path> AppState::introductionsDir() {
+  std::string root;
+  {
+    std::lock_guard lk(mu_);
+    if (data_.Project) root = data_.Project->RootDir;
+  }
+  return introductionsDirFor(root, paths_);
+}
+
 }  // namespace vc::app

@@ -151,4 +151,34 @@ void AppState::SetTextToSpeechKey(const std::string& key) {
   if (rewrite) writeSettingsCopy(copy);
 }
 
+
+int64_t AppState::SetIntroSpacebarCooldown(int64_t seconds) {
+  const int64_t stored = ClampIntroSpacebarCooldown(seconds);
+  if (refused()) return stored;
+  SettingsCopy copy;
+  {
+    std::lock_guard lk(mu_);
+    data_.Settings.IntroSpacebarCooldown = stored;
+    data_.StatusMessage = IntroCooldownStatus(stored);
+    copy = copySettingsLocked();
+  }
+  writeSettingsCopy(copy);
+  return stored;
+}
+
+int64_t AppState::SetIntroBoostDB(int64_t db) {
+  if (refused()) return ClampIntroBoostDB(db);
+  // The player applies the gain and answers the value it uses; it is called without the lock.
+  const int applied = player_.SetIntroBoostDB(static_cast<int>(ClampIntroBoostDB(db)));
+  SettingsCopy copy;
+  {
+    std::lock_guard lk(mu_);
+    data_.Settings.IntroBoostDB = applied;
+    data_.StatusMessage = IntroBoostStatus(applied);
+    copy = copySettingsLocked();
+  }
+  writeSettingsCopy(copy);
+  return applied;
+}
+
 }  // namespace vc::app

@@ -205,6 +205,16 @@ class AppState {
   // when the store cannot take it, memory only for this run, and the status line says so.
   void SetTextToSpeechKey(const std::string& key);
 
+  // ---- introductions (app_project.cpp, app_settings.cpp) ----
+  // Any thread, no lock held. Replaces the introduction list (rows normalised, clips kept by row
+  // id) and saves the project quietly; always succeeds while running.
+  VoidResult UpdateIntros(const std::vector<IntroItem>& rows);
+  // Any thread, no lock held. Store, say and write the value; return the stored value.
+  int64_t SetIntroSpacebarCooldown(int64_t seconds);
+  int64_t SetIntroBoostDB(int64_t db);
+  // Any thread, no lock held. The clip folder, created on every call.
+  Result<std::filesystem::path> introductionsDir();
+
   // ---- lighting (app_lighting.cpp) ----
   // Any thread, no lock held.
   void SetLightingScene(const std::string& name);
