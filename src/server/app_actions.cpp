@@ -60,6 +60,10 @@ Actions BindActions(app::AppState& app, ExitSlot exit) {
   x.UpdateMicTelemetry = [a](double l, double p, double b) { a->UpdateMicTelemetry(l, p, b); };
   x.SetAutoPause = [a](bool on) { a->SetAutoPause(on); };
 
+  x.UpdateIntros = [a](const std::vector<IntroItem>& rows) { return a->UpdateIntros(rows); };
+  x.SetIntroCooldown = [a](int64_t s) { return a->SetIntroSpacebarCooldown(s); };
+  x.SetIntroBoostDB = [a](int64_t db) { return a->SetIntroBoostDB(db); };
+
   x.SetLightingScene = [a](const std::string& s) { a->SetLightingScene(s); };
   x.ToggleLightingWhiteout = [a] { return a->ToggleLightingWhiteout(); };
   x.ToggleLightingBlackout = [a] { return a->ToggleLightingBlackout(); };

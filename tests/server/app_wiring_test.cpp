@@ -352,5 +352,25 @@ TEST_F(AppHandler, CommandsReachTheCoreAndAnswerWithItsState) {
   EXPECT_EQ(json::parse(r.body)["isPlaying"], true);
 }
 
+TEST_F(AppHandler, IntroductionListCooldownAndBoostReachTheCore) {
+  HttpResponse r = post("/api/intros/save",
+                        R"({"items":[{"id":"mc_1","kind":"couple","role":"Couple","include":true,"script":"Here they are"}]})");
+  ASSERT_EQ(r.status, 200) << r.body;
+  json s = json::parse(r.body);
+  ASSERT_EQ(s["introductions"]["items"].size(), 1u);
+  EXPECT_EQ(s["introductions"]["items"][0]["id"], "mc_1");
+  EXPECT_EQ(s["introductions"]["items"][0]["script"], "Here they are");
+
+  r = post("/api/intros/cooldown", R"({"seconds":99})");
+  s = json::parse(r.body);
+  EXPECT_EQ(s["introductions"]["spacebarCooldown"], 60);
+  EXPECT_EQ(s["statusMessage"], "Post-Intro Cooldown set to 60s");
+
+  r = post("/api/intros/boost", R"({"db":4})");
+  s = json::parse(r.body);
+  EXPECT_EQ(s["introductions"]["introBoostDb"], 4);
+  EXPECT_EQ(s["statusMessage"], "Intro Boost: +4 dB");
+}
+
 }  // namespace
 }  // namespace vc::server
