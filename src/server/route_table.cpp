@@ -1,6 +1,7 @@
 #include "server/route_table.h"
 
 #include "common/json_writer.h"
+#include "server/file_serving.h"
 #include "server/records_json.h"
 
 // Rows name only the columns that differ from the defaults.
@@ -335,7 +336,11 @@ std::vector<RouteSpec> buildTable() {
        .present = has(&Actions::UpdateWeddingSetup)});
   add({.method = "POST", .path = "/api/project/open", .body = S, .badBody = "invalid open project request",
        .entry = "OpenWeddingProject", .whenEmpty = W::Required,
-       .call = with<PathReq>([](const Actions& a, const PathReq& r) { return check(a.OpenWeddingProject(r.path)); }),
+       .call = with<PathReq>([](const Actions& a, const PathReq& r) {
+         // A NUL would cut the name the file system sees; control characters name no project.
+         if (hasControlChars(r.path)) return badBodyResult();
+         return check(a.OpenWeddingProject(r.path));
+       }),
        .present = has(&Actions::OpenWeddingProject)});
   add({.method = "POST", .path = "/api/project/browse-open", .entry = "BrowseOpenWedding", .whenEmpty = W::Required,
        .call = bodiless([](const Actions& a) { return check(a.BrowseOpenWedding()); }),

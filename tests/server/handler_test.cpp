@@ -197,6 +197,27 @@ TEST_F(HandlerTest, RoutingFallsBackToThePageRouteAndRefusesOtherMethods) {
   EXPECT_EQ(get("/").body, "UI asset missing\n");
 }
 
+TEST_F(HandlerTest, AProjectPathWithControlCharactersNeverReachesTheCore) {
+  std::vector<std::string> opened;
+  actions_.OpenWeddingProject = [&](const std::string& path) -> VoidResult {
+    opened.push_back(path);
+    return {};
+  };
+  struct Case {
+    std::string body;
+    int status;
+  } cases[] = {{R"({"path":"/home/dj/w.json\u0000.txt"})", 400},
+               {R"({"path":"/home/dj/a\nb.json"})", 400},
+               {R"({"path":"/home/dj/a\u007fb.json"})", 400},
+               {R"({"path":"/home/dj/Ana & Luis.json"})", 200}};
+  for (const auto& c : cases) {
+    auto r = post("/api/project/open", c.body);
+    EXPECT_EQ(r.status, c.status) << c.body;
+    if (c.status == 400) EXPECT_EQ(r.body, "{\"error\":\"invalid open project request\"}\n") << c.body;
+  }
+  EXPECT_EQ(opened, std::vector<std::string>{"/home/dj/Ana & Luis.json"});
+}
+
 TEST_F(HandlerTest, ACallbackThatThrowsAnswers500) {
   actions_.SaveProject = []() -> VoidResult { throw std::runtime_error("boom"); };
   auto r = post("/api/project/save", "");
