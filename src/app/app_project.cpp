@@ -76,7 +76,8 @@ Result<std::shared_ptr<WeddingProject>> AppState::CreateWeddingProjectInDir(cons
   const std::string root = cleanPath(baseDir + "/" + slug);
   // A project of the same slug keeps its queues, removed tracks and introductions: creating it
   // again is refused rather than replacing it with an empty one.
-  if (std::filesystem::exists(projectFilePath(root, slug)))
+  std::error_code ec;  // a path the system cannot even look at is left to the folder step's error
+  if (std::filesystem::exists(projectFilePath(root, slug), ec))
     return fail("wedding project already exists: " + projectFilePath(root, slug));
   if (auto r = makeFolders(root); !r) return wrapError("create project folder", r.error());
 

@@ -109,7 +109,8 @@ void AppState::LoadSavedSession() {
   (void)player_.SetTalkOver(false);
   if (spotify_) spotify_->ApplyAutoLaunch(r.autoLaunch);
 
-  if (!r.activeProject.empty() && std::filesystem::is_regular_file(r.activeProject))
+  std::error_code ec;
+  if (!r.activeProject.empty() && std::filesystem::is_regular_file(r.activeProject, ec))
     (void)OpenWeddingProject(r.activeProject);
 
   bool keyLeftInFile = false;

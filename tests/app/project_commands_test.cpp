@@ -76,6 +76,13 @@ TEST(ProjectCommands, CreateFailuresAreWrapped) {
   EXPECT_EQ(r.error().message(),
             "create section folder Cocktail Hour: mkdir " + base + "/Anna/02_Cocktail_Hour: not a directory");
   EXPECT_FALSE(w.project());
+
+  // A name too long for one folder name is an error of the folder step, not an exception.
+  const std::string longName(300, 'A');
+  r = w.state->CreateWeddingProjectInDir(longName, base);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "create project folder: mkdir " + base + "/" + longName + ": file name too long");
+  EXPECT_FALSE(w.project());
 }
 
 TEST(ProjectCommands, OpenRefusalsKeepThePreviousProject) {

@@ -126,12 +126,16 @@ TEST(SettingsSession, DamagedFileIsKeptAsBadBeforeTheFirstRewrite) {
 }
 
 TEST(SettingsSession, MissingLastProjectOpensNothing) {
-  ProjectWorld w;
-  writeSettings(w, R"({"activeProjectFile": "/nowhere/gone.vcq.json"})");
-  w.state->LoadSavedSession();
-  EXPECT_FALSE(w.project());
-  EXPECT_EQ(w.status(), "Ready — File → Create Wedding Project or drop MP3/WAV files into the queue");
-  EXPECT_FALSE(w.player.called("Stop"));
+  // Gone, and a path the system cannot even look at (a name longer than any file name).
+  for (const std::string gone : {std::string("/nowhere/gone.vcq.json"), "/" + std::string(300, 'x') + ".vcq.json"}) {
+    SCOPED_TRACE(gone);
+    ProjectWorld w;
+    writeSettings(w, "{\"activeProjectFile\": \"" + gone + "\"}");
+    w.state->LoadSavedSession();
+    EXPECT_FALSE(w.project());
+    EXPECT_EQ(w.status(), "Ready — File → Create Wedding Project or drop MP3/WAV files into the queue");
+    EXPECT_FALSE(w.player.called("Stop"));
+  }
 }
 
 TEST(SettingsSession, WithoutAConfigurationFolderNothingIsEverWritten) {
