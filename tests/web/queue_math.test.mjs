@@ -81,6 +81,12 @@ test('drop on a slot: what reorder is sent', () => {
   }
 });
 
+test('drop line: 1 px above the row of the slot, or at the bottom of the last row', () => {
+  const cases = [[0, -1], [2, 79], [4, 159], [5, 200]];
+  for (const [slot, want] of cases) assert.equal(Q.dropLineY(rows, slot), want, `slot=${slot}`);
+  assert.equal(Q.dropLineY([], 0), null);
+});
+
 test('edge scrolling speeds up with depth into the 38 px bands and stops at the ends', () => {
   const cases = [
     // pointerY, scrollTop, max, step (list from 100 to 500)

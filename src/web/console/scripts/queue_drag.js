@@ -64,8 +64,8 @@ function queueDragFrame() {
   queueDrag.slot = slot;
   const bodyTop = $('queueBody').getBoundingClientRect().top;
   const line = $('queueDropLine');
-  if (rects.length > 0) {
-    const y = slot < rects.length ? rects[slot].top - 1 - 2 : rects[rects.length - 1].bottom;
+  const y = dropLineY(rects, slot);
+  if (y !== null) {
     line.style.top = Math.round(y - bodyTop) + 'px';
     line.hidden = false;
   }

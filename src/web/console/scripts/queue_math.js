@@ -75,6 +75,13 @@ function insertSlotAt(rows, pointerY, lockedMin) {
   return Math.max(slot, min);
 }
 
+// Where the drop line stands for an insert slot (rows: [{top, bottom}]): 1 px above the slot's
+// row, or at the bottom of the last row; null without rows.
+function dropLineY(rows, slot) {
+  if (rows.length === 0) return null;
+  return slot < rows.length ? rows[slot].top - 1 : rows[rows.length - 1].bottom;
+}
+
 // The reorder a drop asks for, or null when nothing moves.
 function reorderForDrop(from, insertSlot, lockedMin) {
   const slot = Math.max(lockedMin, insertSlot);
@@ -139,7 +146,7 @@ function supportedAudioFiles(files) {
 if (typeof module === 'object' && module && module.exports) {
   module.exports = {
     sectionIsPlaying, playingRowIndex, lockedMinSlot, queueRowStates, rowShowsSelected, rowIsLocked, dragIsActive,
-    insertSlotAt, reorderForDrop, edgeScrollStep, ghostPosition, scrollThumb, scrollForThumbDrag,
+    insertSlotAt, dropLineY, reorderForDrop, edgeScrollStep, ghostPosition, scrollThumb, scrollForThumbDrag,
     scrollForTrackPress, supportedAudioFiles,
   };
 }
