@@ -1,4 +1,6 @@
-#include <cctype>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +17,24 @@ namespace {
 // A rescan that keeps finding its section edited while it scanned gives up rather than overwrite
 // the edits; the next rescan picks the folder up again.
 constexpr int kMaxRescanAttempts = 8;
+
+// Creates a folder and its missing parents with mode 0755 (less the umask); folders that exist
+// keep their own mode. The error names the path that could not be made.
+VoidResult makeFolderWithParents(const std::string& folder) {
+  struct stat st{};
+  if (::stat(folder.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return failErrno("mkdir " + folder, ENOTDIR);
+  }
+  const std::string parent = pathDir(folder);
+  if (parent != folder && parent != "." && parent != "/") {
+    if (auto r = makeFolderWithParents(parent); !r) return r;
+  }
+  if (::mkdir(folder.c_str(), 0755) == 0) return {};
+  const int err = errno;
+  if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};  // made meanwhile
+  return failErrno("mkdir " + folder, err);
+}
 
 }  // namespace
 
@@ -208,14 +228,7 @@ VoidResult AppState::OpenSectionFolder(const std::string& sectionArg) {
     folder = data_.SectionFolders[section];
   }
   if (folder.empty()) return fail("no folder linked — create a Wedding Project or Link Existing Folder first");
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    std::string why = ec.message();  // the system's text, in the lower case of this program's errors
-    if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
-    return fail("mkdir " + folder + ": " + why);
-  }
-  fs::permissions(folder, fs::perms(0755), fs::perm_options::replace, ec);
+  if (auto r = makeFolderWithParents(folder); !r) return r;
   if (auto r = OpenFolderInOS(launcher_, folder); !r) {
     setStatus("Open folder error: " + r.error().message());
     return r;

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "app/app_state.h"
 #include "app/fakes.h"
 #include "app/wav_fixture.h"
@@ -68,6 +70,35 @@ TEST(Folders, LinkRescanAndTheirErrors) {
   EXPECT_EQ(w.status(), "Opened Dinner folder");
   ASSERT_EQ(w.launcher.started.size(), 1u);
   EXPECT_EQ(w.launcher.started[0], (std::vector<std::string>{"xdg-open", w.folder}));
+}
+
+TEST(Folders, OpeningCreatesMissingFoldersWithoutChangingExistingOnes) {
+  namespace fs = std::filesystem;
+  FolderWorld w;
+  const std::string existing = w.folder + "/private";
+  fs::create_directory(existing);
+  fs::permissions(existing, fs::perms(0700), fs::perm_options::replace);
+  const std::string missing = w.folder + "/new/01_Ceremony";
+  struct Case {
+    std::string folder;
+    std::vector<std::pair<std::string, unsigned>> modes;  // folder -> mode after opening
+  };
+  const Case cases[] = {
+      {existing, {{existing, 0700}}},
+      {missing, {{w.folder + "/new", 0755}, {missing, 0755}}},
+  };
+  const mode_t oldMask = ::umask(0);  // the modes asked for, unmasked
+  for (const auto& c : cases) {
+    w.state->withLock([&](AppData& d) { d.SectionFolders["Dinner"] = c.folder; });
+    EXPECT_TRUE(w.state->OpenSectionFolder("Dinner")) << c.folder;
+    for (const auto& [folder, mode] : c.modes) {
+      EXPECT_EQ(static_cast<unsigned>(fs::status(folder).permissions()), mode) << folder;
+    }
+  }
+  ::umask(oldMask);
+  w.state->withLock([&](AppData& d) { d.SectionFolders["Dinner"] = w.file("plain.mp3") + "/sub"; });
+  EXPECT_EQ(w.state->OpenSectionFolder("Dinner").error().message(),
+            "mkdir " + w.folder + "/plain.mp3: not a directory");
 }
 
 TEST(Folders, RescanFollowsTheSavedOrderOnlyWithAProject) {
