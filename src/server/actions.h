@@ -92,6 +92,8 @@ struct Actions {
   std::function<VoidResult(const std::string& name)> CreateWeddingProject;
   std::function<VoidResult(const WeddingSetupUpdate& update)> UpdateWeddingSetup;
   std::function<VoidResult()> OpenColorChart;
+  // The colour-guide page document (bytes, not a callback); empty: "GET /colors" answers 404.
+  std::string ColorChartHTML;
   std::function<VoidResult(const std::string& path)> OpenWeddingProject;
   std::function<VoidResult()> BrowseOpenWedding;
   std::function<VoidResult()> SaveProject;
@@ -130,8 +132,6 @@ struct Actions {
   std::function<void(bool enabled)> SetSpotifyAutoLaunch;
   std::function<Result<VaultCredentials>()> LoadSpotifyVault;
   std::function<VoidResult(const VaultCredentials& credentials)> SaveSpotifyVault;
-  // 116. The colour-guide page document (bytes, not a callback); empty: "GET /colors" answers 404.
-  std::string ColorChartHTML;
   std::function<void()> RequestExit;
 };
 

@@ -413,6 +413,16 @@ TEST(Routes, EveryActionsEntryHasItsName) {
   EXPECT_EQ(names.size(), 116u);
 }
 
+TEST(Routes, ThePageBytesHoldTheirPlaceInTheRecord) {
+  // Members are laid out in declaration order: the colour-guide bytes come right after the entry
+  // that opens the page and before the project opener, and the exit request stays last.
+  Actions a;
+  auto at = [&](const auto& member) { return reinterpret_cast<const char*>(&member); };
+  EXPECT_LT(at(a.OpenColorChart), at(a.ColorChartHTML));
+  EXPECT_LT(at(a.ColorChartHTML), at(a.OpenWeddingProject));
+  EXPECT_LT(at(a.SaveSpotifyVault), at(a.RequestExit));
+}
+
 TEST(Routes, StartServerRefusesAnIncompleteRecord) {
   CallLog log;
   Actions a = recordingActions(log);
