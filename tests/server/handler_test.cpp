@@ -213,7 +213,9 @@ TEST_F(HandlerTest, AProjectPathWithControlCharactersNeverReachesTheCore) {
   for (const auto& c : cases) {
     auto r = post("/api/project/open", c.body);
     EXPECT_EQ(r.status, c.status) << c.body;
-    if (c.status == 400) EXPECT_EQ(r.body, "{\"error\":\"invalid open project request\"}\n") << c.body;
+    if (c.status == 400) {
+      EXPECT_EQ(r.body, "{\"error\":\"invalid open project request\"}\n") << c.body;
+    }
   }
   EXPECT_EQ(opened, std::vector<std::string>{"/home/dj/Ana & Luis.json"});
 }
