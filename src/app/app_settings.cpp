@@ -86,7 +86,11 @@ void AppState::LoadSavedSession() {
       if (!installed) c->SetFixtures(r.fixtures);
     } else if (!r.fixtures.empty()) {
       c->SetFixtures(r.fixtures);
-      if (!r.activeFixtureID.empty() && r.fixtures.size() == 1) (void)c->SetActiveFixtureProfile(r.activeFixtureID);
+      // Re-selecting the one profile packs it at d001; keep its saved address when it matches.
+      if (!r.activeFixtureID.empty() && r.fixtures.size() == 1 &&
+          !c->RestoreActiveFixtureProfiles({r.activeFixtureID}, r.fixtures)) {
+        (void)c->SetActiveFixtureProfile(r.activeFixtureID);
+      }
     } else if (!r.activeFixtureID.empty()) {
       (void)c->SetActiveFixtureProfile(r.activeFixtureID);
     }

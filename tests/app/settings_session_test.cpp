@@ -75,6 +75,31 @@ TEST(SettingsSession, RejectedActiveFixturesFallBackToTheSavedList) {
   EXPECT_EQ(fixtures[0].StartAddress, 200);
 }
 
+TEST(SettingsSession, ASingleSavedFixtureKeepsItsAddressWithoutTheIdList) {
+  struct Case {
+    const char* activeID;
+    const char* savedProfile;
+    std::string profile;
+    int address;
+  };
+  const Case cases[] = {
+      {"adj_starbar_wash", "adj_starbar_wash", "adj_starbar_wash", 200},
+      {"adj_starbar_wash", "chauvet_gigbar_2", "adj_starbar_wash", 1},  // another profile: packed afresh
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.savedProfile);
+    ProjectWorld w;
+    writeSettings(w, std::string(R"({"dmxActiveFixtureId": ")") + c.activeID +
+                         R"(", "dmxFixtures": [{"id": "bar", "profile": ")" + c.savedProfile +
+                         R"(", "startAddress": 200}]})");
+    w.state->LoadSavedSession();
+    auto fixtures = w.controller.Fixtures();
+    ASSERT_EQ(fixtures.size(), 1u);
+    EXPECT_EQ(fixtures[0].Profile, c.profile);
+    EXPECT_EQ(fixtures[0].StartAddress, c.address);
+  }
+}
+
 TEST(SettingsSession, LegacyKeyLeavesTheFileAtOnce) {
   ProjectWorld w;
   writeSettings(w, R"({"crossfadeSeconds": 7, "elevenLabsApiKey": "sk-legacy"})");
