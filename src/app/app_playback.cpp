@@ -32,9 +32,6 @@ VoidResult AppState::PlayTrack(int64_t index) {
 }
 
 VoidResult AppState::playTrackNow(int64_t index) {
-  // Events still queued for the track being replaced must not move the new playing position.
-  const uint64_t floor = player_.Generation() + 1;
-  uint64_t previousFloor = 0;
   std::string path, mode;
   {
     std::lock_guard lk(mu_);
@@ -47,18 +44,27 @@ VoidResult AppState::playTrackNow(int64_t index) {
     data_.StatusMessage = "Playing: " + t.Title;
     mode = data_.sectionModeLocked(data_.ActiveSection);
     path = t.Path;
-    previousFloor = raiseEventFloorLocked(floor);
+    ++loadsInFlight_;
     providedPath_.clear();
   }
   player_.SetTransitionMode(mode);
-  if (auto r = player_.loadDeckA(path, true); !r) {
+  auto r = player_.loadDeckA(path, true);
+  finishLoad(r.has_value());
+  if (!r) {
     std::lock_guard lk(mu_);
     data_.clearPlayingPositionLocked();
     data_.StatusMessage = "Playback error: " + r.error().message();
-    if (eventFloor_ == floor) eventFloor_ = previousFloor;  // the old track plays on
     return r;
   }
   return {};
+}
+
+void AppState::finishLoad(bool loaded) {
+  // Events still queued for the replaced track carry generations below the new track's.
+  const uint64_t generation = loaded ? player_.Generation() : 0;
+  std::lock_guard lk(mu_);
+  --loadsInFlight_;
+  raiseEventFloorLocked(generation);
 }
 
 VoidResult AppState::StartQueue() {
@@ -83,8 +89,6 @@ VoidResult AppState::SkipNextTrack() {
     if (isActiveSectionSpotify()) return SpotifyNext();
     return fail("no active playback to skip");
   }
-  const uint64_t floor = player_.Generation() + 1;
-
   // What a failed load puts back: the playing position and the queue the skip changed.
   struct Undo {
     std::string playingSection, playingPath;
@@ -93,7 +97,6 @@ VoidResult AppState::SkipNextTrack() {
     std::vector<std::string> removed;
     std::string markedPath;  // played mark added by this skip
     uint64_t edits = 0;      // the section's edit count right after the skip changed it
-    uint64_t previousFloor = 0;
   } undo;
 
   std::string section, nextPath, newPlayingPath, mode;
@@ -133,7 +136,7 @@ VoidResult AppState::SkipNextTrack() {
       nextPath = nextTrack.Path;
       newPlayingPath = data_.PlayingPath;
       undo.edits = data_.sectionEditsLocked(section);
-      undo.previousFloor = raiseEventFloorLocked(floor);
+      ++loadsInFlight_;
       providedPath_.clear();
     }
   }
@@ -144,7 +147,9 @@ VoidResult AppState::SkipNextTrack() {
   }
 
   player_.SetTransitionMode(mode);
-  if (auto r = player_.loadDeckA(nextPath, true); !r) {
+  auto r = player_.loadDeckA(nextPath, true);
+  finishLoad(r.has_value());
+  if (!r) {
     std::lock_guard lk(mu_);
     if (removed) {
       if (data_.sectionEditsLocked(section) == undo.edits) {
@@ -173,7 +178,6 @@ VoidResult AppState::SkipNextTrack() {
         data_.CurrentIndex = data_.PlayingIndex >= 0 ? data_.PlayingIndex : std::min(undo.currentIndex, n - 1);
       }
     }
-    if (eventFloor_ == floor) eventFloor_ = undo.previousFloor;
     data_.StatusMessage = "Skip playback error: " + r.error().message();
     return r;
   }
@@ -409,7 +413,8 @@ void AppState::HandleTrackEvent(const vc::audio::TrackEvent& ev) {
   std::string cuePath;
   {
     std::lock_guard lk(mu_);
-    if (ev.Generation < eventFloor_) return;  // the track it speaks of was replaced or stopped
+    // The track it speaks of is being replaced, or was replaced or stopped.
+    if (loadsInFlight_ > 0 || ev.Generation < eventFloor_) return;
     eventFloor_ = ev.Generation;
 
     const std::string section = data_.playingSectionLocked();

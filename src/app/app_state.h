@@ -271,6 +271,8 @@ class AppState {
   uint64_t raiseEventFloorLocked(uint64_t floor);
   void pauseSpotifyIfPlaying();
   VoidResult playTrackNow(int64_t index);
+  // After a deck A load: the load is no longer under way; a loaded track's generation is the floor.
+  void finishLoad(bool loaded);
   // app_project.cpp: the lighting, Booth TV and introductions parts of a project save.
   void refreshProjectExtrasLocked(WeddingProject& p);
   // app_lighting.cpp: the active scene as the controller reports it.
@@ -285,6 +287,9 @@ class AppState {
   // Events of a player generation below this belong to a track the core has since replaced or
   // stopped; guarded by mu_.
   uint64_t eventFloor_ = 0;
+  // Deck A loads under way (guarded by mu_): events meanwhile speak of the track being replaced,
+  // whatever generation the player stamped on them.
+  int loadsInFlight_ = 0;
   // The provider's last answer until an "advanced" event confirms it (guarded by mu_). A track
   // shorter than the crossfade asks for its successor as soon as it takes over, possibly before
   // its "advanced" event is handled; the answer then follows this track, not the stale playing

@@ -287,6 +287,83 @@ TEST(Skip, AFailedLoadRestoresThePositionAndTheQueue) {
   EXPECT_EQ(w.player.provider()().Path, "/m/B.mp3");  // A's end still leads to B
 }
 
+// The recording player with a hook run inside each deck A load, while the track being replaced
+// still plays: its fade can end and report meanwhile.
+class LoadHookPlayer final : public PlaybackEngine {
+ public:
+  explicit LoadHookPlayer(testing::FakePlayer& p) : p_(p) {}
+  std::function<void()> duringLoad;
+
+  void SetNextTrackProvider(vc::audio::NextTrackFn fn) override { p_.SetNextTrackProvider(std::move(fn)); }
+  void SetOnTrackEvent(vc::audio::TrackEventFn fn) override { p_.SetOnTrackEvent(std::move(fn)); }
+  VoidResult loadDeckA(const std::string& path, bool open) override {
+    if (auto hook = std::exchange(duringLoad, nullptr)) hook();
+    return p_.loadDeckA(path, open);
+  }
+  VoidResult loadDeckAPaused(const std::string& path, bool idle) override { return p_.loadDeckAPaused(path, idle); }
+  void Pause() override { p_.Pause(); }
+  VoidResult Resume() override { return p_.Resume(); }
+  void Stop() override { p_.Stop(); }
+  VoidResult Seek(double s) override { return p_.Seek(s); }
+  vc::audio::Status Status() const override { return p_.Status(); }
+  uint64_t Generation() const override { return p_.Generation(); }
+  void Close() override { p_.Close(); }
+  void SetTransitionMode(std::string_view m) override { p_.SetTransitionMode(m); }
+  void SetCrossfadeSeconds(int s) override { p_.SetCrossfadeSeconds(s); }
+  int CrossfadeSeconds() const override { return p_.CrossfadeSeconds(); }
+  void RefreshIntroStandby() override { p_.RefreshIntroStandby(); }
+  void FadeOutAndStop(double s) override { p_.FadeOutAndStop(s); }
+  void FadeAndHold(double s) override { p_.FadeAndHold(s); }
+  void AnnouncementFadeOut(double s) override { p_.AnnouncementFadeOut(s); }
+  VoidResult FadeInResume(double s) override { return p_.FadeInResume(s); }
+  vc::audio::EQGains SetEQ(double b, double m, double t) override { return p_.SetEQ(b, m, t); }
+  bool SetTalkOver(bool on) override { return p_.SetTalkOver(on); }
+  bool SetMonoOutput(bool on) override { return p_.SetMonoOutput(on); }
+  void SetVolume(int v) override { p_.SetVolume(v); }
+
+ private:
+  testing::FakePlayer& p_;
+};
+
+TEST(TrackEvents, AFadeEndingWhileANewTrackLoadsLeavesTheNewTrackPlaying) {
+  // The old track's fade ends while the operator's row or skip is loading: the player stamps that
+  // end with a generation of its own, which must not pass for the new track's.
+  struct Case {
+    const char* kind;
+    bool skip;
+  };
+  for (const Case c : {Case{"fade_stopped", false}, Case{"fade_advance_paused", false}, Case{"fade_stopped", true},
+                       Case{"fade_advance_paused", true}}) {
+    SCOPED_TRACE(std::string(c.kind) + (c.skip ? " during a skip" : " during a row play"));
+    testing::FakePlayer fake;
+    LoadHookPlayer player(fake);
+    testing::FakeLights lights;
+    testing::FakeLauncher launcher;
+    ManualClock clock;
+    TaskGroup tasks;
+    AppState state(AppDeps{player, lights, nullptr, clock, launcher, nullptr, tasks, Paths{}, nameProber(), {}, {}});
+    state.SetLiveMode(false);
+    state.SwitchSection("Dinner");
+    ASSERT_EQ(state.LoadTracks({"/m/A.mp3", "/m/B.mp3", "/m/C.mp3", "/m/D.mp3"}).added, 4);
+    ASSERT_TRUE(state.PlayTrack(0));
+    player.duringLoad = [&] {
+      state.HandleTrackEvent(TrackEvent{c.kind, 0, "", "/m/A.mp3", "A", fake.Generation() + 1});
+    };
+    const int64_t want = c.skip ? 1 : 2;  // a skip goes to B; the row played is C
+    ASSERT_TRUE(c.skip ? state.SkipNextTrack() : state.PlayTrack(want));
+    state.withLock([&](AppData& d) {
+      EXPECT_EQ(d.PlayingPath, d.Queue[want].Path);
+      EXPECT_EQ(d.PlayingIndex, want);
+      EXPECT_EQ(d.CurrentIndex, want);
+    });
+    EXPECT_FALSE(fake.called("loadDeckAPaused /m/B.mp3"));
+    // The new track's own events are still followed.
+    state.HandleTrackEvent(TrackEvent{"advanced", 3, "/m/D.mp3", "", "D", fake.Generation()});
+    state.withLock([](AppData& d) { EXPECT_EQ(d.PlayingPath, "/m/D.mp3"); });
+    tasks.join();
+  }
+}
+
 TEST(Skip, NothingPlaying) {
   World w;
   w.fill("Dinner", {"/m/A.mp3"});
