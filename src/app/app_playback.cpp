@@ -421,8 +421,9 @@ void AppState::HandleTrackEvent(const vc::audio::TrackEvent& ev) {
     const bool intro = section == kIntroductions;
     const bool active = section == data_.ActiveSection;
     const std::string finished = ev.FinishedPath.empty() ? data_.PlayingPath : ev.FinishedPath;
-    // Live mode takes a finished track out of its queue (never the introductions' loop).
-    const bool liveRemoval = data_.IsLiveMode && !finished.empty() && !intro;
+    // Live mode takes a finished track out of its queue (the introductions' loop only when the
+    // music stops or pauses there, never when it goes round).
+    const bool liveRemoval = data_.IsLiveMode && !finished.empty();
     auto autoRemove = [&] {
       data_.markTrackPlayedLocked(finished);
       removed = data_.removeTrackByPathLocked(section, finished, true) || removed;
@@ -440,7 +441,7 @@ void AppState::HandleTrackEvent(const vc::audio::TrackEvent& ev) {
       providedPath_.clear();
     }
     if (kind == vc::audio::kEventAdvanced) {
-      if (liveRemoval && cleanPath(finished) != cleanPath(ev.Path)) autoRemove();
+      if (liveRemoval && !intro && cleanPath(finished) != cleanPath(ev.Path)) autoRemove();
       const auto& queue = data_.sectionQueueLocked(section);
       if (!ev.Path.empty()) {
         data_.PlayingPath = cleanPath(ev.Path);

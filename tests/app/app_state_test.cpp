@@ -158,14 +158,22 @@ TEST(TrackEvents, AdvancedInIntroductionsRefreshesTheStandbyAndRemovesNothing) {
   w.with([](AppData& d) { EXPECT_TRUE(d.PlayedTracks.empty()); });
 }
 
-TEST(TrackEvents, NoEventKindRemovesAnIntroductionsTrack) {
-  for (const char* kind : {"advanced", "auto_paused", "queue_ended", "fade_advance_paused"}) {
+TEST(TrackEvents, AnIntroductionsTrackLeavesOnlyWhenItEndsTheMusic) {
+  // The loop's advance keeps it; an end that stops or pauses the music (the player having been
+  // put in another section's mode meanwhile) takes it out in live mode like any other track.
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"advanced", {"1", "2"}},
+      {"auto_paused", {"2"}},
+      {"queue_ended", {"2"}},
+      {"fade_advance_paused", {"2"}},
+  };
+  for (const auto& [kind, queue] : cases) {
     World w;
     w.fill("Introductions", {"/i/1.mp3", "/i/2.mp3"});
     ASSERT_TRUE(w.state->PlayTrack(0));
     w.event(kind, "/i/2.mp3", "/i/1.mp3", "2", 1);
-    EXPECT_EQ(w.titles("Introductions"), (std::vector<std::string>{"1", "2"})) << kind;
-    w.with([&](AppData& d) { EXPECT_TRUE(d.PlayedTracks.empty()) << kind; });
+    EXPECT_EQ(w.titles("Introductions"), queue) << kind;
+    w.with([&](AppData& d) { EXPECT_EQ(d.isTrackPlayedLocked("/i/1.mp3"), queue.size() == 1) << kind; });
   }
 }
 
