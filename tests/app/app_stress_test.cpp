@@ -134,7 +134,9 @@ TEST(Stress, ConcurrentCommandsCallbacksAndEventsKeepTheLockOrderAndTheInvariant
     for (size_t i = 0; i < d.Queue.size(); ++i) EXPECT_EQ(d.Queue[i].Path, d.SectionQueues[d.ActiveSection][i].Path);
     EXPECT_GE(d.CurrentIndex, -1);
     EXPECT_LT(d.CurrentIndex, static_cast<int64_t>(d.Queue.size()));
-    if (d.CurrentIndex < 0) EXPECT_TRUE(d.Queue.empty() || d.CurrentIndex == -1);
+    if (d.CurrentIndex < 0) {
+      EXPECT_TRUE(d.Queue.empty() || d.CurrentIndex == -1);
+    }
     EXPECT_EQ(d.IsLiveMode, d.AutoRemovePlayed);
   });
 }

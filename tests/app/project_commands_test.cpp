@@ -228,7 +228,9 @@ TEST(ProjectCommands, BrowseOpenUsesThePicker) {
     ASSERT_TRUE(state.BrowseOpenWeddingProject());
     auto project = state.withLock([](AppData& d) { return d.Project; });
     EXPECT_EQ(project != nullptr, opened);
-    if (opened) EXPECT_EQ(project->Name, "Picked");
+    if (opened) {
+      EXPECT_EQ(project->Name, "Picked");
+    }
   }
 }
 

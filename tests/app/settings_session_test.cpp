@@ -152,7 +152,7 @@ TEST(SettingsSession, DamagedFileIsKeptAsBadBeforeTheFirstRewrite) {
 
 TEST(SettingsSession, MissingLastProjectOpensNothing) {
   // Gone, and a path the system cannot even look at (a name longer than any file name).
-  for (const std::string gone : {std::string("/nowhere/gone.vcq.json"), "/" + std::string(300, 'x') + ".vcq.json"}) {
+  for (const std::string& gone : {std::string("/nowhere/gone.vcq.json"), "/" + std::string(300, 'x') + ".vcq.json"}) {
     SCOPED_TRACE(gone);
     ProjectWorld w;
     writeSettings(w, "{\"activeProjectFile\": \"" + gone + "\"}");

@@ -292,7 +292,9 @@ TEST_F(SocketTest, MediaFilesServeRangesAndConditionalRequests) {
     if (!c.body.empty()) {
       EXPECT_EQ(r.body, c.body) << c.headers;
     }
-    if (c.status == 304 || c.method == "HEAD") EXPECT_TRUE(r.body.empty()) << c.headers;
+    if (c.status == 304 || c.method == "HEAD") {
+      EXPECT_TRUE(r.body.empty()) << c.headers;
+    }
     EXPECT_NE(r.head.find(c.headPart), std::string::npos) << c.headers << "\n" << r.head;
     if (c.status != 416) {
       EXPECT_NE(r.head.find("Cache-Control: no-store"), std::string::npos) << c.headers;
