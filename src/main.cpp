@@ -89,6 +89,12 @@ int run() {
   auto started = vc::server::StartServer(actions, std::move(options));
   if (!started) {
     std::fprintf(stderr, "Failed to start UI server: %s\n", started.error().message().c_str());
+    // The engines are running: stop them in order so no queued event or standby load outlives
+    // the objects it calls into.
+    state.Shutdown();
+    trackEvents.close();
+    playerTasks.join();
+    appTasks.join();
     return 1;
   }
   std::unique_ptr<vc::server::Server> server = std::move(*started);
