@@ -2,9 +2,12 @@
 // provider (the whole call runs under the lock), a queue command, and the lock-held part of a
 // quiet project save. Target: the application lock held under 100 µs per call.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/app_state.h"
@@ -127,24 +130,55 @@ void BM_LoadThenRemoveTrack(benchmark::State& st) {
 }
 BENCHMARK(BM_LoadThenRemoveTrack)->Unit(benchmark::kMicrosecond);
 
-// What the first quiet save after a project is installed holds the lock for: all nine sections'
-// order entries built and the record copied (later saves rebuild only the sections edited since).
-// Each round installs a fresh project record outside the timed region.
+// A project tree on disk: nine section folders of 1,000 (empty) audio files each, removed at the end.
+class ProjectTree {
+ public:
+  ProjectTree() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vc-bench-XXXXXX").string();
+    dir_ = ::mkdtemp(tmpl.data());
+    const std::string root = dir_ + "/Anna_Ben";
+    for (const auto& s : kSections) {
+      const std::string folder = root + "/" + std::string(s.folder);
+      std::filesystem::create_directories(folder);
+      for (int i = 0; i < kTracksPerSection; ++i) {
+        std::ofstream(folder + "/Artist " + std::to_string(i) + " - Song title number " + std::to_string(i) + ".mp3");
+      }
+      SectionProjectData entry;
+      entry.FolderPath = folder;
+      entry.TransitionMode = std::string(s.defaultMode);
+      entry.SourceMode = "local";
+      record_.Sections[std::string(s.name)] = std::move(entry);
+    }
+    record_.Name = "Anna & Ben";
+    record_.RootDir = root;
+    record_.ProjectFile = root + "/Anna_Ben.vcq.json";
+  }
+  ~ProjectTree() { std::filesystem::remove_all(dir_); }
+  const WeddingProject& record() const { return record_; }
+
+ private:
+  std::string dir_;
+  WeddingProject record_;
+};
+
+// What the first quiet save after opening a project holds the lock for: the project installed and
+// every section folder rescanned as opening does, then the save that ends the opening, timed alone.
+// Installing and scanning 9,000 files is slow, so the rounds are few.
 void BM_BuildProjectForSaveLocked(benchmark::State& st) {
-  Fixture f(true);
+  ProjectTree tree;
+  Fixture f(false);
   for (auto _ : st) {
-    f.state.withLock([&](AppData& d) {
-      d.Project = std::make_shared<WeddingProject>();
-      return 0;
-    });
+    f.state.applyLoadedProject(tree.record());
+    for (const auto& s : kSections) f.state.RescanSectionFolder(std::string(s.name));
     const auto start = std::chrono::steady_clock::now();
     auto copy = f.state.withLock([&](AppData&) { return f.state.buildProjectForSaveLocked(); });
     const auto stop = std::chrono::steady_clock::now();
     st.SetIterationTime(std::chrono::duration<double>(stop - start).count());
     benchmark::DoNotOptimize(copy);
   }
+  st.SetLabel("after opening: install and nine rescans");
 }
-BENCHMARK(BM_BuildProjectForSaveLocked)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildProjectForSaveLocked)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 // The quiet save's lock hold after a queue edit, alone: the edited section's order entries rebuilt
 // and the record copied for the writer; the copy is released outside the timed region, as the

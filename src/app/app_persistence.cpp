@@ -4,12 +4,29 @@
 
 namespace vc::app {
 
+namespace {
+
+// The edit counts recorded for one project record; a newly installed record starts afresh.
+std::map<std::string, uint64_t>& editsForProject(std::weak_ptr<WeddingProject>& recordedFor,
+                                                 std::map<std::string, uint64_t>& edits,
+                                                 const std::shared_ptr<WeddingProject>& project) {
+  if (recordedFor.lock() != project) {
+    edits.clear();
+    recordedFor = project;
+  }
+  return edits;
+}
+
+}  // namespace
+
+void AppState::orderEntriesCurrentLocked(const std::string& section) {
+  if (!data_.Project) return;
+  editsForProject(orderEntriesProject_, orderEntriesEdits_, data_.Project)[section] = data_.sectionEditsLocked(section);
+}
+
 std::shared_ptr<WeddingProject> AppState::buildProjectForSaveLocked() {
   if (!data_.Project) return nullptr;
-  if (orderEntriesProject_.lock() != data_.Project) {
-    orderEntriesEdits_.clear();
-    orderEntriesProject_ = data_.Project;
-  }
+  editsForProject(orderEntriesProject_, orderEntriesEdits_, data_.Project);
   for (const auto& s : kSections) {
     const std::string name(s.name);
     const std::string& folder = data_.SectionFolders[name];

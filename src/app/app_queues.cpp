@@ -45,6 +45,7 @@ void AppState::RescanSectionFolder(const std::string& section) {
     std::vector<Track> existing;
     std::vector<std::string> removed, order;
     uint64_t edits = 0;
+    bool hadProject = false;
     {
       std::lock_guard lk(mu_);
       auto f = data_.SectionFolders.find(section);
@@ -53,6 +54,7 @@ void AppState::RescanSectionFolder(const std::string& section) {
       existing = data_.sectionQueueLocked(section);
       if (auto r = data_.SectionRemoved.find(section); r != data_.SectionRemoved.end()) removed = r->second;
       if (data_.Project) {
+        hadProject = true;
         if (auto p = data_.Project->Sections.find(section); p != data_.Project->Sections.end()) {
           order = p->second.TrackOrder;
         }
@@ -62,6 +64,9 @@ void AppState::RescanSectionFolder(const std::string& section) {
 
     std::vector<Track> queueList = scanAudioFolder(folder, order, removed, existing, probe_);
     std::vector<Track> fullList = scanAudioFolder(folder, order, {}, existing, probe_);
+    // The project's order entries for the new queue, made here rather than under the lock.
+    std::vector<std::string> orderList;
+    if (hadProject) orderList = tracksToOrderList(folder, queueList);
 
     std::lock_guard lk(mu_);
     if (data_.sectionEditsLocked(section) != edits) continue;  // edited meanwhile: scan fresh data
@@ -70,10 +75,20 @@ void AppState::RescanSectionFolder(const std::string& section) {
     if (!originals.empty()) {
       for (const auto& t : fullList) data_.appendOriginalTrackLocked(section, t);
     } else {
-      originals = fullList;
+      originals = std::move(fullList);
     }
     if (data_.IsLiveMode && !data_.PlayedTracks.empty()) {
-      std::erase_if(queueList, [&](const Track& t) { return data_.isTrackPlayedLocked(t.Path); });
+      size_t kept = 0;
+      for (size_t i = 0; i < queueList.size(); ++i) {
+        if (data_.isTrackPlayedLocked(queueList[i].Path)) continue;
+        if (kept != i) {
+          queueList[kept] = std::move(queueList[i]);
+          if (hadProject) orderList[kept] = std::move(orderList[i]);
+        }
+        ++kept;
+      }
+      queueList.resize(kept);
+      if (hadProject) orderList.resize(kept);
     }
 
     std::string remembered;
@@ -102,11 +117,12 @@ void AppState::RescanSectionFolder(const std::string& section) {
     }
     if (auto* p = data_.projectSectionLocked(section)) {
       p->FolderPath = folder;
-      p->TrackOrder = tracksToOrderList(folder, queueList);
+      p->TrackOrder = hadProject ? std::move(orderList) : tracksToOrderList(folder, queueList);
       auto r = data_.SectionRemoved.find(section);
       p->RemovedTracks = r == data_.SectionRemoved.end() ? std::vector<std::string>{} : r->second;
     }
     data_.noteSectionEditedLocked(section);
+    orderEntriesCurrentLocked(section);
     return;
   }
 }

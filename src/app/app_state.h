@@ -262,6 +262,9 @@ class AppState {
   bool refused() const { return shuttingDown_.load(); }
   // app_persistence.cpp
   void writeSettingsCopy(const SettingsCopy& copy);
+  // The open project's order and removed entries of a section were just written from its state:
+  // the next quiet save shares them instead of rebuilding them.
+  void orderEntriesCurrentLocked(const std::string& section);
   // app_queues.cpp
   void repositionAfterResetLocked(const std::string& section);
   void installResetListLocked(const std::string& section, std::vector<Track> list);

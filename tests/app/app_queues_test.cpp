@@ -196,6 +196,32 @@ TEST(Folders, ARescanOverlappingAnEditScansAgainInsteadOfUndoingIt) {
   std::filesystem::remove(outside);
 }
 
+// A rescan writes the section's order entries itself (the save after it shares them): they must be
+// the entries of the queue it installed, also when live mode leaves played tracks out.
+TEST(Folders, RescanOrderEntriesAreTheInstalledQueues) {
+  FolderWorld w;
+  w.state->withLock([](AppData& d) { d.Project = std::make_shared<WeddingProject>(); });
+  for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"}) w.file(name);
+  w.state->SwitchSection("Dinner");
+  ASSERT_TRUE(w.state->LinkSectionFolder("", w.folder));
+  ASSERT_TRUE(w.state->ReorderTrack(4, 0));   // e a b c d
+  ASSERT_TRUE(w.state->RemoveTrack(3));       // c, recorded as removed
+  w.state->withLock([&](AppData& d) {
+    d.markTrackPlayedLocked(w.folder + "/a.mp3");
+    d.markTrackPlayedLocked(w.folder + "/d.mp3");
+  });
+  w.state->RescanSectionFolder("Dinner");
+  EXPECT_EQ(w.titles("Dinner"), (std::vector<std::string>{"e", "b"}));
+  auto saved = w.state->withLock([&](AppData&) { return w.state->buildProjectForSaveLocked(); });
+  ASSERT_TRUE(saved);
+  const auto& dinner = saved->Sections.at("Dinner");
+  EXPECT_EQ(dinner.TrackOrder, (std::vector<std::string>{"e.mp3", "b.mp3"}));
+  EXPECT_EQ(dinner.RemovedTracks, std::vector<std::string>{"c.mp3"});
+  w.state->withLock([&](AppData& d) {
+    EXPECT_EQ(dinner.TrackOrder, tracksToOrderList(w.folder, d.sectionQueueLocked("Dinner")));
+  });
+}
+
 TEST(LiveMode, SwitchAndDropFolderAliases) {
   FakeWorld w([](const std::string& p) -> Result<Track> { return track(p); });
   EXPECT_FALSE(w.state->SetAutoRemovePlayed(false));
