@@ -8,8 +8,8 @@
 
 namespace vc::audio {
 
-Player::Player(AudioOutputFactory& output, TaskGroup& tasks, FifoWorker& events)
-    : ctx(output), tasks_(tasks), events_(events) {
+Player::Player(AudioOutputFactory& output, TaskGroup& tasks, FifoWorker& events, DeckOpener openDeck)
+    : ctx(output), tasks_(tasks), events_(events), openDeck_(std::move(openDeck)) {
   const BassFilterCoefficients c = bassMeterCoefficients();
   bassB0 = c.b0;
   bassB2 = c.b2;

@@ -74,6 +74,10 @@ using NextTrackFn = std::function<NextTrack()>;
 using TrackEventFn = std::function<void(const TrackEvent&)>;
 // Called on a task of its own when an announcement clip has played to its end.
 using ClipDoneFn = std::function<void()>;
+// Opens a deck as openPCMDeckCustom does (path, title, intro-loop start, skip dead air, start
+// second), with no player lock held. Tests wrap it to hold an open at a chosen moment.
+using DeckOpener = std::function<Result<std::unique_ptr<pcmDeck>>(const std::string&, const std::string&, bool,
+                                                                   bool, double)>;
 
 struct Status {
   bool IsPlaying = false;
@@ -130,8 +134,8 @@ class Player {
  public:
   // Control thread, once. output opens the stream lazily (first play, pad or clip); tasks runs the
   // standby loads and clip callbacks; events delivers track events in order. The three must
-  // outlive the player, or be closed/joined before it is destroyed.
-  Player(AudioOutputFactory& output, TaskGroup& tasks, FifoWorker& events);
+  // outlive the player, or be closed/joined before it is destroyed. openDeck opens every track.
+  Player(AudioOutputFactory& output, TaskGroup& tasks, FifoWorker& events, DeckOpener openDeck = openPCMDeckCustom);
   // Control thread. Closes the player.
   ~Player();
   Player(const Player&) = delete;
@@ -143,16 +147,17 @@ class Player {
   // Any thread. Stored under the lock; events already queued keep the callback they had.
   void SetOnTrackEvent(TrackEventFn fn);
   // Any thread, no player lock held. Opens path on deck A and plays it from its start, every fade
-  // and transition reset; on failure the current playback is untouched.
+  // and transition reset; on failure the current playback is untouched. A Stop given while the
+  // file opens wins: nothing changes and no error is returned.
   VoidResult loadDeckA(const std::string& path, bool openOutput);
   // Any thread, no player lock held. Cues path paused; with onlyIfIdle nothing changes (and no
-  // error) while a track plays or a deck A is loaded.
+  // error) while a track plays or a deck A is loaded. A Stop given while the file opens wins.
   VoidResult loadDeckAPaused(const std::string& path, bool onlyIfIdle);
   // Any thread. Only while playing; cancels a manual fade and a fade-in.
   void Pause();
   // Any thread. A fade-paused track fades back in over 3 s; opens the output when nothing has yet.
   VoidResult Resume();
-  // Any thread. Keeps the current path, title and duration.
+  // Any thread. Keeps the current path, title and duration; also cancels loads under way.
   void Stop();
   // Any thread, no player lock held (opens the file at the target).
   VoidResult Seek(double seconds);
@@ -235,7 +240,8 @@ class Player {
   void resetTransitionStateLocked();
   // player_transport.cpp
   // No player lock held. Opens path for deck A outside the lock, then holds the lock in lk; fails
-  // on an empty path or a closed player (lk then held or not).
+  // on an empty path or a closed player (lk then held or not). No deck (lk held) when a Stop came
+  // while the file opened.
   Result<std::unique_ptr<pcmDeck>> openTrackDeckThenLock(const std::string& path, Lock& lk);
   // Closes every deck and makes deck the current track, playing or cued paused.
   void installDeckALocked(std::unique_ptr<pcmDeck> deck, const std::string& path, bool playing);
@@ -323,9 +329,11 @@ class Player {
 
   CrossfadeGainCursor crossfadeGains_;  // the running crossfade's law, frame after frame
 
-  // Executors and the "Intro Loop" retry pacing.
+  // Executors, the deck opener and the "Intro Loop" retry pacing.
   TaskGroup& tasks_;
   FifoWorker& events_;
+  DeckOpener openDeck_;
+  uint64_t stopsGiven_ = 0;           // Stop calls so far; a load that saw another count is void
   uint64_t mixedFrames_ = 0;          // frames the mixer has produced while playing
   uint64_t standbyLastAttempt_ = 0;   // mixedFrames_ at the last standby load start
   bool standbyAttempted_ = false;

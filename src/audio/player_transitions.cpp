@@ -17,9 +17,10 @@ std::string titleOf(const NextTrack& next) {
 }
 
 // The provider's next track, opened with the lock released; an open failure counts as none.
-std::unique_ptr<pcmDeck> openNext(const NextTrack& next, bool introLoopStart, bool skipDeadAir) {
+std::unique_ptr<pcmDeck> openNext(const DeckOpener& open, const NextTrack& next, bool introLoopStart,
+                                  bool skipDeadAir) {
   if (!next.Found || trimSpace(next.Path).empty()) return nullptr;
-  auto opened = openPCMDeckCustom(next.Path, titleOf(next), introLoopStart, skipDeadAir, 0);
+  auto opened = open(next.Path, titleOf(next), introLoopStart, skipDeadAir, 0);
   if (!opened) return nullptr;
   return std::move(*opened);
 }
@@ -85,7 +86,7 @@ void Player::retryIntroStandbyLocked() {
 
 void Player::standbyLoadTask(uint64_t sg, uint64_t g, NextTrackFn provider) {
   const NextTrack next = provider();
-  std::unique_ptr<pcmDeck> deck = openNext(next, true, false);
+  std::unique_ptr<pcmDeck> deck = openNext(openDeck_, next, true, false);
   Lock lk(mu);
   if (gen == g && standbyGen == sg && !closed && mode == TransitionMode::IntroLoop && !manualFadeActive) {
     standbyLoading = false;
@@ -148,7 +149,7 @@ void Player::crossfadeStartCheckLocked(Lock& lk) {
   lk.unlock();
   NextTrack next;
   if (provider) next = provider();
-  std::unique_ptr<pcmDeck> deck = openNext(next, false, true);
+  std::unique_ptr<pcmDeck> deck = openNext(openDeck_, next, false, true);
   lk.lock();
 
   if (!deck) return;
@@ -256,7 +257,7 @@ void Player::handleDeckAFinishedLocked(Lock& lk, TransitionMode frameMode) {
   NextTrack next;
   if (provider) next = provider();
   const bool introLoop = frameMode == TransitionMode::IntroLoop;
-  std::unique_ptr<pcmDeck> deck = openNext(next, introLoop, !introLoop);
+  std::unique_ptr<pcmDeck> deck = openNext(openDeck_, next, introLoop, !introLoop);
   lk.lock();
 
   // Not playing with the same generation means a Pause landed meanwhile: the track still ended,

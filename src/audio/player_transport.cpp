@@ -10,16 +10,23 @@ namespace vc::audio {
 
 Result<std::unique_ptr<pcmDeck>> Player::openTrackDeckThenLock(const std::string& path, Lock& lk) {
   if (path.empty()) return fail(kErrEmptyTrackPath);
+  uint64_t stops = 0;
   {
     Lock probe(mu);
     if (closed) return fail(kErrPlayerClosed);
+    stops = stopsGiven_;
   }
-  auto opened = openPCMDeckCustom(path, titleFromPath(path), false, false, 0);
+  auto opened = openDeck_(path, titleFromPath(path), false, false, 0);
   if (!opened) return opened;
   lk = Lock(mu);
   if (closed) {
     (*opened)->close();
     return fail(kErrPlayerClosed);
+  }
+  // The operator stopped after asking for this track: the stop is the later word.
+  if (stopsGiven_ != stops) {
+    (*opened)->close();
+    return std::unique_ptr<pcmDeck>();
   }
   return opened;
 }
@@ -41,6 +48,7 @@ VoidResult Player::loadDeckA(const std::string& path, bool openOutput) {
   auto opened = openTrackDeckThenLock(path, lk);
   if (!opened) return std::unexpected(opened.error());
   std::unique_ptr<pcmDeck> deck = std::move(*opened);
+  if (!deck) return {};
   if (openOutput) {
     if (auto r = ensureContextLocked(); !r) {
       deck->close();
@@ -57,6 +65,7 @@ VoidResult Player::loadDeckAPaused(const std::string& path, bool onlyIfIdle) {
   auto opened = openTrackDeckThenLock(path, lk);
   if (!opened) return std::unexpected(opened.error());
   std::unique_ptr<pcmDeck> deck = std::move(*opened);
+  if (!deck) return {};
   if (onlyIfIdle && (isPlaying || deckA)) {
     deck->close();
     return {};
@@ -91,6 +100,7 @@ VoidResult Player::Resume() {
 void Player::Stop() {
   Lock lk(mu);
   ++gen;
+  ++stopsGiven_;
   closeAllDecksLocked();
   isPlaying = isPaused = false;
   resetTransitionStateLocked();
@@ -110,7 +120,7 @@ VoidResult Player::Seek(double seconds) {
     wasPlaying = isPlaying;
     noted = gen;
   }
-  auto opened = openPCMDeckCustom(path, title, false, false, target);
+  auto opened = openDeck_(path, title, false, false, target);
   if (!opened) return std::unexpected(opened.error());
   std::unique_ptr<pcmDeck> deck = std::move(*opened);
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -12,6 +14,7 @@
 #include "app/fakes.h"
 #include "app/player_adapter.h"
 #include "app/wav_fixture.h"
+#include "audio/deck_open_gate.h"
 #include "audio/output_manual.h"
 #include "audio/player.h"
 #include "common/path_clean.h"
@@ -30,7 +33,8 @@ struct RealWorld {
   vc::audio::ManualOutputFactory out;
   TaskGroup playerTasks;
   FifoWorker events;
-  vc::audio::Player player{out, playerTasks, events};
+  vc::audio::testing::DeckOpenGate gate;  // holds the opening of gate.path when a test sets it
+  vc::audio::Player player{out, playerTasks, events, gate.opener()};
   PlayerAdapter adapter{player};
   FakeLights lights;
   FakeLauncher launcher;
@@ -237,6 +241,47 @@ TEST(TrackEventsRealPlayer, FadeAndHoldKeepsThePlayingPosition) {
   EXPECT_TRUE(w.player.Status().IsPaused);
   EXPECT_EQ(w.queueTitles("Dinner"), (std::vector<std::string>{"A", "B"}));
   w.state.withLock([&](AppData& d) { EXPECT_EQ(d.PlayingPath, cleanPath(w.dir.file("A.wav"))); });
+}
+
+TEST(TrackEventsRealPlayer, StopWhileAPlayedRowLoadsLeavesNothingPlaying) {
+  struct Case {
+    const char* name;
+    bool fadePausedFirst;  // the playing track is paused by an announcement fade first
+    std::function<void(AppState&)> stop;
+  };
+  const Case cases[] = {
+      {"stop", false, [](AppState& s) { s.StopTrack(); }},
+      {"clear the queue", false, [](AppState& s) { s.ClearQueue(); }},
+      {"switch away from a fade-paused track", true, [](AppState& s) { s.SwitchSection("Cocktail Hour"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RealWorld w;
+    const std::string next = w.wav("B", 3);
+    w.gate.path = next;
+    w.queueUp("Dinner", {w.wav("A", c.fadePausedFirst ? 45 : 3), next});
+    ASSERT_TRUE(w.state.PlayTrack(0));
+    if (c.fadePausedFirst) {
+      w.state.FadeOutAndStop(0.3);
+      w.pump(0.5);
+      ASSERT_TRUE(w.player.Status().IsFadePaused);
+    }
+
+    std::future<VoidResult> play = std::async(std::launch::async, [&] { return w.state.PlayTrack(1); });
+    ASSERT_TRUE(w.gate.waitEntered());
+    c.stop(w.state);
+    w.gate.release.set_value();
+    EXPECT_TRUE(play.get());
+    w.pump(0.3);
+
+    const auto st = w.player.Status();
+    EXPECT_FALSE(st.IsPlaying);
+    EXPECT_FALSE(st.IsPaused);
+    w.state.withLock([](AppData& d) {
+      EXPECT_TRUE(d.PlayingPath.empty());
+      EXPECT_EQ(d.PlayingIndex, -1);
+    });
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/audio_fixtures.h"
+#include "audio/deck_open_gate.h"
 #include "audio/output_manual.h"
 #include "audio/player.h"
 #include "common/task_group.h"
@@ -47,8 +48,8 @@ struct PlayerHarness {
 
   // mode: a transition mode to start in; tests of the mixer and transport use "Auto-Pause", where
   // a track plays whole, untouched by tapers and crossfades.
-  explicit PlayerHarness(std::string_view mode = {}) {
-    player = std::make_unique<Player>(out, tasks, events);
+  explicit PlayerHarness(std::string_view mode = {}, DeckOpener openDeck = openPCMDeckCustom) {
+    player = std::make_unique<Player>(out, tasks, events, std::move(openDeck));
     if (!mode.empty()) player->SetTransitionMode(mode);
     player->SetOnTrackEvent([this](const TrackEvent& e) {
       std::lock_guard lk(mu);

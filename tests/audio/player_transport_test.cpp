@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 
 #include "player_test_harness.h"
 
@@ -152,6 +153,43 @@ TEST(PlayerTransport, StopKeepsTheTrackNamesAndNeedsALoadAgain) {
   EXPECT_EQ(h.player->Seek(1).error().message(), "no track loaded");
   const auto quiet = h.pump(100);
   EXPECT_TRUE(std::all_of(quiet.begin(), quiet.end(), [](int16_t v) { return v == 0; }));
+}
+
+TEST(PlayerTransport, StopWhileATrackOpensWinsOverTheLoad) {
+  struct Case {
+    const char* name;
+    bool oldPlays;  // the earlier track still plays when the load begins
+    bool cue;       // loadDeckAPaused(only if idle) instead of loadDeckA
+  };
+  for (const Case c : {Case{"play over a playing track", true, false}, Case{"play while idle", false, false},
+                       Case{"cue while idle", false, true}}) {
+    SCOPED_TRACE(c.name);
+    DeckOpenGate gate;
+    PlayerHarness h("Auto-Pause", gate.opener());
+    const std::string old = h.track("old", level(sec(3), 3000));
+    gate.path = h.track("new", level(sec(3), 7000));
+    ASSERT_TRUE(h.player->loadDeckA(old, true));
+    h.pump(sec(0.1));
+    if (!c.oldPlays) h.player->Stop();
+
+    std::future<VoidResult> load = std::async(std::launch::async, [&] {
+      return c.cue ? h.player->loadDeckAPaused(gate.path, true) : h.player->loadDeckA(gate.path, true);
+    });
+    ASSERT_TRUE(gate.waitEntered());
+    h.player->Stop();
+    gate.release.set_value();
+    EXPECT_TRUE(load.get());
+
+    const Status s = h.player->Status();
+    EXPECT_FALSE(s.IsPlaying);
+    EXPECT_FALSE(s.IsPaused);
+    EXPECT_EQ(s.CurrentPath, old);
+    const auto quiet = h.pump(sec(0.2));
+    EXPECT_TRUE(std::all_of(quiet.begin(), quiet.end(), [](int16_t v) { return v == 0; }));
+    // The stop cancelled that one load, not the next.
+    ASSERT_TRUE(h.player->loadDeckA(gate.path, true));
+    EXPECT_EQ(h.pump(10).at(0), 7000);
+  }
 }
 
 TEST(PlayerTransport, OutputThatCannotOpenFailsTheLoadAndShowsTheCause) {
