@@ -153,7 +153,9 @@ void Player::crossfadeStartCheckLocked(Lock& lk) {
   lk.lock();
 
   if (!deck) return;
-  if (gen != noted || closed || !isPlaying || !deckA) {
+  // A pause that landed meanwhile keeps the crossfade, held until the resume: the provider has
+  // handed this track out and will not offer it again.
+  if (gen != noted || closed || (!isPlaying && !isPaused) || !deckA) {
     deck->close();
     return;
   }

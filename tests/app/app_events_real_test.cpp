@@ -284,5 +284,25 @@ TEST(TrackEventsRealPlayer, StopWhileAPlayedRowLoadsLeavesNothingPlaying) {
   }
 }
 
+TEST(TrackEventsRealPlayer, PauseWhileTheCrossfadeTrackOpensSkipsNoQueueTrack) {
+  RealWorld w;  // "Dance Party": "Crossfade"; a 1 s track asks for its successor at once
+  const std::string b = w.wav("B", 1);
+  w.gate.path = b;
+  w.queueUp("Dance Party", {w.wav("A", 1), b, w.wav("C", 1)});
+  ASSERT_TRUE(w.state.PlayTrack(0));
+  std::thread output([&] { w.out.Pump(kBufferFrames); });
+  ASSERT_TRUE(w.gate.waitEntered());
+  w.state.PauseTrack();
+  w.gate.release.set_value();
+  output.join();
+
+  ASSERT_TRUE(w.state.TogglePlayPause());
+  w.pump(6);
+  EXPECT_EQ(w.seen, (std::vector<std::string>{"crossfade_started B", "advanced B", "crossfade_started C",
+                                              "advanced C", "queue_ended "}));
+  EXPECT_EQ(w.queueTitles("Dance Party"), std::vector<std::string>{});
+  EXPECT_EQ(w.status(), "Reached end of queue");
+}
+
 }  // namespace
 }  // namespace vc::app

@@ -2,6 +2,7 @@
 // mended for crossfades (A3, A4), "Intro Loop" standby retries (A5) and a pause at a track end (A7).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 #include <numbers>
@@ -305,6 +306,37 @@ TEST(PlayerTransitions, PauseDuringATrackEndStaysPausedOnTheNextTrack) {
   ASSERT_TRUE(h.player->Resume());
   const auto heard = h.pump(100);
   EXPECT_EQ(heard[2 * 50], 8000);
+}
+
+TEST(PlayerTransitions, PauseWhileTheCrossfadeTrackOpensKeepsItForTheResume) {
+  PlayerHarness h;
+  const std::string a = h.track("a", level(sec(4), 4000));
+  const std::string b = h.track("b", level(sec(4), 8000));
+  const std::string c = h.track("c", level(sec(4), 12000));
+  // The first answer is held until the pause has landed; each answer moves on, as the core's does.
+  BlockingProvider gate;
+  std::vector<NextTrack> answers{{b, "b", 1, true}, {c, "c", 2, true}};
+  std::atomic<size_t> asked{0};
+  h.player->SetNextTrackProvider([&] {
+    const size_t i = asked++;
+    if (i == 0) gate();
+    return i < answers.size() ? answers[i] : NextTrack{};
+  });
+  h.player->SetTransitionMode("Crossfade");
+  h.player->SetCrossfadeSeconds(3);
+  ASSERT_TRUE(h.player->loadDeckA(a, true));
+  pauseDuringTrackEnd(h, gate);  // the crossfade asks 3 s before a's end, inside the first 1.5 s pumped
+
+  Status s = h.player->Status();
+  EXPECT_TRUE(s.IsPaused);
+  EXPECT_EQ(s.IncomingTrack, "b");
+  ASSERT_TRUE(h.player->Resume());
+  const auto heard = h.pump(sec(10));
+  std::vector<std::string> advancedTo;
+  for (const TrackEvent& e : h.events_())
+    if (e.Kind == kEventAdvanced) advancedTo.push_back(e.Path);
+  EXPECT_EQ(advancedTo, (std::vector<std::string>{b, c}));
+  EXPECT_NE(std::find(heard.begin(), heard.end(), 8000), heard.end());  // b sounded on its own
 }
 
 TEST(PlayerTransitions, PauseDuringTheLastTrackEndReportsTheQueueEnd) {
