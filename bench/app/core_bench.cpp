@@ -117,6 +117,25 @@ void BM_ReorderTrack(benchmark::State& st) {
 }
 BENCHMARK(BM_ReorderTrack)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The same in live mode after 200 tracks were played: they stay in the full list only.
+void BM_ReorderTrackLive(benchmark::State& st) {
+  Fixture f(false);
+  f.state.withLock([&](AppData& d) {
+    for (int i = 0; i < 200; ++i) d.markTrackPlayedLocked(d.Queue[i].Path);
+    d.Queue.erase(d.Queue.begin(), d.Queue.begin() + 200);
+    d.activeQueueChangedLocked();
+    d.PlayingIndex = d.CurrentIndex = 300;
+    return 0;
+  });
+  bool flip = false;
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(flip ? f.state.ReorderTrack(798, 400) : f.state.ReorderTrack(400, 798));
+    flip = !flip;
+  }
+  st.SetLabel("no project, 200 played");
+}
+BENCHMARK(BM_ReorderTrackLive)->Unit(benchmark::kMicrosecond);
+
 // Adding one dropped file to a 1,000-track queue and removing it again (no project open).
 void BM_LoadThenRemoveTrack(benchmark::State& st) {
   Fixture f(false);

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "common/strings.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vc::app {
 
@@ -32,15 +37,7 @@ namespace {
 // letter case folded on the fly; anything else goes through normalizeTrackKey.
 bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighs = 0x8080808080808080ULL;
-
-// High bit set in each byte of x equal to c (a byte right after a true match may also be
-// flagged; callers only use this to decide on the careful path, so a false flag costs time only).
-uint64_t bytesEqual(uint64_t x, uint8_t c) {
-  const uint64_t y = x ^ (kOnes * c);
-  return (y - kOnes) & ~y & kHighs;
-}
 
 // ASCII upper-case letters of eight bytes at once turned lower-case (bytes >= 0x80 untouched).
 uint64_t lowerAsciiWord(uint64_t w) {
@@ -57,12 +54,16 @@ constexpr uint64_t kHashMul = 0x9E3779B97F4A7C15ULL;
 // Paths of one folder differ mostly at their ends; equal hashes are compared in full.
 uint64_t hashLowered(std::string_view s) {
   const size_t n = s.size();
-  const size_t take = std::min<size_t>(16, n);
-  unsigned char tail[16] = {};
-  std::memcpy(tail, s.data() + n - take, take);
   uint64_t a, b;
-  std::memcpy(&a, tail, 8);
-  std::memcpy(&b, tail + 8, 8);
+  if (n >= 16) {
+    std::memcpy(&a, s.data() + n - 16, 8);
+    std::memcpy(&b, s.data() + n - 8, 8);
+  } else {
+    unsigned char tail[16] = {};
+    std::memcpy(tail, s.data(), n);
+    std::memcpy(&a, tail, 8);
+    std::memcpy(&b, tail + 8, 8);
+  }
   uint64_t h = (n * kHashMul ^ lowerAsciiWord(a)) * kHashMul;
   h = (h ^ (h >> 29) ^ lowerAsciiWord(b)) * kHashMul;
   return h ^ (h >> 32);
@@ -73,30 +74,68 @@ struct KeyOf {
   bool fast;
 };
 
-// The usual path (ASCII, no surrounding space, no "//" and no "/." anywhere, so certainly clean)
-// is its own key up to letter case; anything else takes the careful way through
-// normalizeTrackKey. The test runs eight bytes a step.
-KeyOf keyOf(std::string_view p) {
-  const size_t n = p.size();
-  bool fast = n > 0 && !isAsciiSpace(p.front()) && !isAsciiSpace(p.back()) && p.front() != '.' &&
-              (p.back() != '/' || n == 1);
-  if (fast) {
-    uint64_t bad = 0;
-    auto check = [&](uint64_t w, uint64_t following) {
-      bad |= (w & kHighs) | (bytesEqual(w, '/') & (bytesEqual(following, '.') | bytesEqual(following, '/')));
-    };
-    size_t i = 0;
-    for (; i + 8 < n; i += 8) {  // words with at least one byte after them
-      uint64_t w;
-      std::memcpy(&w, p.data() + i, 8);
-      check(w, (w >> 8) | (static_cast<uint64_t>(static_cast<unsigned char>(p[i + 8])) << 56));
-    }
-    uint64_t w = 0;  // the last word, 1 to 8 bytes
-    std::memcpy(&w, p.data() + i, n - i);
-    check(w, w >> 8);
-    fast = bad == 0;
+// Whether the bytes hold no byte of 0x80 or above and no "/" followed by "." or "/".
+#if defined(__SSE2__)
+bool plainAsciiWithoutDotOrEmptyElements(const char* p, size_t n) {
+  const __m128i slash = _mm_set1_epi8('/');
+  const __m128i dot = _mm_set1_epi8('.');
+  __m128i bad = _mm_setzero_si128();
+  auto check = [&](__m128i bytes, __m128i following) {
+    const __m128i pair = _mm_and_si128(_mm_cmpeq_epi8(bytes, slash),
+                                       _mm_or_si128(_mm_cmpeq_epi8(following, dot), _mm_cmpeq_epi8(following, slash)));
+    bad = _mm_or_si128(bad, _mm_or_si128(bytes, pair));  // high bits: non-ASCII bytes and bad pairs
+  };
+  size_t i = 0;
+  for (; i + 16 < n; i += 16) {  // sixteen bytes with at least one after them
+    check(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1)));
   }
-  if (fast) return {hashLowered(p), true};
+  alignas(16) char last[32] = {};  // the last 1 to 16 bytes, followed by zeros
+  std::memcpy(last, p + i, n - i);
+  check(_mm_load_si128(reinterpret_cast<const __m128i*>(last)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + 1)));
+  return _mm_movemask_epi8(bad) == 0;
+}
+#else
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+
+// High bit set in each byte of x equal to c (a byte right after a true match may also be
+// flagged; callers only use this to decide on the careful path, so a false flag costs time only).
+uint64_t bytesEqual(uint64_t x, uint8_t c) {
+  const uint64_t y = x ^ (kOnes * c);
+  return (y - kOnes) & ~y & kHighs;
+}
+
+bool plainAsciiWithoutDotOrEmptyElements(const char* p, size_t n) {
+  uint64_t bad = 0;
+  auto check = [&](uint64_t w, uint64_t following) {
+    bad |= (w & kHighs) | (bytesEqual(w, '/') & (bytesEqual(following, '.') | bytesEqual(following, '/')));
+  };
+  size_t i = 0;
+  for (; i + 8 < n; i += 8) {  // words with at least one byte after them
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    check(w, (w >> 8) | (static_cast<uint64_t>(static_cast<unsigned char>(p[i + 8])) << 56));
+  }
+  uint64_t w = 0;  // the last word, 1 to 8 bytes
+  std::memcpy(&w, p + i, n - i);
+  check(w, w >> 8);
+  return bad == 0;
+}
+#endif
+
+// The usual path (ASCII, no surrounding space, no "//" and no "/." anywhere, so certainly clean)
+// is its own key up to letter case.
+bool isOwnKey(std::string_view p) {
+  const size_t n = p.size();
+  return n > 0 && !isAsciiSpace(p.front()) && !isAsciiSpace(p.back()) && p.front() != '.' &&
+         (p.back() != '/' || n == 1) && plainAsciiWithoutDotOrEmptyElements(p.data(), n);
+}
+
+// A path's key hash; anything that is not its own key takes the careful way through
+// normalizeTrackKey.
+KeyOf keyOf(std::string_view p) {
+  if (isOwnKey(p)) return {hashLowered(p), true};
   return {hashLowered(normalizeTrackKey(p)), false};
 }
 
@@ -187,17 +226,34 @@ void syncOriginalOrderInPlace(std::vector<Track>& original, std::span<const Trac
     original.assign(queue.begin(), queue.end());
     return;
   }
+  // First by exact paths, which needs no keys: the hash of a path that is its own key is the hash
+  // of its path, so the queue is indexed by path hashes until a key is needed.
   std::vector<KeyOf> queueKeys;
   queueKeys.reserve(queue.size());
-  for (const auto& t : queue) queueKeys.push_back(keyOf(t.Path));
-  const KeyIndex queued(queue, queueKeys);
+  for (const auto& t : queue) queueKeys.push_back({hashLowered(t.Path), true});
+  std::optional<KeyIndex> queued(std::in_place, queue, queueKeys);
+  size_t exactPrefix = 0;  // the full list's leading entries that are queued paths exactly
+  while (exactPrefix < original.size() && queued->hasExact(original[exactPrefix].Path)) ++exactPrefix;
+  // Every entry queued and none missing: every slot is a queued slot, so the list becomes the queue.
+  if (exactPrefix == original.size() && original.size() >= queue.size()) {
+    original.assign(queue.begin(), queue.end());
+    return;
+  }
+  bool rehashed = false;
+  for (size_t i = 0; i < queue.size(); ++i) {
+    if (isOwnKey(queue[i].Path)) continue;
+    queueKeys[i] = {hashLowered(normalizeTrackKey(queue[i].Path)), false};
+    rehashed = true;
+  }
+  if (rehashed) queued.emplace(queue, queueKeys);
 
   // Queued slots take the queue's entries in order (copy-assigned into the old entries' storage);
   // slots past the end of the queue are dropped; the rest keep their tracks.
   size_t write = 0, j = 0;
   for (size_t i = 0; i < original.size(); ++i) {
     const std::string& path = original[i].Path;
-    const bool isQueued = queued.hasExact(path) || queued.find(path, keyOf(path), queue.size()) >= 0;
+    const bool isQueued =
+        i < exactPrefix || queued->hasExact(path) || queued->find(path, keyOf(path), queue.size()) >= 0;
     if (!isQueued) {
       if (write != i) original[write] = std::move(original[i]);
       ++write;
@@ -208,7 +264,7 @@ void syncOriginalOrderInPlace(std::vector<Track>& original, std::span<const Trac
   original.resize(write);
   // Queue entries whose key no placed entry had are appended in queue order.
   for (size_t k = j; k < queue.size(); ++k) {
-    if (queued.find(queue[k].Path, queueKeys[k], j) < 0) original.push_back(queue[k]);
+    if (queued->find(queue[k].Path, queueKeys[k], j) < 0) original.push_back(queue[k]);
   }
 }
 

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "common/path_clean.h"
 
 namespace vc::app {
 namespace {
@@ -117,5 +122,111 @@ TEST(SyncOriginalOrder, Table) {
   }
 }
 
+
+// The full-list rule written plainly with whole keys, to hold the quicker one to.
+std::vector<Track> plainSyncOriginalOrder(const std::vector<Track>& original, const std::vector<Track>& queue) {
+  if (original.empty()) return queue;
+  std::set<std::string> queued;
+  for (const auto& t : queue) queued.insert(normalizeTrackKey(t.Path));
+  std::vector<Track> out;
+  std::set<std::string> placed;
+  size_t j = 0;
+  for (const auto& t : original) {
+    if (!queued.contains(normalizeTrackKey(t.Path))) {
+      out.push_back(t);
+    } else if (j < queue.size()) {
+      placed.insert(normalizeTrackKey(queue[j].Path));
+      out.push_back(queue[j++]);
+    }
+  }
+  for (size_t k = j; k < queue.size(); ++k) {
+    if (!placed.contains(normalizeTrackKey(queue[k].Path))) out.push_back(queue[k]);
+  }
+  return out;
+}
+
+bool sameTracks(const std::vector<Track>& a, const std::vector<Track>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].Path != b[i].Path || a[i].Title != b[i].Title) return false;
+  }
+  return true;
+}
+
+// Generated full lists and queues over paths that are their own keys and paths that are not
+// (letter case, "//", "/./", surrounding space, non-ASCII, a shared long tail), including the
+// usual shapes: the full list equal to the queue, a moved entry, played tracks left in the full list.
+TEST(SyncOriginalOrder, MatchesThePlainRuleOnGeneratedLists) {
+  const std::vector<std::string> pool = {
+      "/music/dinner/Artist 1 - First song title.mp3",  "/music/dinner/artist 1 - first song title.MP3",
+      "/music/dinner//Artist 2 - Second song.mp3",      "/music/dinner/Artist 2 - Second song.mp3",
+      "/music/dinner/./Artist 3 - Third.mp3",           "/music/dinner/Artist 3 - Third.mp3",
+      " /music/dinner/Artist 4.mp3",                    "/music/dinner/Artist 4.mp3",
+      "/music/dinner/Ärger - Fünf.mp3",                 "/music/dinner/ärger - fünf.mp3",
+      "/a/same-tail-0123456789.mp3",                    "/b/same-tail-0123456789.mp3",
+      "/m/x.mp3",                                       "/m/X.mp3",
+      "/tmp/vowcaster-drop-ab/1/Our Song.mp3",          "/music/dinner/Artist 6 - Sixth song title.wav",
+  };
+  std::mt19937 rng(20261217);
+  auto pick = [&](size_t n) {
+    std::vector<Track> out;
+    for (size_t i = 0; i < n; ++i) {
+      const std::string& p = pool[rng() % pool.size()];
+      out.push_back(Track{p, "t" + std::to_string(rng() % 1000), 1, 44100});
+    }
+    return out;
+  };
+  for (int round = 0; round < 600; ++round) {
+    std::vector<Track> original, queue;
+    switch (round % 4) {
+      case 0:  // unrelated lists
+        original = pick(rng() % 9);
+        queue = pick(rng() % 9);
+        break;
+      case 1:  // the full list is the queue, one entry moved
+      case 2: {  // and some of it played (left in the full list only)
+        original = pick(1 + rng() % 10);
+        queue = original;
+        if (round % 4 == 2) {
+          for (size_t k = rng() % 4; k > 0 && !queue.empty(); --k) queue.erase(queue.begin() + rng() % queue.size());
+        }
+        if (queue.size() > 1) {
+          const size_t from = rng() % queue.size(), to = rng() % queue.size();
+          Track moved = queue[from];
+          queue.erase(queue.begin() + from);
+          queue.insert(queue.begin() + to, moved);
+        }
+        break;
+      }
+      default:  // the queue holds tracks the full list lacks
+        original = pick(rng() % 6);
+        queue = original;
+        for (const auto& t : pick(1 + rng() % 4)) queue.push_back(t);
+        std::shuffle(queue.begin(), queue.end(), rng);
+        break;
+    }
+    const auto want = plainSyncOriginalOrder(original, queue);
+    EXPECT_TRUE(sameTracks(syncOriginalOrder(original, queue), want)) << "round " << round;
+  }
+}
+
+// Track keys compared without building them, against whole keys: a byte that makes the careful
+// way necessary (non-ASCII, "//", "/.") at every place of paths 1 to 40 bytes long.
+TEST(TrackKeyMatcher, AgreesWithWholeKeysWhereverTheUnusualByteSits) {
+  for (size_t n = 1; n <= 40; ++n) {
+    for (size_t at = 0; at < n; ++at) {
+      for (const char* insert : {"//", "/.", "\xc3\x84", "/a"}) {
+        std::string path(n, 'k');
+        path.replace(at, std::min<size_t>(2, n - at), std::string(insert).substr(0, n - at));
+        std::string upper = path;
+        for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        for (const std::string& other : {upper, path + "/x", cleanPath(path)}) {
+          EXPECT_EQ(TrackKeyMatcher(path).matches(other), normalizeTrackKey(path) == normalizeTrackKey(other))
+              << "'" << path << "' vs '" << other << "'";
+        }
+      }
+    }
+  }
+}
 }  // namespace
 }  // namespace vc::app
