@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include "app/app_state.h"
 #include "app/section_table.h"
@@ -34,6 +35,25 @@ VoidResult makeFolderWithParents(const std::string& folder) {
   const int err = errno;
   if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};  // made meanwhile
   return failErrno("mkdir " + folder, err);
+}
+
+// What a reset restores: the section's full list as it is now, or, when the folder was scanned
+// because that list was empty, the scan followed by the tracks the list gained meanwhile (added
+// while the scan ran), so none is lost. scannedKeys are the scanned tracks' keys.
+std::vector<Track> listToRestoreLocked(AppData& d, const std::string& section, std::vector<Track> scanned,
+                                       const std::unordered_set<std::string>& scannedKeys) {
+  const std::vector<Track>& now = d.SectionOriginals[section];
+  if (scanned.empty()) return now;
+  for (const auto& t : now) {
+    if (!scannedKeys.contains(normalizeTrackKey(t.Path))) scanned.push_back(t);
+  }
+  return scanned;
+}
+
+std::unordered_set<std::string> trackKeys(const std::vector<Track>& tracks) {
+  std::unordered_set<std::string> keys;
+  for (const auto& t : tracks) keys.insert(normalizeTrackKey(t.Path));
+  return keys;
 }
 
 }  // namespace
@@ -186,16 +206,19 @@ VoidResult AppState::ResetSectionTracks(const std::string& sectionArg) {
 VoidResult AppState::ResetCurrentQueue() {
   if (refused()) return fail(kErrShuttingDown);
   std::string section, folder;
-  std::vector<Track> list;
+  bool fullListEmpty = false;
   {
     std::lock_guard lk(mu_);
     section = data_.ActiveSection;
-    list = data_.SectionOriginals[section];
+    fullListEmpty = data_.SectionOriginals[section].empty();
     folder = data_.SectionFolders[section];
   }
-  if (list.empty() && !folder.empty()) list = scanAudioFolder(folder, {}, {}, {}, probe_);
+  std::vector<Track> scanned;
+  if (fullListEmpty && !folder.empty()) scanned = scanAudioFolder(folder, {}, {}, {}, probe_);
+  const auto scannedKeys = trackKeys(scanned);
   {
     std::lock_guard lk(mu_);
+    std::vector<Track> list = listToRestoreLocked(data_, section, std::move(scanned), scannedKeys);
     const auto count = list.size();
     installResetListLocked(section, std::move(list));
     data_.StatusMessage = "Reset " + section + " queue (" + std::to_string(count) + " tracks restored)";
@@ -206,18 +229,20 @@ VoidResult AppState::ResetCurrentQueue() {
 
 VoidResult AppState::ResetAllQueues() {
   if (refused()) return fail(kErrShuttingDown);
-  std::map<std::string, std::vector<Track>> lists;
-  std::map<std::string, std::string> folders;
+  std::map<std::string, std::string> toScan;  // sections with a folder and an empty full list
   {
     std::lock_guard lk(mu_);
     for (const auto& s : kSections) {
       const std::string name(s.name);
-      lists[name] = data_.SectionOriginals[name];
-      folders[name] = data_.SectionFolders[name];
+      const std::string& folder = data_.SectionFolders[name];
+      if (data_.SectionOriginals[name].empty() && !folder.empty()) toScan[name] = folder;
     }
   }
-  for (auto& [name, list] : lists) {
-    if (list.empty() && !folders[name].empty()) list = scanAudioFolder(folders[name], {}, {}, {}, probe_);
+  std::map<std::string, std::vector<Track>> scanned;
+  std::map<std::string, std::unordered_set<std::string>> scannedKeys;
+  for (const auto& [name, folder] : toScan) {
+    scanned[name] = scanAudioFolder(folder, {}, {}, {}, probe_);
+    scannedKeys[name] = trackKeys(scanned[name]);
   }
   {
     std::lock_guard lk(mu_);
@@ -225,8 +250,9 @@ VoidResult AppState::ResetAllQueues() {
     size_t total = 0;
     for (const auto& s : kSections) {
       const std::string name(s.name);
-      total += lists[name].size();
-      installResetListLocked(name, std::move(lists[name]));
+      std::vector<Track> list = listToRestoreLocked(data_, name, std::move(scanned[name]), scannedKeys[name]);
+      total += list.size();
+      installResetListLocked(name, std::move(list));
     }
     data_.StatusMessage =
         "Reset all queues (" + std::to_string(total) + " tracks restored, played history cleared)";

@@ -196,6 +196,30 @@ TEST(Folders, ARescanOverlappingAnEditScansAgainInsteadOfUndoingIt) {
   std::filesystem::remove(outside);
 }
 
+// A reset that scans the folder (the full list being empty) keeps a track added while it scanned.
+TEST(Folders, ResetsKeepATrackAddedDuringTheirScan) {
+  for (const bool all : {false, true}) {
+    FolderWorld w;
+    w.file("a.mp3");
+    w.file("b.mp3");
+    const std::string outside = w.file("../" + w.dir.path().filename().string() + "-added.mp3");
+    w.state->SwitchSection("Dinner");
+    w.state->withLock([&](AppData& d) { d.SectionFolders["Dinner"] = w.folder; });
+    bool added = false;
+    w.onProbe = [&](const std::string&) {
+      if (added) return;
+      added = true;
+      ASSERT_EQ(w.state->LoadTracks({outside}).added, 1);
+    };
+    ASSERT_TRUE(all ? w.state->ResetAllQueues() : w.state->ResetCurrentQueue());
+    EXPECT_TRUE(added);
+    const std::vector<std::string> want{"a", "b", w.dir.path().filename().string() + "-added"};
+    EXPECT_EQ(w.titles("Dinner"), want) << (all ? "all queues" : "current queue");
+    EXPECT_EQ(w.fullTitles("Dinner"), want) << (all ? "all queues" : "current queue");
+    std::filesystem::remove(outside);
+  }
+}
+
 // A rescan writes the section's order entries itself (the save after it shares them): they must be
 // the entries of the queue it installed, also when live mode leaves played tracks out.
 TEST(Folders, RescanOrderEntriesAreTheInstalledQueues) {
