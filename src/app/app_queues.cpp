@@ -174,6 +174,7 @@ void AppState::installResetListLocked(const std::string& section, std::vector<Tr
   }
   data_.setSectionQueueLocked(section, std::move(list));
   data_.noteSectionEditedLocked(section);
+  orderEntriesCurrentLocked(section);
   repositionAfterResetLocked(section);
 }
 

@@ -220,9 +220,10 @@ TEST(Folders, ResetsKeepATrackAddedDuringTheirScan) {
   }
 }
 
-// A rescan writes the section's order entries itself (the save after it shares them): they must be
-// the entries of the queue it installed, also when live mode leaves played tracks out.
-TEST(Folders, RescanOrderEntriesAreTheInstalledQueues) {
+// Rescans and resets write the section's order entries themselves (the save after them shares
+// them): they must be the entries of the queue installed, also when live mode leaves played tracks
+// out.
+TEST(Folders, RescanAndResetOrderEntriesAreTheInstalledQueues) {
   FolderWorld w;
   w.state->withLock([](AppData& d) { d.Project = std::make_shared<WeddingProject>(); });
   for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"}) w.file(name);
@@ -244,6 +245,12 @@ TEST(Folders, RescanOrderEntriesAreTheInstalledQueues) {
   w.state->withLock([&](AppData& d) {
     EXPECT_EQ(dinner.TrackOrder, tracksToOrderList(w.folder, d.sectionQueueLocked("Dinner")));
   });
+
+  ASSERT_TRUE(w.state->ResetCurrentQueue());  // as do resets
+  saved = w.state->withLock([&](AppData&) { return w.state->buildProjectForSaveLocked(); });
+  EXPECT_EQ(saved->Sections.at("Dinner").TrackOrder,
+            (std::vector<std::string>{"e.mp3", "a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
+  EXPECT_TRUE(saved->Sections.at("Dinner").RemovedTracks.empty());
 }
 
 TEST(LiveMode, SwitchAndDropFolderAliases) {
