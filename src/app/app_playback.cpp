@@ -404,7 +404,8 @@ vc::audio::NextTrack AppState::ProvideNextTrack() {
     next = p + 1;
     if (next < 0 || next >= n) return {};
   }
-  if (followAnswer) providedPath_ = cleanPath(queue[next].Path);
+  // While a row loads, the asker may be the track being replaced, whose answer the load discards.
+  if (followAnswer && loadsInFlight_ == 0) providedPath_ = cleanPath(queue[next].Path);
   return vc::audio::NextTrack{queue[next].Path, queue[next].Title, static_cast<int>(next), true};
 }
 

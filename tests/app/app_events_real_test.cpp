@@ -304,5 +304,24 @@ TEST(TrackEventsRealPlayer, PauseWhileTheCrossfadeTrackOpensSkipsNoQueueTrack) {
   EXPECT_EQ(w.status(), "Reached end of queue");
 }
 
+TEST(TrackEventsRealPlayer, CrossfadeAskedWhileAPlayedRowLoadsSkipsNoQueueTrack) {
+  RealWorld w;  // "Dance Party": "Crossfade"; the old track asks for its successor as the row loads
+  const std::string c = w.wav("C", 1);
+  w.gate.path = c;
+  w.queueUp("Dance Party", {w.wav("A", 1), w.wav("B", 1), c, w.wav("D", 1)});
+  ASSERT_TRUE(w.state.PlayTrack(0));
+  std::future<VoidResult> play = std::async(std::launch::async, [&] { return w.state.PlayTrack(2); });
+  ASSERT_TRUE(w.gate.waitEntered());
+  w.out.Pump(kBufferFrames);  // A's crossfade asks and gets the track after the row being loaded
+  w.gate.release.set_value();
+  ASSERT_TRUE(play.get());
+
+  w.pump(5);
+  // The first crossfade is the replaced track's: its event is stale and dropped.
+  EXPECT_EQ(w.seen, (std::vector<std::string>{"crossfade_started D", "crossfade_started D", "advanced D",
+                                              "queue_ended "}));
+  EXPECT_EQ(w.queueTitles("Dance Party"), (std::vector<std::string>{"A", "B"}));
+}
+
 }  // namespace
 }  // namespace vc::app
