@@ -90,10 +90,15 @@ bool plainAsciiWithoutDotOrEmptyElements(const char* p, size_t n) {
     check(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)),
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1)));
   }
-  alignas(16) char last[32] = {};  // the last 1 to 16 bytes, followed by zeros
-  std::memcpy(last, p + i, n - i);
-  check(_mm_load_si128(reinterpret_cast<const __m128i*>(last)),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + 1)));
+  if (n >= 16) {  // the last sixteen bytes (checking some twice is harmless); nothing follows the last
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+    check(bytes, _mm_srli_si128(bytes, 1));
+  } else {
+    alignas(16) char last[32] = {};  // a short path, followed by zeros
+    std::memcpy(last, p, n);
+    check(_mm_load_si128(reinterpret_cast<const __m128i*>(last)),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + 1)));
+  }
   return _mm_movemask_epi8(bad) == 0;
 }
 #else
