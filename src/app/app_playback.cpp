@@ -319,11 +319,15 @@ void AppState::FadeAndHold(double seconds) {
 VoidResult AppState::SeekTrack(double seconds) {
   if (refused()) return fail(kErrShuttingDown);
   {
-    // A seek discards a next track the player had asked for; it will ask again.
+    // A seek discards a next track the player had asked for, also one it asks for while the seek
+    // opens the file; it will ask again.
     std::lock_guard lk(mu_);
     providedPath_.clear();
+    ++loadsInFlight_;
   }
-  if (auto r = player_.Seek(seconds); !r) {
+  auto r = player_.Seek(seconds);
+  finishLoad(r.has_value());
+  if (!r) {
     setStatus("Seek error: " + r.error().message());
     return r;
   }

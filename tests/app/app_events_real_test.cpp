@@ -323,5 +323,25 @@ TEST(TrackEventsRealPlayer, CrossfadeAskedWhileAPlayedRowLoadsSkipsNoQueueTrack)
   EXPECT_EQ(w.queueTitles("Dance Party"), (std::vector<std::string>{"A", "B"}));
 }
 
+TEST(TrackEventsRealPlayer, CrossfadeAskedWhileASeekOpensSkipsNoQueueTrack) {
+  RealWorld w;  // "Dance Party": "Crossfade"
+  const std::string a = w.wav("A", 1);
+  w.gate.path = a;
+  w.gate.letThrough = 1;  // the play's opening passes, the seek's is held
+  w.queueUp("Dance Party", {a, w.wav("B", 1), w.wav("C", 1)});
+  ASSERT_TRUE(w.state.PlayTrack(0));
+  std::future<VoidResult> seek = std::async(std::launch::async, [&] { return w.state.SeekTrack(0.2); });
+  ASSERT_TRUE(w.gate.waitEntered());
+  w.out.Pump(kBufferFrames);  // A's crossfade asks and starts; the seek then discards it
+  w.gate.release.set_value();
+  ASSERT_TRUE(seek.get());
+
+  w.pump(5);
+  // The first crossfade is the one the seek discarded: its event is stale and dropped.
+  EXPECT_EQ(w.seen, (std::vector<std::string>{"crossfade_started B", "crossfade_started B", "advanced B",
+                                              "crossfade_started C", "advanced C", "queue_ended "}));
+  EXPECT_EQ(w.queueTitles("Dance Party"), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace vc::app

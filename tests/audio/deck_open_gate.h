@@ -1,5 +1,5 @@
 #pragma once
-// A deck opener that holds the first opening of one path until the test releases it, so a test can
+// A deck opener that holds one opening of one path until the test releases it, so a test can
 // act at a chosen moment while a load, a seek or a next track is being opened.
 #include <atomic>
 #include <chrono>
@@ -12,7 +12,8 @@
 namespace vc::audio::testing {
 
 struct DeckOpenGate {
-  std::string path;  // set before the opening that is to be held
+  std::string path;                // set before the opening that is to be held
+  std::atomic<int> letThrough{0};  // openings of path that pass before the held one
   std::promise<void> entered, release;
   std::shared_future<void> released{release.get_future().share()};
   std::atomic<bool> held{false};
@@ -20,7 +21,7 @@ struct DeckOpenGate {
   // Hand to the player's constructor; the gate must outlive the player.
   DeckOpener opener() {
     return [this](const std::string& p, const std::string& title, bool introLoop, bool skip, double start) {
-      if (p == path && !held.exchange(true)) {
+      if (p == path && letThrough-- <= 0 && !held.exchange(true)) {
         entered.set_value();
         released.wait();
       }
