@@ -199,6 +199,18 @@ void BM_BuildProjectForSaveLocked(benchmark::State& st) {
 }
 BENCHMARK(BM_BuildProjectForSaveLocked)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 
+// A second rescan of a 1,000-file section whose full list is already filled, the whole call (two
+// folder scans with the lock released, then the install under it).
+void BM_RescanScannedSection(benchmark::State& st) {
+  ProjectTree tree;
+  Fixture f(false);
+  f.state.applyLoadedProject(tree.record());
+  for (const auto& s : kSections) f.state.RescanSectionFolder(std::string(s.name));
+  for (auto _ : st) f.state.RescanSectionFolder("Dinner");
+  st.SetLabel("whole call");
+}
+BENCHMARK(BM_RescanScannedSection)->Iterations(50)->Unit(benchmark::kMicrosecond);
+
 // The quiet save's lock hold after a queue edit, alone: the edited section's order entries rebuilt
 // and the record copied for the writer; the copy is released outside the timed region, as the
 // writer would after its write.

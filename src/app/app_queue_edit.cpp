@@ -51,9 +51,9 @@ LoadTracksResult AppState::LoadTracks(const std::vector<std::string>& paths) {
     }
     for (const auto& t : take) {
       data_.unmarkRemovedTrackLocked(section, t.Path);
-      data_.appendOriginalTrackLocked(section, t);
       data_.appendToSectionQueueLocked(section, t);
     }
+    appendMissingTracks(data_.SectionOriginals[section], take);
     if (wasEmpty || data_.CurrentIndex < 0) data_.CurrentIndex = 0;
     data_.noteSectionEditedLocked(section);
     accepted = static_cast<int>(take.size());

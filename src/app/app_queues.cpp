@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "app/app_state.h"
+#include "app/queue_rules.h"
 #include "app/section_table.h"
 #include "common/path_clean.h"
 #include "common/strings.h"
@@ -93,7 +94,7 @@ void AppState::RescanSectionFolder(const std::string& section) {
 
     auto& originals = data_.SectionOriginals[section];
     if (!originals.empty()) {
-      for (const auto& t : fullList) data_.appendOriginalTrackLocked(section, t);
+      if (appendMissingTracks(originals, fullList) > 0) data_.noteSectionEditedLocked(section);
     } else {
       originals = std::move(fullList);
     }

@@ -164,19 +164,22 @@ bool sameKey(std::string_view a, bool aFast, std::string_view b, bool bFast) {
   return normalizeTrackKey(a) == normalizeTrackKey(b);
 }
 
-// The queue's keys in an open-addressing table, for membership tests of the full list's entries.
+// Tracks' keys in an open-addressing table, for membership tests. The tracks must stay where they
+// are while the index is used; room for `capacity` entries, the first keys.size() entered at once.
 class KeyIndex {
  public:
-  KeyIndex(std::span<const Track> tracks, const std::vector<KeyOf>& keys) : tracks_(tracks), keys_(keys) {
+  KeyIndex(const Track* tracks, const std::vector<KeyOf>& keys, size_t capacity) : tracks_(tracks), keys_(keys) {
     size_t cap = 16;
-    while (cap < tracks.size() * 2) cap <<= 1;
+    while (cap < capacity * 2) cap <<= 1;
     mask_ = cap - 1;
     slots_.assign(cap, kEmpty);
-    for (size_t i = 0; i < tracks.size(); ++i) {
-      size_t s = keys[i].hash & mask_;
-      while (slots_[s] != kEmpty) s = (s + 1) & mask_;
-      slots_[s] = i;
-    }
+    for (size_t i = 0; i < keys.size(); ++i) insert(i);
+  }
+  // Enters track i (its key already in keys).
+  void insert(size_t i) {
+    size_t s = keys_[i].hash & mask_;
+    while (slots_[s] != kEmpty) s = (s + 1) & mask_;
+    slots_[s] = i;
   }
   // Whether a queued track has exactly this path. A path that is its own key hashes like its key;
   // any other may miss here, and the caller then asks find.
@@ -201,7 +204,7 @@ class KeyIndex {
 
  private:
   static constexpr size_t kEmpty = ~size_t{0};
-  std::span<const Track> tracks_;
+  const Track* tracks_;
   const std::vector<KeyOf>& keys_;
   std::vector<size_t> slots_;
   size_t mask_ = 0;
@@ -236,7 +239,7 @@ void syncOriginalOrderInPlace(std::vector<Track>& original, std::span<const Trac
   std::vector<KeyOf> queueKeys;
   queueKeys.reserve(queue.size());
   for (const auto& t : queue) queueKeys.push_back({hashLowered(t.Path), true});
-  std::optional<KeyIndex> queued(std::in_place, queue, queueKeys);
+  std::optional<KeyIndex> queued(std::in_place, queue.data(), queueKeys, queue.size());
   size_t exactPrefix = 0;  // the full list's leading entries that are queued paths exactly
   while (exactPrefix < original.size() && queued->hasExact(original[exactPrefix].Path)) ++exactPrefix;
   // Every entry queued and none missing: every slot is a queued slot, so the list becomes the queue.
@@ -250,7 +253,7 @@ void syncOriginalOrderInPlace(std::vector<Track>& original, std::span<const Trac
     queueKeys[i] = {hashLowered(normalizeTrackKey(queue[i].Path)), false};
     rehashed = true;
   }
-  if (rehashed) queued.emplace(queue, queueKeys);
+  if (rehashed) queued.emplace(queue.data(), queueKeys, queue.size());
 
   // Queued slots take the queue's entries in order (copy-assigned into the old entries' storage);
   // slots past the end of the queue are dropped; the rest keep their tracks.
@@ -271,6 +274,28 @@ void syncOriginalOrderInPlace(std::vector<Track>& original, std::span<const Trac
   for (size_t k = j; k < queue.size(); ++k) {
     if (queued->find(queue[k].Path, queueKeys[k], j) < 0) original.push_back(queue[k]);
   }
+}
+
+size_t appendMissingTracks(std::vector<Track>& original, std::span<const Track> more) {
+  if (more.empty()) return 0;
+  original.reserve(original.size() + more.size());  // the index reads the tracks where they are
+  std::vector<KeyOf> keys;
+  keys.reserve(original.size() + more.size());
+  for (const auto& t : original) keys.push_back(keyOf(t.Path));
+  KeyIndex index(original.data(), keys, original.size() + more.size());
+  size_t appended = 0;
+  for (const auto& t : more) {
+    const bool plainStart = !t.Path.empty() && !isAsciiSpace(t.Path.front()) &&
+                            static_cast<unsigned char>(t.Path.front()) < 0x80;
+    if (!plainStart && trimSpace(t.Path).empty()) continue;
+    const KeyOf key = keyOf(t.Path);
+    if (index.find(t.Path, key, keys.size()) >= 0) continue;
+    original.push_back(t);
+    keys.push_back(key);
+    index.insert(keys.size() - 1);
+    ++appended;
+  }
+  return appended;
 }
 
 }  // namespace vc::app

@@ -41,4 +41,8 @@ std::vector<Track> syncOriginalOrder(std::span<const Track> original, std::span<
 // The same, re-ordering the full list where it is.
 void syncOriginalOrderInPlace(std::vector<Track>& original, std::span<const Track> queue);
 
+// Any thread. Appends to the full list, in order, each track of `more` whose key it does not hold
+// yet (tracks appended before count too); blank paths are skipped. Returns how many were appended.
+size_t appendMissingTracks(std::vector<Track>& original, std::span<const Track> more);
+
 }  // namespace vc::app

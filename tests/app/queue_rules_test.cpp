@@ -210,6 +210,38 @@ TEST(SyncOriginalOrder, MatchesThePlainRuleOnGeneratedLists) {
   }
 }
 
+// Appending what the full list lacks, against appending track by track with whole keys.
+TEST(AppendMissingTracks, MatchesAppendingOneByOneOnGeneratedLists) {
+  const std::vector<std::string> pool = {
+      "/music/dinner/Artist 1 - First song title.mp3", "/music/DINNER/artist 1 - first song title.mp3",
+      "/music/dinner//Artist 1 - First song title.mp3", "/music/dinner/Artist 2.mp3",
+      "  ",                                            " /music/dinner/Artist 2.mp3",
+      "/music/dinner/Ärger.mp3",                       "/music/dinner/ärger.mp3",
+      "/m/x.mp3",                                      "",
+  };
+  std::mt19937 rng(1217);
+  auto pick = [&](size_t n) {
+    std::vector<Track> out;
+    for (size_t i = 0; i < n; ++i) out.push_back(Track{pool[rng() % pool.size()], std::to_string(i), 1, 44100});
+    return out;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<Track> original = pick(rng() % 6);
+    const std::vector<Track> more = pick(rng() % 8);
+    std::vector<Track> want = original;
+    for (const auto& t : more) {
+      const std::string key = normalizeTrackKey(t.Path);
+      if (key.empty()) continue;
+      bool held = false;
+      for (const auto& o : want) held = held || normalizeTrackKey(o.Path) == key;
+      if (!held) want.push_back(t);
+    }
+    const size_t before = original.size();
+    EXPECT_EQ(appendMissingTracks(original, more), want.size() - before) << "round " << round;
+    EXPECT_TRUE(sameTracks(original, want)) << "round " << round;
+  }
+}
+
 // Track keys compared without building them, against whole keys: a byte that makes the careful
 // way necessary (non-ASCII, "//", "/.") at every place of paths 1 to 40 bytes long.
 TEST(TrackKeyMatcher, AgreesWithWholeKeysWhereverTheUnusualByteSits) {
