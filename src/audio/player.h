@@ -153,7 +153,8 @@ class Player {
   // Any thread, no player lock held. Cues path paused; with onlyIfIdle nothing changes (and no
   // error) while a track plays or a deck A is loaded. A Stop given while the file opens wins.
   VoidResult loadDeckAPaused(const std::string& path, bool onlyIfIdle);
-  // Any thread. Only while playing; cancels a manual fade and a fade-in.
+  // Any thread. Only while playing; cancels a manual fade and a fade-in. A crossfade whose next
+  // track is still opening starts held and goes on at the resume.
   void Pause();
   // Any thread. A fade-paused track fades back in over 3 s; opens the output when nothing has yet.
   VoidResult Resume();
