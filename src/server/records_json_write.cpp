@@ -33,9 +33,6 @@ void writeRecord(JsonWriter& w, std::string_view key, const T& v) {
 }
 
 bool isZero(const std::string& s) { return s.empty(); }
-bool isZero(bool b) { return !b; }
-bool isZero(int64_t v) { return v == 0; }
-
 
 template <class T>
 void writeOmitEmpty(JsonWriter& w, std::string_view key, const T& v) {
