@@ -83,44 +83,35 @@ bool AppState::ToggleLightingFreeze() {
 
 void AppState::SetLightingBrightness(int64_t value) {
   if (refused()) return;
-  SettingsCopy copy;
-  {
-    std::lock_guard lk(mu_);
+  const bool changed = changeSettings([&] {
     auto* c = lights_.controller();
-    if (!c) return;
+    if (!c) return false;
     data_.Settings.DMXBrightness = c->SetMasterBrightness(clampToInt(value));
-    copy = copySettingsLocked();
-  }
-  writeSettingsCopy(copy);
-  autoSaveProjectQuiet();
+    return true;
+  });
+  if (changed) autoSaveProjectQuiet();
 }
 
 void AppState::SetLightingSpeed(int64_t value) {
   if (refused()) return;
-  SettingsCopy copy;
-  {
-    std::lock_guard lk(mu_);
+  changeSettings([&] {
     auto* c = lights_.controller();
-    if (!c) return;
+    if (!c) return false;
     data_.Settings.DMXSpeed = c->SetSpeed(clampToInt(value));
-    copy = copySettingsLocked();
-  }
-  writeSettingsCopy(copy);
+    return true;
+  });
 }
 
 void AppState::SetLightingWashColor(const std::string& hex) {
   if (refused()) return;
-  SettingsCopy copy;
-  {
-    std::lock_guard lk(mu_);
+  changeSettings([&] {
     auto* c = lights_.controller();
-    if (!c) return;
+    if (!c) return false;
     const std::string stored = c->SetWashColor(hex);
     data_.Settings.DMXWashColorHex = stored;
     data_.StatusMessage = "Wash color updated: " + stored;
-    copy = copySettingsLocked();
-  }
-  writeSettingsCopy(copy);
+    return true;
+  });
 }
 
 void AppState::ResetLightingWashColor() {
@@ -131,17 +122,14 @@ void AppState::ResetLightingWashColor() {
 
 void AppState::SetLightingLasersOff(bool off) {
   if (refused()) return;
-  SettingsCopy copy;
-  {
-    std::lock_guard lk(mu_);
+  changeSettings([&] {
     auto* c = lights_.controller();
-    if (!c) return;
+    if (!c) return false;
     const bool stored = c->SetLasersOff(off);
     data_.Settings.DMXLasersOff = stored;
     data_.StatusMessage = stored ? "Lasers OFF safety kill switch enabled" : "Lasers enabled for Dance — Party";
-    copy = copySettingsLocked();
-  }
-  writeSettingsCopy(copy);
+    return true;
+  });
 }
 
 VoidResult AppState::SetLightingFixtureProfiles(const std::vector<std::string>& ids) {
@@ -196,26 +184,20 @@ VoidResult AppState::SetLightingFixtureAddress(const std::string& fixtureID, int
   if (address < 1 || address > highest)
     return fail("starting address must be between 1 and " + std::to_string(highest) + " for " + addressed.DMXModeLabel);
 
-  SettingsCopy copy;
-  {
-    std::lock_guard lk(mu_);
+  changeSettings([&] {
     const int stored = c->SetFixtureStartAddress(fixtureID, static_cast<int>(address));
     data_.Settings.DMXActiveFixtureID = active.ID;
     data_.Settings.DMXFixtures = c->Fixtures();
     data_.StatusMessage = addressed.Model + " starting address set to " + addressLabel(stored);
-    copy = copySettingsLocked();
-  }
-  writeSettingsCopy(copy);
+  });
   return {};
 }
 
 void AppState::SetLightingUplights(const vc::dmx::UplightSettings& settings) {
   if (refused()) return;
-  SettingsCopy copy;
-  {
-    std::lock_guard lk(mu_);
+  changeSettings([&] {
     auto* c = lights_.controller();
-    if (!c) return;
+    if (!c) return false;
     const auto stored = c->SetUplights(settings);
     data_.Settings.DMXUplights = stored;
     data_.Settings.UplightFadeSpeed = stored.FadeSpeed;
@@ -223,26 +205,22 @@ void AppState::SetLightingUplights(const vc::dmx::UplightSettings& settings) {
                                                addressLabel(stored.StartAddress) + " (" +
                                                std::to_string(stored.Brightness) + "%)"
                                          : std::string("Uplights turned OFF");
-    copy = copySettingsLocked();
-  }
-  writeSettingsCopy(copy);
+    return true;
+  });
 }
 
 void AppState::SetLightingCustomMode(const vc::dmx::CustomModeSettings& settings) {
   if (refused()) return;
-  SettingsCopy copy;
-  {
-    std::lock_guard lk(mu_);
+  changeSettings([&] {
     auto* c = lights_.controller();
-    if (!c) return;
+    if (!c) return false;
     const auto stored = c->SetCustomMode(settings);
     data_.Settings.DMXCustomMode = stored;
     data_.StatusMessage = "Custom Mode saved (PAR: " + stored.ParTheme + " · Laser: P" +
                           std::to_string(stored.LaserPattern) + " · Strobe: " + stored.StrobePalette +
                           " · Gobo: " + stored.MovingHeadGobo + ")";
-    copy = copySettingsLocked();
-  }
-  writeSettingsCopy(copy);
+    return true;
+  });
 }
 
 void AppState::ResetLightingCustomMode() {

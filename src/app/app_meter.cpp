@@ -33,15 +33,11 @@ double fromBits(uint64_t b) { return std::bit_cast<double>(b); }
 double AppState::SetMeterThreshold(double limit) {
   limit = clampMeterThreshold(limit);
   if (refused()) return limit;
-  SettingsCopy copy;
-  {
-    std::lock_guard lk(mu_);
+  changeSettings([&] {
     data_.Settings.MeterThreshold = limit;
-    copy = copySettingsLocked();
     data_.StatusMessage =
         "Sound meter limit calibrated to " + std::to_string(static_cast<int64_t>(std::round(limit * 100))) + "%";
-  }
-  writeSettingsCopy(copy);
+  });
   return limit;
 }
 

@@ -337,15 +337,11 @@ VoidResult AppState::SeekTrack(double seconds) {
 void AppState::SetMasterEQ(double bassDB, double midDB, double trebleDB) {
   if (refused()) return;
   const auto gains = player_.SetEQ(bassDB, midDB, trebleDB);
-  SettingsCopy copy;
-  {
-    std::lock_guard lk(mu_);
+  changeSettings([&] {
     data_.Settings.EQBassDB = gains.bassDB;
     data_.Settings.EQMidDB = gains.midDB;
     data_.Settings.EQTrebleDB = gains.trebleDB;
-    copy = copySettingsLocked();
-  }
-  writeSettingsCopy(copy);
+  });
 }
 
 bool AppState::SetTalkOver(bool on) {
@@ -358,14 +354,10 @@ bool AppState::SetTalkOver(bool on) {
 bool AppState::SetMonoOutput(bool on) {
   if (refused()) return player_.Status().MonoOutput;
   const bool now = player_.SetMonoOutput(on);
-  SettingsCopy copy;
-  {
-    std::lock_guard lk(mu_);
+  changeSettings([&] {
     data_.Settings.MonoOutput = now;
     data_.StatusMessage = now ? "Master Output: MONO (Left + Right summed)" : "Master Output: STEREO";
-    copy = copySettingsLocked();
-  }
-  writeSettingsCopy(copy);
+  });
   return now;
 }
 

@@ -149,14 +149,10 @@ void AppState::SetCrossfadeSeconds(int seconds) {
   if (refused()) return;
   seconds = vc::audio::clampCrossfadeSeconds(seconds);
   player_.SetCrossfadeSeconds(seconds);
-  SettingsCopy copy;
-  {
-    std::lock_guard lk(mu_);
+  changeSettings([&] {
     data_.Settings.CrossfadeSeconds = seconds;
-    copy = copySettingsLocked();
     data_.StatusMessage = "Dance crossfade duration set to " + std::to_string(seconds) + "s";
-  }
-  writeSettingsCopy(copy);
+  });
 }
 
 }  // namespace vc::app

@@ -126,13 +126,9 @@ void AppState::LoadSavedSession() {
 }
 
 void AppState::recordRecentAndSaveSettings(const std::string& name, const std::string& path) {
-  SettingsCopy copy;
-  {
-    std::lock_guard lk(mu_);
+  changeSettings([&] {
     addRecentProject(data_.Settings, name, path, clock_.wallNow());
-    copy = copySettingsLocked();
-  }
-  writeSettingsCopy(copy);
+  });
 }
 
 void AppState::SetTextToSpeechKey(const std::string& key) {
@@ -160,14 +156,10 @@ void AppState::SetTextToSpeechKey(const std::string& key) {
 int64_t AppState::SetIntroSpacebarCooldown(int64_t seconds) {
   const int64_t stored = ClampIntroSpacebarCooldown(seconds);
   if (refused()) return stored;
-  SettingsCopy copy;
-  {
-    std::lock_guard lk(mu_);
+  changeSettings([&] {
     data_.Settings.IntroSpacebarCooldown = stored;
     data_.StatusMessage = IntroCooldownStatus(stored);
-    copy = copySettingsLocked();
-  }
-  writeSettingsCopy(copy);
+  });
   return stored;
 }
 
@@ -175,14 +167,10 @@ int64_t AppState::SetIntroBoostDB(int64_t db) {
   if (refused()) return ClampIntroBoostDB(db);
   // The player applies the gain and answers the value it uses; it is called without the lock.
   const int applied = player_.SetIntroBoostDB(static_cast<int>(ClampIntroBoostDB(db)));
-  SettingsCopy copy;
-  {
-    std::lock_guard lk(mu_);
+  changeSettings([&] {
     data_.Settings.IntroBoostDB = applied;
     data_.StatusMessage = IntroBoostStatus(applied);
-    copy = copySettingsLocked();
-  }
-  writeSettingsCopy(copy);
+  });
   return applied;
 }
 

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/app_data.h"
@@ -262,6 +263,23 @@ class AppState {
   bool refused() const { return shuttingDown_.load(); }
   // app_persistence.cpp
   void writeSettingsCopy(const SettingsCopy& copy);
+  // Runs edit under the lock, then writes the settings it left once the lock is released. An edit
+  // that returns false changed nothing: nothing is written and false is returned.
+  template <class Edit>
+  bool changeSettings(Edit&& edit) {
+    SettingsCopy copy;
+    {
+      std::lock_guard lk(mu_);
+      if constexpr (std::is_same_v<std::invoke_result_t<Edit&>, bool>) {
+        if (!edit()) return false;
+      } else {
+        edit();
+      }
+      copy = copySettingsLocked();
+    }
+    writeSettingsCopy(copy);
+    return true;
+  }
   // The open project's order and removed entries of a section were just written from its state:
   // the next quiet save shares them instead of rebuilding them.
   void orderEntriesCurrentLocked(const std::string& section);
