@@ -1,9 +1,11 @@
 #include "app/project_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 #include "app/project_folders.h"
 #include "app/section_table.h"
@@ -330,12 +332,39 @@ void applyProjectFileDefaults(WeddingProject& p, const std::string& path) {
 }
 
 Result<WeddingProject> readWeddingProjectFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return failErrno("open " + path, errno);
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return failErrno("read " + path, errno);
-  auto p = decodeWeddingProject(buf.str(), path);
+  // Opened without blocking and checked before reading: a FIFO or device given as the project
+  // would otherwise hold the request forever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return failErrno("open " + path, errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return failErrno("read " + path, err);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) return failErrno("read " + path, EISDIR);
+    return fail("open " + path + ": not a regular file");
+  }
+  std::string text;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      text.append(chunk, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      return failErrno("read " + path, err);
+    }
+    break;
+  }
+  ::close(fd);
+  auto p = decodeWeddingProject(text, path);
   if (!p) return p;
   applyProjectFileDefaults(*p, path);
   return p;

@@ -351,6 +351,25 @@ TEST(ProjectFileWriting, StampsTimeCreatesFolderAndWritesReadableFile) {
   EXPECT_EQ(r.error().message(), "no project file path");
 }
 
+TEST(ProjectFileReading, OnlyARegularFileIsRead) {
+  TempDir dir;
+  const std::string fifo = dir.str() + "/pipe.vcq.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {fifo, "open " + fifo + ": not a regular file"},  // would wait for a writer forever
+      {dir.str(), "read " + dir.str() + ": is a directory"},
+      {dir.str() + "/missing.vcq.json", "open " + dir.str() + "/missing.vcq.json: no such file or directory"},
+  };
+  for (const auto& c : cases) {
+    auto r = readWeddingProjectFile(c.path);
+    ASSERT_FALSE(r) << c.path;
+    EXPECT_EQ(r.error().message(), c.message);
+  }
+}
+
 TEST(ProjectFileWriting, RacingSavesLeaveTheNewestParseableCopy) {
   TempDir dir;
   ManualClock clock;
