@@ -16,6 +16,8 @@ namespace vc::server {
 
 namespace {
 
+constexpr int kAcceptRetryMs = 100;
+
 std::string errnoText(int err) {
   std::string s = std::strerror(err);
   if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
@@ -88,7 +90,15 @@ void Server::acceptLoop() {
     if (r <= 0) continue;
     if (!(fds[0].revents & POLLIN)) continue;
     int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;  // "accept": a failed accept leaves the listener serving
+    if (fd < 0) {
+      // "accept": a failed accept leaves the listener serving. Out of descriptors the listener
+      // stays readable, so wait a moment (or for the close) instead of spinning a core.
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        pollfd wait = {closed.fd(), POLLIN, 0};
+        ::poll(&wait, 1, kAcceptRetryMs);
+      }
+      continue;
+    }
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (!registerSocket(fd)) {
