@@ -14,7 +14,8 @@ using namespace std::chrono_literals;
 
 TEST(Presence, OnlyAPageThatLeftForTheWholeGraceAsksForShutdown) {
   vc::Signal shutdown;
-  Presence p(30ms, [&] { shutdown.fire(); });
+  // Long enough that no stall of a loaded or sanitised build lets it lapse between two calls.
+  Presence p(400ms, [&] { shutdown.fire(); });
   p.closingBeacon();  // no page yet: nothing starts
   EXPECT_FALSE(p.graceArmed());
   p.streamOpened();
@@ -22,7 +23,7 @@ TEST(Presence, OnlyAPageThatLeftForTheWholeGraceAsksForShutdown) {
   EXPECT_TRUE(p.graceArmed());
   p.streamOpened();  // reload within the grace period
   EXPECT_FALSE(p.graceArmed());
-  EXPECT_FALSE(shutdown.waitFor(120ms));
+  EXPECT_FALSE(shutdown.waitFor(800ms));
   p.streamEnded();
   EXPECT_TRUE(shutdown.waitFor(5s));
 }
