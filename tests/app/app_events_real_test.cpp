@@ -66,7 +66,7 @@ struct RealWorld {
       }
       if (batch.empty()) return;
       for (const auto& ev : batch) {
-        seen.push_back(ev.Kind + " " + ev.Title);
+        seen.push_back(std::string(vc::audio::eventKindName(ev.Kind)) + " " + ev.Title);
         state.HandleTrackEvent(ev);
       }
     }
