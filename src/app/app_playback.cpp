@@ -34,10 +34,17 @@ VoidResult AppState::PlayTrack(int64_t index) {
 
 VoidResult AppState::playTrackNow(int64_t index) {
   std::string path, mode;
+  // A failed load leaves the player on what it was playing, so that track keeps its position
+  // (its queue-edit lock, and the provider's place after it).
+  std::string wasSection, wasPath, newPath;
+  int64_t wasIndex = -1;
   {
     std::lock_guard lk(mu_);
     if (index < 0 || index >= static_cast<int64_t>(data_.Queue.size())) return fail("track index out of range");
     const Track t = data_.Queue[index];
+    wasSection = data_.PlayingSection;
+    wasPath = data_.PlayingPath;
+    wasIndex = data_.PlayingIndex;
     data_.CurrentIndex = index;
     data_.PlayingSection = data_.ActiveSection;
     data_.PlayingIndex = index;
@@ -45,6 +52,7 @@ VoidResult AppState::playTrackNow(int64_t index) {
     data_.StatusMessage = "Playing: " + t.Title;
     mode = data_.sectionModeLocked(data_.ActiveSection);
     path = t.Path;
+    newPath = data_.PlayingPath;
     ++loadsInFlight_;
     providedPath_.clear();
   }
@@ -53,7 +61,12 @@ VoidResult AppState::playTrackNow(int64_t index) {
   finishLoad(r.has_value());
   if (!r) {
     std::lock_guard lk(mu_);
-    data_.clearPlayingPositionLocked();
+    if (data_.PlayingPath == newPath) {
+      data_.PlayingSection = wasSection;
+      data_.PlayingPath = wasPath;
+      data_.PlayingIndex = wasIndex;
+      data_.PlayingIndex = data_.playingIndexInLocked(data_.sectionQueueLocked(data_.playingSectionLocked()));
+    }
     data_.StatusMessage = "Playback error: " + r.error().message();
     return r;
   }
