@@ -47,6 +47,8 @@ class RecordingGradient {
 const PAINTS = new Set(['fill', 'stroke', 'fillRect', 'strokeRect', 'drawImage']);
 
 // options.failOn: a method name that throws on its first call (a preset that fails mid-frame).
+// options.document: the canvas has an owner document whose createElement('canvas') makes further
+// recording canvases (listed in `layers`), as a page would.
 export function recordingContext(width, height, options = {}) {
   const problems = [];
   const ops = [];
@@ -77,8 +79,24 @@ export function recordingContext(width, height, options = {}) {
     ops.push(op);
   }
 
+  const layers = [];
+  const canvas = { width, height };
+  if (options.document) {
+    canvas.ownerDocument = {
+      createElement(tag) {
+        if (tag !== 'canvas') throw new Error(`createElement(${tag})`);
+        const layer = { width: 300, height: 150, recording: null };
+        layer.getContext = () => {
+          if (!layer.recording) layer.recording = recordingContext(layer.width, layer.height);
+          return layer.recording.ctx;
+        };
+        layers.push(layer);
+        return layer;
+      },
+    };
+  }
   const ctx = {
-    canvas: { width, height },
+    canvas,
     save() {
       saves++;
       depth++;
@@ -117,7 +135,7 @@ export function recordingContext(width, height, options = {}) {
     fillRect(...a) { record('fillRect', a); },
     strokeRect(...a) { record('strokeRect', a); },
     clearRect(...a) { record('clearRect', a); },
-    drawImage(...a) { record('drawImage', a.filter((v) => typeof v === 'number')); },
+    drawImage(...a) { record('drawImage', a.filter((v) => typeof v === 'number')); ops.at(-1).image = a[0]; },
     createLinearGradient(...a) {
       if (a.some((v) => !Number.isFinite(v))) throw new TypeError('createLinearGradient: non-finite');
       record('createLinearGradient', a);
@@ -166,6 +184,7 @@ export function recordingContext(width, height, options = {}) {
     ctx,
     ops,
     problems,
+    layers,
     get balanced() {
       return depth === 0 && saves === restores;
     },
@@ -175,21 +194,29 @@ export function recordingContext(width, height, options = {}) {
     paints() {
       return ops.filter((o) => PAINTS.has(o.name));
     },
-    // Whether opaque, untransformed, normally blended full-width rectangles together cover the
-    // whole canvas: the frame's background, so that frames never pile up.
-    coversCanvas() {
-      const bands = ops
-        .filter((o) => o.name === 'fillRect' && !o.transformed && o.composite === 'source-over' && o.alpha === 1)
+    // Whether opaque, normally blended full-width rectangles together cover the whole canvas: the
+    // frame's background, so that frames never pile up. `scaled`: the context draws in logical
+    // coordinates under a scale of its own (a layer drawn at a fraction of the size), so
+    // `width` x `height` are the logical size. `opaqueImages`: images that count as opaque.
+    coversCanvas({ scaled = false, logical = [width, height], opaqueImages = [] } = {}) {
+      const [lw, lh] = logical;
+      const fills = ops
+        .filter((o) => o.name === 'fillRect' && (scaled || !o.transformed) && o.composite === 'source-over' && o.alpha === 1)
         .filter((o) => (o.style instanceof RecordingGradient ? o.style.opaque : colourAlpha(o.style) === 1))
-        .filter((o) => o.args[0] <= 0 && o.args[0] + o.args[2] >= width)
-        .map((o) => [o.args[1], o.args[1] + o.args[3]])
+        .map((o) => o.args);
+      const images = ops
+        .filter((o) => o.name === 'drawImage' && o.args.length === 8 && opaqueImages.includes(o.image) && o.composite === 'source-over' && o.alpha === 1)
+        .map((o) => o.args.slice(4));
+      const bands = [...fills, ...images]
+        .filter((r) => r[0] <= 0 && r[0] + r[2] >= lw)
+        .map((r) => [r[1], r[1] + r[3]])
         .sort((a, b) => a[0] - b[0]);
       let reached = 0;
       for (const [top, bottom] of bands) {
         if (top > reached + 1e-6) break;
         reached = Math.max(reached, bottom);
       }
-      return reached >= height - 1e-6;
+      return reached >= lh - 1e-6;
     },
     // A comparable trace of the frame (operation names and rounded arguments).
     trace() {

@@ -326,3 +326,40 @@ test('renderSnapshot paints a still thumbnail of every preset in 14 frames', () 
   const arcs = lastFrame.filter((o) => o.name === 'arc');
   assert.ok(arcs.length > 3, 'ambient rings plus shock rings');
 });
+
+test('on a large page canvas the smooth parts go through one quarter-size layer, scaled over the whole canvas', () => {
+  const all = [...dancePresetIds.map((id) => ['dance', id]), ...romancePresetIds.map((id) => ['romance', id])];
+  for (const [mode, id] of all) {
+    const engine = createEngine({ random: seeded(3) });
+    let layerCanvas = null;
+    for (let i = 0; i < 5; i++) {
+      const e = engine.stepAudio(3 + i * FRAME, FRAME, loud(3 + i * FRAME));
+      const rec = recordingContext(1920, 1080, { document: true });
+      engine.draw(rec.ctx, 1920, 1080, mode, id, 3 + i * FRAME, FRAME, e);
+      assert.equal(engine.failures, 0, `${id}: ${engine.lastError}`);
+      assert.deepEqual(rec.problems, [], id);
+      assert.ok(rec.balanced, id);
+      if (i === 0) [layerCanvas] = rec.layers;
+      assert.ok(rec.layers.length <= 1 && (rec.layers.length === 0 || i === 0), `${id}: one layer for the engine's life`);
+      if (!layerCanvas) {
+        assert.ok(rec.coversCanvas(), `${id}: without soft parts the frame paints its own background`);
+        continue;
+      }
+      const layer = layerCanvas.recording;
+      assert.deepEqual([layerCanvas.width, layerCanvas.height], [480, 270], id);
+      assert.deepEqual(layer.problems, [], `${id} (layer)`);
+      assert.ok(layer.balanced, `${id} (layer)`);
+      assert.ok(layer.coversCanvas({ scaled: true, logical: [1920, 1080] }), `${id}: the layer holds a whole background`);
+      layer.ops.length = 0;
+      assert.ok(rec.coversCanvas({ opaqueImages: [layerCanvas] }), `${id}: the layer is scaled over the whole canvas`);
+      assert.ok(rec.paints().length > 1, `${id}: crisp parts on top`);
+    }
+  }
+  // Thumbnails and small previews paint directly.
+  for (const [engine, w, h] of [[createEngine({ compact: true }), 1920, 1080], [createEngine({}), 640, 360]]) {
+    const rec = recordingContext(w, h, { document: true });
+    engine.draw(rec.ctx, w, h, 'dance', 'electric_plasma', 1, FRAME, 0.8);
+    assert.equal(rec.layers.length, 0);
+    assert.ok(rec.coversCanvas());
+  }
+});

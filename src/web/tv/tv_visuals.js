@@ -95,6 +95,22 @@
     ctx.fillRect(x - r, y - r, 2 * r, 2 * r);
   }
 
+  // A soft part that is only a top-to-bottom gradient over the whole canvas.
+  function verticalBackdrop(stops) {
+    return (ctx, w, h) => fillCanvas(ctx, w, h, linear(ctx, 0, 0, 0, h, stops));
+  }
+
+  // A light cone from (x, y) along `ang`, `spread` radians either side, fading with the distance.
+  function cone(ctx, x, y, len, ang, spread, mid, c0, cMid, c1) {
+    ctx.beginPath();
+    ctx.moveTo(x, y);
+    ctx.lineTo(x + len * Math.cos(ang - spread), y + len * Math.sin(ang - spread));
+    ctx.lineTo(x + len * Math.cos(ang + spread), y + len * Math.sin(ang + spread));
+    ctx.closePath();
+    ctx.fillStyle = radial(ctx, x, y, 0, x, y, len, [0, c0, mid, cMid, 1, c1]);
+    ctx.fill();
+  }
+
   function circle(ctx, x, y, r) {
     ctx.beginPath();
     ctx.arc(x, y, r, 0, TAU);
@@ -324,11 +340,15 @@
 
   const neonSpectrum = {
     id: 'neon_spectrum',
+    soft(ctx, w, h, t, dt, e) {
+      fillCanvas(ctx, w, h, radial(ctx, 0.5 * w, 0.65 * h, 0.05 * w, 0.5 * w, 0.5 * h, 0.8 * w, [
+        0, rgbFloor(22 + 45 * e, 14 + 24 * e, 58 + 75 * e), 0.6, '#070914', 1, '#020308']));
+      additive(ctx);
+      glow(ctx, 0.5 * w, 0.78 * h, 0.55 * w, hsl(40 * t, 95, 55, 0.16 + 0.26 * e), null, null, 'rgba(0,0,0,0)');
+    },
     draw(ctx, w, h, t, dt, e, eng) {
       const a = eng.audio;
       const P = a.pulse;
-      fillCanvas(ctx, w, h, radial(ctx, 0.5 * w, 0.65 * h, 0.05 * w, 0.5 * w, 0.5 * h, 0.8 * w, [
-        0, rgbFloor(22 + 45 * e, 14 + 24 * e, 58 + 75 * e), 0.6, '#070914', 1, '#020308']));
       const floorY = 0.78 * h;
       const n = eng.compact ? 16 : 32;
       const margin = 0.06 * w;
@@ -336,10 +356,6 @@
       const gap = Math.max(2, 0.01 * usable);
       const barW = Math.max(1, (usable - gap * (n - 1)) / n);
       const maxH = 0.62 * h;
-
-      additive(ctx);
-      glow(ctx, 0.5 * w, floorY, 0.55 * w, hsl(40 * t, 95, 55, 0.16 + 0.26 * e), null, null, 'rgba(0,0,0,0)');
-      normal(ctx);
 
       const half = (n - 1) / 2;
       const capH = Math.max(2, 0.008 * h);
@@ -411,76 +427,82 @@
 
   const kaleidoscopeBurst = {
     id: 'kaleidoscope_burst',
+    // Fills (additive, so their order against the outlines does not matter) are soft; outlines crisp.
+    soft(ctx, w, h, t, dt, e, eng) {
+      fillCanvas(ctx, w, h, radial(ctx, 0.5 * w, 0.5 * h, 0, 0.5 * w, 0.5 * h, 0.65 * Math.max(w, h), [0, '#140724', 1, '#03020a']));
+      kites(ctx, w, h, t, e, eng, true);
+    },
     draw(ctx, w, h, t, dt, e, eng) {
-      const a = eng.audio;
-      const m = Math.min(w, h);
-      const cx = 0.5 * w;
-      const cy = 0.5 * h;
-      fillCanvas(ctx, w, h, radial(ctx, cx, cy, 0, cx, cy, 0.65 * Math.max(w, h), [0, '#140724', 1, '#03020a']));
-      const S = m * (0.42 + 0.08 * a.pulse + 0.06 * a.level);
-      const folds = eng.compact ? 8 : 12;
-      const layers = eng.compact ? 2 : 3;
-      additive(ctx);
-      ctx.lineWidth = Math.max(1, 0.004 * m);
-      for (let j = 0; j < layers; j++) {
-        const turn = (j % 2 === 0 ? 1 : -1) * t * (0.35 + 0.22 * j);
-        const r = S * (0.48 + 0.38 * j);
-        const wing = r * (0.22 + 0.14 * e);
-        for (let i = 0; i < folds; i++) {
-          const ang = turn + (TAU * i) / folds;
-          const c = Math.cos(ang);
-          const s = Math.sin(ang);
-          const tip = r * (0.72 + 0.35 * Math.sin(2.8 * t + 1.4 * j + i) + 0.45 * e);
-          const hue = 48 * t + 105 * j + 20 * i;
-          // Kite points along the fold's axis (u) and across it (v), turned to the fold's angle.
-          const bx = 0.12 * r;
-          const mx = 0.62 * tip;
-          ctx.beginPath();
-          ctx.moveTo(cx + bx * c, cy + bx * s);
-          ctx.lineTo(cx + mx * c + wing * s, cy + mx * s - wing * c);
-          ctx.lineTo(cx + tip * c, cy + tip * s);
-          ctx.lineTo(cx + mx * c - wing * s, cy + mx * s + wing * c);
-          ctx.closePath();
+      kites(ctx, w, h, t, e, eng, false);
+    },
+  };
+
+  function kites(ctx, w, h, t, e, eng, fill) {
+    const a = eng.audio;
+    const m = Math.min(w, h);
+    const cx = 0.5 * w;
+    const cy = 0.5 * h;
+    const S = m * (0.42 + 0.08 * a.pulse + 0.06 * a.level);
+    const folds = eng.compact ? 8 : 12;
+    const layers = eng.compact ? 2 : 3;
+    additive(ctx);
+    ctx.lineWidth = Math.max(1, 0.004 * m);
+    for (let j = 0; j < layers; j++) {
+      const turn = (j % 2 === 0 ? 1 : -1) * t * (0.35 + 0.22 * j);
+      const r = S * (0.48 + 0.38 * j);
+      const wing = r * (0.22 + 0.14 * e);
+      for (let i = 0; i < folds; i++) {
+        const ang = turn + (TAU * i) / folds;
+        const c = Math.cos(ang);
+        const s = Math.sin(ang);
+        const tip = r * (0.72 + 0.35 * Math.sin(2.8 * t + 1.4 * j + i) + 0.45 * e);
+        const hue = 48 * t + 105 * j + 20 * i;
+        // Kite points along the fold's axis (u) and across it (v), turned to the fold's angle.
+        const bx = 0.12 * r;
+        const mx = 0.62 * tip;
+        ctx.beginPath();
+        ctx.moveTo(cx + bx * c, cy + bx * s);
+        ctx.lineTo(cx + mx * c + wing * s, cy + mx * s - wing * c);
+        ctx.lineTo(cx + tip * c, cy + tip * s);
+        ctx.lineTo(cx + mx * c - wing * s, cy + mx * s + wing * c);
+        ctx.closePath();
+        if (fill) {
           ctx.fillStyle = linear(ctx, cx + bx * c, cy + bx * s, cx + tip * c, cy + tip * s, [
             0, hsl(hue, 100, 70, 0.05), 0.55, hsl(hue + 45, 98, 60, 0.30 + 0.25 * e), 1, hsl(hue + 95, 100, 74, 0.44 + 0.32 * e)]);
           ctx.fill();
+        } else {
           ctx.strokeStyle = hsl(hue + 60, 100, 78, 0.45 + 0.35 * e);
           ctx.stroke();
         }
       }
-    },
-  };
+      }
+  }
 
   const discoMirrorBall = {
     id: 'disco_mirror_ball',
-    draw(ctx, w, h, t, dt, e, eng) {
-      const P = eng.audio.pulse;
-      const m = Math.min(w, h);
-      const D = Math.hypot(w, h);
+    soft(ctx, w, h, t, dt, e, eng) {
       fillCanvas(ctx, w, h, radial(ctx, 0.5 * w, 0.24 * h, 0, 0.5 * w, 0.45 * h, 0.8 * Math.max(w, h), [
         0, '#1e1638', 0.5, '#0b0818', 1, '#020207']));
       const cx = 0.5 * w;
       const cy = 0.28 * h;
-      const R = m * ((eng.compact ? 0.18 : 0.145) + 0.015 * P);
-
       additive(ctx);
       const rays = eng.compact ? 10 : 14;
       const spread = 0.035 + 0.035 * e;
-      const len = 0.95 * D;
+      const len = 0.95 * Math.hypot(w, h);
       for (let i = 0; i < rays; i++) {
         const ang = 0.42 * t + (TAU * i) / rays;
         const hue = 36 * i + 55 * t;
         const op = (0.14 + 0.24 * e) * (0.65 + 0.35 * Math.sin(3 * t + i));
-        ctx.beginPath();
-        ctx.moveTo(cx, cy);
-        ctx.lineTo(cx + len * Math.cos(ang - spread), cy + len * Math.sin(ang - spread));
-        ctx.lineTo(cx + len * Math.cos(ang + spread), cy + len * Math.sin(ang + spread));
-        ctx.closePath();
-        ctx.fillStyle = radial(ctx, cx, cy, 0, cx, cy, len, [
-          0, hsl(hue, 95, 82, op), 0.6, hsl(hue, 95, 65, 0.35 * op), 1, hsl(hue, 95, 65, 0)]);
-        ctx.fill();
+        cone(ctx, cx, cy, len, ang, spread, 0.6, hsl(hue, 95, 82, op), hsl(hue, 95, 65, 0.35 * op), hsl(hue, 95, 65, 0));
       }
-
+    },
+    draw(ctx, w, h, t, dt, e, eng) {
+      const P = eng.audio.pulse;
+      const m = Math.min(w, h);
+      const cx = 0.5 * w;
+      const cy = 0.28 * h;
+      const R = m * ((eng.compact ? 0.18 : 0.145) + 0.015 * P);
+      additive(ctx);
       const scale = w / (eng.compact ? 450 : 1000);
       for (const d of eng.pools.discoDots) {
         d.angle += d.speed * (0.7 + 1.1 * e) * dt;
@@ -542,15 +564,25 @@
 
   const bassShockwave = {
     id: 'bass_shockwave',
-    draw(ctx, w, h, t, dt, e, eng) {
+    // The core glow is additive like the rings, so it can sit in the soft layer under them.
+    soft(ctx, w, h, t, dt, e, eng) {
       const a = eng.audio;
       const P = a.pulse;
+      const m = Math.min(w, h);
+      const cx = 0.5 * w;
+      const cy = 0.5 * h;
+      fillCanvas(ctx, w, h, radial(ctx, cx, cy, 0, cx, cy, 0.72 * Math.max(w, h), [
+        0, rgbFloor(42 + 95 * P, 10 + 30 * e, 78 + 100 * e), 0.55, '#070412', 1, '#020106']));
+      additive(ctx);
+      const c = m * (0.10 + 0.11 * a.level + 0.09 * P);
+      glow(ctx, cx, cy, 2.2 * c, hsl(50 * t + 280, 100, 82, 0.65 + 0.35 * P), 0.42,
+        hsl(50 * t + 330, 100, 58, 0.32 + 0.35 * e), 'rgba(0,0,0,0)');
+    },
+    draw(ctx, w, h, t, dt, e, eng) {
       const m = Math.min(w, h);
       const M = Math.max(w, h);
       const cx = 0.5 * w;
       const cy = 0.5 * h;
-      fillCanvas(ctx, w, h, radial(ctx, cx, cy, 0, cx, cy, 0.72 * M, [
-        0, rgbFloor(42 + 95 * P, 10 + 30 * e, 78 + 100 * e), 0.55, '#070412', 1, '#020106']));
       additive(ctx);
       const ambient = eng.compact ? 3 : 5;
       for (let k = 0; k < ambient; k++) {
@@ -579,9 +611,6 @@
         ctx.lineWidth = Math.max(1, 0.005 * m);
         ctx.stroke();
       }
-      const c = m * (0.10 + 0.11 * a.level + 0.09 * P);
-      glow(ctx, cx, cy, 2.2 * c, hsl(50 * t + 280, 100, 82, 0.65 + 0.35 * P), 0.42,
-        hsl(50 * t + 330, 100, 58, 0.32 + 0.35 * e), 'rgba(0,0,0,0)');
     },
   };
 
@@ -590,12 +619,17 @@
 
   const synthwaveGrid = {
     id: 'synthwave_grid',
+    soft(ctx, w, h, t, dt, e, eng) {
+      const hz = 0.52 * h;
+      ctx.fillStyle = linear(ctx, 0, 0, 0, hz, [0, '#08021a', 0.55, '#230847', 1, rgbFloor(180 + 65 * eng.audio.pulse, 34, 128)]);
+      ctx.fillRect(0, 0, w, hz);
+      ctx.fillStyle = linear(ctx, 0, hz, 0, h, [0, '#14042e', 1, '#04010c']);
+      ctx.fillRect(0, hz, w, h - hz);
+    },
     draw(ctx, w, h, t, dt, e, eng) {
       const P = eng.audio.pulse;
       const m = Math.min(w, h);
       const hz = 0.52 * h;
-      ctx.fillStyle = linear(ctx, 0, 0, 0, hz, [0, '#08021a', 0.55, '#230847', 1, rgbFloor(180 + 65 * P, 34, 128)]);
-      ctx.fillRect(0, 0, w, hz);
 
       const stars = eng.compact ? 16 : 45;
       const star = eng.compact ? 1 : 2;
@@ -607,6 +641,9 @@
       const sy = hz - 0.18 * R;
       ctx.save();
       try {
+        ctx.beginPath();
+        ctx.rect(sx - R, sy - R, 2 * R, hz - (sy - R));
+        ctx.clip();
         circle(ctx, sx, sy, R);
         ctx.clip();
         ctx.fillStyle = linear(ctx, 0, sy - R, 0, sy + R, [0, '#fde047', 0.45, '#fb7185', 1, '#c026d3']);
@@ -625,9 +662,6 @@
       ctx.lineTo(w, hz);
       ctx.closePath();
       ctx.fill();
-
-      ctx.fillStyle = linear(ctx, 0, hz, 0, h, [0, '#14042e', 1, '#04010c']);
-      ctx.fillRect(0, hz, w, h - hz);
 
       additive(ctx);
       const scroll = mod(t * (0.65 + 0.85 * e), 1);
@@ -663,8 +697,7 @@
 
   const electricPlasma = {
     id: 'electric_plasma',
-    draw(ctx, w, h, t, dt, e, eng) {
-      const P = eng.audio.pulse;
+    soft(ctx, w, h, t, dt, e, eng) {
       const m = Math.min(w, h);
       fillCanvas(ctx, w, h, '#04030f');
       additive(ctx);
@@ -676,6 +709,10 @@
         glow(ctx, w * (0.5 + 0.32 * Math.cos(ang)), h * (0.5 + 0.28 * Math.sin(1.25 * ang)), r,
           hsl(hue, 100, 62, 0.36 + 0.3 * e), 0.5, hsl(hue + 45, 95, 48, 0.16 + 0.14 * e), hsl(hue + 45, 95, 48, 0));
       }
+    },
+    draw(ctx, w, h, t, dt, e, eng) {
+      const P = eng.audio.pulse;
+      additive(ctx);
       const waves = eng.compact ? 4 : 6;
       const segs = eng.compact ? 20 : 40;
       const A = h * (0.06 + 0.095 * e);
@@ -698,13 +735,15 @@
 
   const starfieldWarp = {
     id: 'starfield_warp',
+    soft(ctx, w, h, t, dt, e) {
+      fillCanvas(ctx, w, h, radial(ctx, 0.5 * w, 0.5 * h, 0, 0.5 * w, 0.5 * h, 0.72 * Math.max(w, h), [
+        0, rgbFloor(15 + 30 * e, 18 + 35 * e, 48 + 60 * e), 1, '#010208']));
+    },
     draw(ctx, w, h, t, dt, e, eng) {
       const P = eng.audio.pulse;
       const m = Math.min(w, h);
       const cx = 0.5 * w;
       const cy = 0.5 * h;
-      fillCanvas(ctx, w, h, radial(ctx, cx, cy, 0, cx, cy, 0.72 * Math.max(w, h), [
-        0, rgbFloor(15 + 30 * e, 18 + 35 * e, 48 + 60 * e), 1, '#010208']));
       const F = 0.72 * m;
       const s = (0.42 + 1.15 * e + 0.65 * P) * dt;
       additive(ctx);
@@ -734,10 +773,10 @@
 
   const partyFireworks = {
     id: 'party_fireworks',
+    soft: verticalBackdrop([0, '#050718', 0.7, '#0d0924', 1, '#180c2e']),
     draw(ctx, w, h, t, dt, e, eng) {
       const a = eng.audio;
       const m = Math.min(w, h);
-      fillCanvas(ctx, w, h, linear(ctx, 0, 0, 0, h, [0, '#050718', 0.7, '#0d0924', 1, '#180c2e']));
       const list = eng.pools.sparks;
       if (list.live < (eng.compact ? 10 : 18) && a.fireworkHoldOff === 0) {
         spawnFirework(eng, e);
@@ -782,7 +821,7 @@
 
   const virtualClubBeams = {
     id: 'virtual_club_beams',
-    draw(ctx, w, h, t, dt, e, eng) {
+    soft(ctx, w, h, t, dt, e, eng) {
       const a = eng.audio;
       const L = a.level;
       const P = a.pulse;
@@ -810,18 +849,15 @@
           base = i === 1 ? -0.28 * Math.PI : -0.72 * Math.PI;
         }
         const ang = base + 0.62 * Math.sin(t * (0.75 + 0.18 * i) * (1 + 0.8 * L) + 1.4 * i);
-        ctx.beginPath();
-        ctx.moveTo(ox, oy);
-        ctx.lineTo(ox + len * Math.cos(ang - spread), oy + len * Math.sin(ang - spread));
-        ctx.lineTo(ox + len * Math.cos(ang + spread), oy + len * Math.sin(ang + spread));
-        ctx.closePath();
-        ctx.fillStyle = radial(ctx, ox, oy, 0, ox, oy, len, [
-          0, rgba(col[0], col[1], col[2], op), 0.55, rgba(col[0], col[1], col[2], 0.35 * op), 1, rgba(col[0], col[1], col[2], 0)]);
-        ctx.fill();
+        cone(ctx, ox, oy, len, ang, spread, 0.55, rgba(col[0], col[1], col[2], op), rgba(col[0], col[1], col[2], 0.35 * op),
+          rgba(col[0], col[1], col[2], 0));
       }
       const c = m * (0.12 + 0.14 * L + 0.07 * P);
       glow(ctx, cx, cy, 2.1 * c, hsl(42 * t, 100, 72, 0.32 + 0.45 * e), 0.5,
         hsl(42 * t + 60, 95, 55, 0.14 + 0.22 * e), 'rgba(0,0,0,0)');
+    },
+    draw(ctx, w, h, t, dt, e, eng) {
+      additive(ctx);
 
       const rise = (0.6 + 2.4 * e) * dt;
       const scale = w / (eng.compact ? 360 : 960);
@@ -855,11 +891,13 @@
 
   const driftingRosePetals = {
     id: 'drifting_rose_petals',
-    draw(ctx, w, h, t, dt, e, eng) {
-      const m = Math.min(w, h);
+    soft(ctx, w, h) {
       fillCanvas(ctx, w, h, radial(ctx, 0.5 * w, 0.46 * h, 0.05 * w, 0.5 * w, 0.5 * h, 0.8 * Math.max(w, h), [
         0, '#1c0910', 0.55, '#0e0509', 1, '#050204']));
       glow(ctx, 0.5 * w, 0.5 * h, 0.55 * w, 'rgba(180, 38, 68, 0.14)', null, null, 'rgba(180, 38, 68, 0)');
+    },
+    draw(ctx, w, h, t, dt, e, eng) {
+      const m = Math.min(w, h);
       for (const p of eng.pools.petals) {
         p.y += p.vy * dt;
         p.x += (p.vx + 0.018 * Math.sin(t * p.swayFreq + p.swayPhase)) * dt;
@@ -892,9 +930,9 @@
 
   const floatingSkyLanterns = {
     id: 'floating_sky_lanterns',
+    soft: verticalBackdrop([0, '#040714', 0.62, '#0b1024', 1, '#1c1318']),
     draw(ctx, w, h, t, dt, e, eng) {
       const m = Math.min(w, h);
-      fillCanvas(ctx, w, h, linear(ctx, 0, 0, 0, h, [0, '#040714', 0.62, '#0b1024', 1, '#1c1318']));
       drawStars(ctx, eng.pools.nightStars, eng.compact ? 22 : 65, t, w, 0.65 * h, eng.compact ? 1 : 1.5, 226, 236, 255, 0.2, 0.38, false);
       for (const l of eng.pools.lanterns) {
         l.y -= l.vy * dt;
@@ -950,7 +988,8 @@
 
   const warmFairyLights = {
     id: 'warm_fairy_lights',
-    draw(ctx, w, h, t, dt, e, eng) {
+    // The bokeh drift in the soft part, which runs once every frame like draw.
+    soft(ctx, w, h, t, dt, e, eng) {
       const m = Math.min(w, h);
       fillCanvas(ctx, w, h, radial(ctx, 0.5 * w, 0.38 * h, 0.04 * w, 0.5 * w, 0.5 * h, 0.85 * Math.max(w, h), [
         0, '#1c130a', 0.58, '#0e0905', 1, '#050302']));
@@ -964,6 +1003,9 @@
         const pulse = 0.5 + 0.5 * Math.sin(1.4 * t + b.phase);
         glow(ctx, b.x * w, b.y * h, b.r * m * 0.85, rgba(255, 226, 152, 0.14 * pulse), null, null, rgba(245, 168, 56, 0));
       }
+    },
+    draw(ctx, w, h, t, dt, e, eng) {
+      const m = Math.min(w, h);
       const bulbScale = m * (eng.compact ? 0.055 : 0.032);
       for (let si = 0; si < FAIRY_STRANDS.length; si++) {
         const st = FAIRY_STRANDS[si];
@@ -999,10 +1041,12 @@
 
   const summerFireflies = {
     id: 'summer_fireflies',
-    draw(ctx, w, h, t, dt, e, eng) {
-      const m = Math.min(w, h);
+    soft(ctx, w, h) {
       fillCanvas(ctx, w, h, linear(ctx, 0, 0, 0, h, [0, '#040812', 0.6, '#071117', 1, '#0d160e']));
       glow(ctx, 0.5 * w, 1.05 * h, 0.72 * w, 'rgba(110, 130, 52, 0.14)', null, null, 'rgba(110, 130, 52, 0)');
+    },
+    draw(ctx, w, h, t, dt, e, eng) {
+      const m = Math.min(w, h);
       additive(ctx);
       const scale = m / (eng.compact ? 95 : 420);
       for (const f of eng.pools.fireflies) {
@@ -1020,27 +1064,32 @@
 
   const moonlitWater = {
     id: 'moonlit_water',
-    draw(ctx, w, h, t, dt, e, eng) {
-      const m = Math.min(w, h);
+    // Sky, the moon's halo and the water are soft; the halo is additive, so the stars drawn
+    // later still shine through it as before.
+    soft(ctx, w, h, t, dt, e, eng) {
       const hz = 0.54 * h;
       ctx.fillStyle = linear(ctx, 0, 0, 0, hz, [0, '#030612', 0.65, '#0a1328', 1, '#142038']);
       ctx.fillRect(0, 0, w, hz);
-      drawStars(ctx, eng.pools.nightStars, eng.compact ? 24 : 75, t, w, 0.85 * hz, eng.compact ? 1 : 1.5, 225, 238, 255, 0.22, 0.55, true);
-
       const mx = 0.5 * w;
       const my = 0.42 * hz;
-      const R = m * (eng.compact ? 0.105 : 0.082);
+      const R = moonRadius(w, h, eng);
       additive(ctx);
       ctx.fillStyle = radial(ctx, mx, my, 0.6 * R, mx, my, 4.4 * R, [
         0, 'rgba(255, 244, 214, 0.34)', 0.42, 'rgba(186, 212, 245, 0.14)', 1, 'rgba(148, 185, 235, 0)']);
       ctx.fillRect(mx - 4.4 * R, my - 4.4 * R, 8.8 * R, 8.8 * R);
       normal(ctx);
+      ctx.fillStyle = linear(ctx, 0, hz, 0, h, [0, '#0b1426', 0.55, '#060c1a', 1, '#02050c']);
+      ctx.fillRect(0, hz, w, h - hz);
+    },
+    draw(ctx, w, h, t, dt, e, eng) {
+      const hz = 0.54 * h;
+      drawStars(ctx, eng.pools.nightStars, eng.compact ? 24 : 75, t, w, 0.85 * hz, eng.compact ? 1 : 1.5, 225, 238, 255, 0.22, 0.55, true);
+      const mx = 0.5 * w;
+      const my = 0.42 * hz;
+      const R = moonRadius(w, h, eng);
       circle(ctx, mx, my, R);
       ctx.fillStyle = radial(ctx, mx - 0.25 * R, my - 0.25 * R, 0, mx, my, R, [0, '#fffdf5', 0.7, '#f5e8cc', 1, '#cbd5e1']);
       ctx.fill();
-
-      ctx.fillStyle = linear(ctx, 0, hz, 0, h, [0, '#0b1426', 0.55, '#060c1a', 1, '#02050c']);
-      ctx.fillRect(0, hz, w, h - hz);
 
       additive(ctx);
       const rows = eng.compact ? 18 : 38;
@@ -1062,13 +1111,19 @@
     },
   };
 
+  function moonRadius(w, h, eng) {
+    return Math.min(w, h) * (eng.compact ? 0.105 : 0.082);
+  }
+
   const gentleSnowfall = {
     id: 'gentle_snowfall',
-    draw(ctx, w, h, t, dt, e, eng) {
+    soft(ctx, w, h) {
       fillCanvas(ctx, w, h, linear(ctx, 0, 0, 0, h, [0, '#040a1a', 0.58, '#08142c', 1, '#0f1e3d']));
       ctx.fillStyle = radial(ctx, 0.5 * w, 0.15 * h, 0, 0.5 * w, 0.25 * h, 0.72 * w, [
         0, 'rgba(186, 220, 255, 0.14)', 1, 'rgba(148, 195, 245, 0)']);
       ctx.fillRect(0, 0, w, h);
+    },
+    draw(ctx, w, h, t, dt, e, eng) {
       additive(ctx);
       const scale = w / (eng.compact ? 220 : 1080);
       for (const f of eng.pools.snowflakes) {
@@ -1100,12 +1155,71 @@
 
   // ---- engine -----------------------------------------------------------------------------------
 
+  // The smooth parts of a frame (backgrounds, wide glows, beams) are painted at a quarter of the
+  // size and scaled up once, on canvases large enough for that to pay: a full-screen gradient
+  // costs several milliseconds in software, a quarter-size one and the scaled copy a fraction.
+  const SOFT_SCALE = 0.25;
+  const SOFT_MIN_PIXELS = 800 * 450;
+
+  function makeCanvas(ctx, w, h) {
+    const doc = ctx.canvas && ctx.canvas.ownerDocument;
+    if (doc && typeof doc.createElement === 'function') {
+      const c = doc.createElement('canvas');
+      c.width = w;
+      c.height = h;
+      return c;
+    }
+    if (typeof OffscreenCanvas === 'function') return new OffscreenCanvas(w, h);
+    return null;
+  }
+
+  // The engine's soft layer for a w x h canvas, made or resized on demand; null where none is
+  // worth having or none can be made (then the soft parts are painted directly).
+  function softLayer(eng, ctx, w, h) {
+    if (eng.compact || w * h < SOFT_MIN_PIXELS) return null;
+    const lw = Math.ceil(w * SOFT_SCALE);
+    const lh = Math.ceil(h * SOFT_SCALE);
+    let layer = eng.soft;
+    if (!layer) {
+      const canvas = makeCanvas(ctx, lw, lh);
+      const lctx = canvas && canvas.getContext('2d');
+      if (!lctx) return null;
+      layer = eng.soft = { canvas, ctx: lctx };
+    }
+    if (layer.canvas.width !== lw) layer.canvas.width = lw;
+    if (layer.canvas.height !== lh) layer.canvas.height = lh;
+    return layer;
+  }
+
+  function paintPreset(p, ctx, w, h, t, dt, e, eng) {
+    if (p.soft) {
+      const layer = softLayer(eng, ctx, w, h);
+      if (layer) {
+        const lc = layer.ctx;
+        lc.save();
+        try {
+          lc.setTransform(SOFT_SCALE, 0, 0, SOFT_SCALE, 0, 0);
+          lc.globalCompositeOperation = 'source-over';
+          lc.globalAlpha = 1;
+          p.soft(lc, w, h, t, dt, e, eng);
+        } finally {
+          lc.restore();
+        }
+        ctx.drawImage(layer.canvas, 0, 0, w * SOFT_SCALE, h * SOFT_SCALE, 0, 0, w, h);
+      } else {
+        p.soft(ctx, w, h, t, dt, e, eng);
+        normal(ctx);
+      }
+    }
+    p.draw(ctx, w, h, t, dt, e, eng);
+  }
+
   function createEngine(options) {
     const opts = options || {};
     const random = typeof opts.random === 'function' ? opts.random : Math.random;
     const rand = (lo, hi) => lo + (hi - lo) * random();
     const compact = !!opts.compact;
-    const eng = { compact, rand, pools: null, audio: createAudio(), failures: 0, lastError: null };
+    const eng = { compact, rand, pools: null, audio: createAudio(), soft: null, failures: 0, lastError: null };
     eng.pools = createPools(compact, rand);
 
     return {
@@ -1130,7 +1244,7 @@
         try {
           ctx.globalCompositeOperation = 'source-over';
           ctx.globalAlpha = 1;
-          p.draw(ctx, w, h, finiteOr(t, 0), Math.max(0, finiteOr(dt, 0)), Math.max(0, finiteOr(energy, 0)), eng);
+          paintPreset(p, ctx, w, h, finiteOr(t, 0), Math.max(0, finiteOr(dt, 0)), Math.max(0, finiteOr(energy, 0)), eng);
         } catch (err) {
           // Skipped for this frame; the loop goes on. The first failure is kept for diagnosis.
           eng.failures++;
