@@ -14,6 +14,7 @@ function startConsolePage() {
   bindConfirmations();
   bindDeck();
   bindCrossfade();
+  BoothTVPanel.bind();
   renderRecentProjects([]);
   setSliderFill($('seekSlider'), SEEK_FILL);
   setSliderFill($('crossfadeSlider'), CROSSFADE_FILL);
