@@ -15,6 +15,7 @@ function startConsolePage() {
   bindConfirmations();
   bindDeck();
   bindCrossfade();
+  BoothTVPanel.bind();
   LightsPanel.bind();
   BarPreview.start();
   renderRecentProjects([]);

@@ -135,7 +135,7 @@ function render(snapshot) {
   renderStep(renderDeck, snapshot);
   renderStep(renderCrossfadeDialog, snapshot);
   renderStep((s) => laterPanel('syncMasterAudioUI', s), snapshot);
-  if (snapshot.boothTV) renderStep((s) => laterPanel('renderBoothTVPanel', s), snapshot);
+  if (snapshot.boothTV) renderStep(BoothTVPanel.render, snapshot);
 }
 
 // Project pill, status line and the Recent Weddings submenu.
