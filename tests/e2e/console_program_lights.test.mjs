@@ -300,6 +300,11 @@ function suite() {
     await page.click('#uplightsBtn');
     await page.waitForSelector('#uplightsModal.open');
     await page.click('#uplightModes .uplight-mode:has-text("Static Hold")');
+    // the main wash is the default cream here: matching it picks the Warm White preset
+    await page.click('#uplightMatchBtn');
+    assert.equal(await text('#uplightColorName'), 'Warm White');
+    assert.equal(await page.locator('#uplightPresets .uplight-preset.selected').textContent(), 'Warm White');
+    await until('matched colour stored', async () => (await lighting()).uplights.colorHex === '#FFF2D9');
     await page.click('#uplightPresets .uplight-preset:has-text("Royal Blue")');
     await until('preset stored', async () => (await lighting()).uplights.colorHex === '#1D4ED8');
     assert.equal(await text('#uplightColorName'), 'Royal Blue');
