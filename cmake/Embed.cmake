@@ -1,6 +1,7 @@
-# vc_embed(TARGET <library> NAME <identifier> DIR <folder>)
+# vc_embed(TARGET <library> NAME <identifier> DIR <folder> [GENERATED <file>...] [DEPENDS <file>...])
 # Links every file below DIR into TARGET through assembler .incbin, so large files cost the compiler
-# nothing. Callers include "embedded/<NAME>.h" and call vc::embedded::<NAME>(), which returns an
+# nothing. GENERATED names files (relative to DIR) that a build step writes, so they are embedded
+# even before they first exist; DEPENDS are the outputs of that step, which the assembly waits for. Callers include "embedded/<NAME>.h" and call vc::embedded::<NAME>(), which returns an
 # EmbeddedFiles index keyed by the path relative to DIR ("console/index.html").
 # Writes content only when it differs, so an unchanged folder rebuilds nothing. Unlike
 # file(CONFIGURE) it substitutes nothing, so file names holding "@x@" or "${x}" stay intact.
@@ -15,8 +16,10 @@ function(_vc_embed_write path content)
 endfunction()
 
 function(vc_embed)
-  cmake_parse_arguments(A "" "TARGET;NAME;DIR" "" ${ARGN})
+  cmake_parse_arguments(A "" "TARGET;NAME;DIR" "GENERATED;DEPENDS" ${ARGN})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false RELATIVE ${A_DIR} ${A_DIR}/*)
+  list(APPEND files ${A_GENERATED})
+  list(REMOVE_DUPLICATES files)
   list(SORT files)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded)
   set(asm "\t.section .rodata\n")
@@ -62,7 +65,7 @@ const EmbeddedFiles& ${A_NAME}() {
 }
 }  // namespace vc::embedded
 ")
-  set(deps "")
+  set(deps ${A_DEPENDS})
   foreach(f ${files})
     list(APPEND deps ${A_DIR}/${f})
   endforeach()
