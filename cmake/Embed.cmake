@@ -1,10 +1,12 @@
-# vc_embed(TARGET <library> NAME <identifier> DIR <folder> [GENERATED <file>...] [DEPENDS <file>...])
+# vc_embed(TARGET <library> NAME <identifier> DIR <folder> [GENERATED <relative path>...] [DEPENDS <file>...])
 # Links every file below DIR into TARGET through assembler .incbin, so large files cost the compiler
-# nothing. GENERATED names files (relative to DIR) that a build step writes, so they are embedded
-# even before they first exist; DEPENDS are the outputs of that step, which the assembly waits for. Callers include "embedded/<NAME>.h" and call vc::embedded::<NAME>(), which returns an
+# nothing. Callers include "embedded/<NAME>.h" and call vc::embedded::<NAME>(), which returns an
 # EmbeddedFiles index keyed by the path relative to DIR ("console/index.html").
 # Writes content only when it differs, so an unchanged folder rebuilds nothing. Unlike
 # file(CONFIGURE) it substitutes nothing, so file names holding "@x@" or "${x}" stay intact.
+# GENERATED names files below DIR that a build step writes (custom command outputs in the caller's
+# folder): they need not exist when CMake runs, and the embedding is rebuilt after them. DEPENDS
+# adds further outputs to wait for, such as the stamp of a step that writes several files.
 function(_vc_embed_write path content)
   if(EXISTS ${path})
     file(READ ${path} old)
