@@ -58,39 +58,41 @@ test('the snapshot lists the seven built-in effects and the six default pads', {
 test('a pad is heard over the music, stop silences it, talk-over ducks the music to a quarter', { skip: why ?? false, timeout: 120000 }, async () => {
   assert.equal((await api('/api/play', { index: 0 })).status, 200);
   await waitFor('the music', async () => (await api('/api/state', null, 'GET')).json.audio?.isPlaying);
-  await sinkRmsUntil(world, { above: 0.05 });
+  // A loaded machine can take a while to get the first buffers to the sound server.
+  await sinkRmsUntil(world, { above: 0.05, timeoutMs: 30000 });
   const music = await steadyRms();
   assert.ok(music > 0.08 && music < 0.2, `the music alone (rms ${music})`);
 
   const fired = await api('/api/sfx/trigger', { slot: 6 });
   assert.deepEqual(fired.json, { durationMs: 5800, ok: true, slot: 6 });
-  const withPad = await sinkRmsUntil(world, { above: music * 1.6, takeMs: 300 });
+  const withPad = await sinkRmsUntil(world, { above: music * 1.6, takeMs: 300, timeoutMs: 15000 });
   assert.ok(withPad > music * 1.6, `the cheer rises over the music (rms ${withPad} vs ${music})`);
   assert.equal((await api('/api/state', null, 'GET')).json.sfxActive[5], true);
 
   assert.deepEqual((await api('/api/sfx/stop', { slot: 6 })).json, { ok: true, slot: 6 });
-  const afterStop = await sinkRmsUntil(world, { below: music * 1.15, takeMs: 300 });
+  const afterStop = await sinkRmsUntil(world, { below: music * 1.15, takeMs: 300, timeoutMs: 15000 });
   assert.ok(afterStop < music * 1.15, `stopping the pad leaves the music alone (rms ${afterStop} vs ${music})`);
   assert.equal((await api('/api/state', null, 'GET')).json.sfxActive[5], false);
 
   await api('/api/audio/talkover', { enabled: true });
-  await sinkRmsUntil(world, { below: music * 0.35, takeMs: 300 });
+  await sinkRmsUntil(world, { below: music * 0.35, takeMs: 300, timeoutMs: 15000 });
   const ducked = await steadyRms();
   const ratio = ducked / music;
   assert.ok(ratio > 0.2 && ratio < 0.3, `talk-over plays the music at 25 % (ratio ${ratio.toFixed(3)})`);
   await api('/api/audio/talkover', { enabled: false });
-  await sinkRmsUntil(world, { above: music * 0.9, takeMs: 300 });
+  await sinkRmsUntil(world, { above: music * 0.9, takeMs: 300, timeoutMs: 15000 });
 });
 
 test('at volume 0 neither the music nor a pad is heard', { skip: why ?? false, timeout: 60000 }, async () => {
   await api('/api/volume', { volume: 0 });
-  await sinkRmsUntil(world, { below: 0.0005, takeMs: 300 });
+  const quiet = await sinkRmsUntil(world, { below: 0.0005, takeMs: 300, timeoutMs: 15000 });
+  assert.ok(quiet < 0.0005, `the music fell silent at volume 0 (rms ${quiet})`);
   assert.equal((await api('/api/sfx/trigger', { slot: 3 })).status, 200);
   await delay(200);
   const rms = await recordSinkRms(world, 1000);
   assert.ok(rms < 0.0005, `nothing is heard at volume 0 (rms ${rms})`);
   await api('/api/volume', { volume: 100 });
-  const back = await sinkRmsUntil(world, { above: 0.05, takeMs: 300 });
+  const back = await sinkRmsUntil(world, { above: 0.05, takeMs: 300, timeoutMs: 15000 });
   assert.ok(back > 0.05, `the music returns with the volume (rms ${back})`);
 });
 
