@@ -19,7 +19,8 @@ AppState::AppState(AppDeps deps)
       writeProject_(std::move(deps.writeProject)),
       writeSettings_(std::move(deps.writeSettings)),
       secrets_(deps.secrets),
-      boothTV_(deps.boothTV) {
+      boothTV_(deps.boothTV),
+      tts_(deps.tts) {
   for (const auto& s : kSections) {
     const std::string name(s.name);
     data_.SectionModes[name] = std::string(s.defaultMode);

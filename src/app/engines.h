@@ -48,6 +48,16 @@ class PlaybackEngine {
   // Snapshot reads: the announcement boost (under the application lock) and which pads sound now.
   // Fakes may keep the defaults.
   virtual int IntroBoostDB() const { return 0; }
+  // The announcement clip (introductions and voice tests). onDone runs on a task of its own when
+  // the clip plays to its end, never after a stop or a replacing clip. Returns the length in ms.
+  // Fakes without sound may keep the defaults (no clip plays).
+  virtual Result<int> playIntroClip(const std::string& /*path*/, vc::audio::ClipDoneFn /*onDone*/, bool /*openOutput*/) {
+    return fail("no announcement clip player");
+  }
+  virtual void StopIntroClip() {}
+  // Decodes the file afresh (a clip rewritten under the same name), or forgets it.
+  virtual VoidResult ReloadSFXFile(const std::string& /*path*/) { return {}; }
+  virtual void InvalidateSFXCache(const std::string& /*path*/) {}
   virtual std::array<bool, vc::audio::kSFXSlots> ActiveSFXSlots() const { return {}; }
 };
 

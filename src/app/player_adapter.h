@@ -35,6 +35,12 @@ class PlayerAdapter final : public PlaybackEngine {
   int SetIntroBoostDB(int dB) override { return p_.SetIntroBoostDB(dB); }
   int IntroBoostDB() const override { return p_.IntroBoostDB(); }
   std::array<bool, vc::audio::kSFXSlots> ActiveSFXSlots() const override { return p_.ActiveSFXSlots(); }
+  Result<int> playIntroClip(const std::string& path, vc::audio::ClipDoneFn onDone, bool openOutput) override {
+    return p_.playIntroClip(path, std::move(onDone), openOutput);
+  }
+  void StopIntroClip() override { p_.StopIntroClip(); }
+  VoidResult ReloadSFXFile(const std::string& path) override { return p_.ReloadSFXFile(path); }
+  void InvalidateSFXCache(const std::string& path) override { p_.InvalidateSFXCache(path); }
 
  private:
   vc::audio::Player& p_;

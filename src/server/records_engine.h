@@ -9,6 +9,7 @@
 
 #include "app/introductions.h"
 #include "app/sfx_slot_config.h"
+#include "app/tts_client.h"
 #include "audio/player.h"
 #include "audio/track.h"
 #include "boothtv/state.h"
@@ -86,10 +87,6 @@ struct HouseSFXItem {
   std::string name;
 };
 
-struct ElevenLabsVoice {
-  std::string voiceId;
-  std::string name;
-  std::string category;  // omitted when empty
-};
+using ElevenLabsVoice = vc::app::ElevenLabsVoice;
 
 }  // namespace vc::server
