@@ -90,19 +90,21 @@ VoidResult AppState::MCIntroPlay() {
     std::tie(seq, duck) = takeIntroPlayLocked(row.ID);
     data_.StatusMessage = "MC Intro (" + position(s, n) + "): " + row.Role;
   }
+  return playRunClip(row.AudioPath, seq, duck, true);
+}
+
+VoidResult AppState::playRunClip(const std::string& path, uint64_t seq, bool duck, bool advanceAtEnd) {
   if (duck) player_.SetTalkOver(true);
-  auto played = player_.playIntroClip(row.AudioPath, [this, seq] { onIntroClipEnded(seq, true); }, true);
-  if (!played) {
-    bool owned = false;
-    {
-      std::lock_guard lk(mu_);
-      if (data_.IntroPlayingSeq == seq) owned = releaseIntroPlayLocked();
-    }
-    if (owned) player_.SetTalkOver(false);
-    setStatus("Intro playback error: " + played.error().message());
-    return std::unexpected(played.error());
+  auto played = player_.playIntroClip(path, [this, seq, advanceAtEnd] { onIntroClipEnded(seq, advanceAtEnd); }, true);
+  if (played) return {};
+  bool owned = false;
+  {
+    std::lock_guard lk(mu_);
+    if (data_.IntroPlayingSeq == seq) owned = releaseIntroPlayLocked();
   }
-  return {};
+  if (owned) player_.SetTalkOver(false);
+  setStatus("Intro playback error: " + played.error().message());
+  return std::unexpected(played.error());
 }
 
 Result<bool> AppState::MCIntroTriggerNext() {
@@ -146,18 +148,7 @@ Result<bool> AppState::MCIntroTriggerNext() {
                           (final ? std::string(" (Final)") : " — Next: " + nextRole);
     lk.unlock();
 
-    if (duck) player_.SetTalkOver(true);
-    auto played = player_.playIntroClip(path, [this, seq = seq] { onIntroClipEnded(seq, false); }, true);
-    if (!played) {
-      bool owned = false;
-      {
-        std::lock_guard relock(mu_);
-        if (data_.IntroPlayingSeq == seq) owned = releaseIntroPlayLocked();
-      }
-      if (owned) player_.SetTalkOver(false);
-      setStatus("Intro playback error: " + played.error().message());
-      return std::unexpected(played.error());
-    }
+    if (auto r = playRunClip(path, seq, duck, false); !r) return std::unexpected(r.error());
     return final;
   }
 }

@@ -336,6 +336,8 @@ class AppState {
   // Lock held. Ends the run's play; returns whether the run owned talk-over (to switch off).
   bool releaseIntroPlayLocked();
   void onIntroClipEnded(uint64_t seq, bool advance);
+  // Ducks (when asked) and plays the run's clip; a failure ends the play and says so.
+  VoidResult playRunClip(const std::string& path, uint64_t seq, bool duck, bool advanceAtEnd);
   // Stops the clip and ends the run's play (stop, previous, next, reset).
   void stopIntroRun();
   // app_meter.cpp
