@@ -70,6 +70,7 @@ int run() {
       .secrets = &secrets,
       .boothTV = boothTV.get(),
       .tts = &textToSpeech,
+      .assets = &vc::embedded::webroot(),
   });
 
   // 2. Restoring the saved settings and reopening the last project.

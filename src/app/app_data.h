@@ -51,6 +51,7 @@ struct AppData {
   uint64_t QueueNoticeSeq = 0;
 
   std::vector<IntroItem> Intros;  // the introduction rows
+  std::vector<HouseSFXItem> HouseSFX;  // the built-in sound effects, by display name
 
   // The MC introduction run: the current slide among the included rows, the row whose clip the
   // run plays, and whether the run switched talk-over on for it. IntroPlayingSeq names that play;

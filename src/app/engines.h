@@ -2,6 +2,7 @@
 // The narrow faces through which the application core commands its engines: exactly the calls the
 // core makes, so tests can put the real engine or a recording fake behind each. Production wraps
 // the real engines (player_adapter.h, lighting_adapter.h).
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,17 +49,32 @@ class PlaybackEngine {
   // Snapshot reads: the announcement boost (under the application lock) and which pads sound now.
   // Fakes may keep the defaults.
   virtual int IntroBoostDB() const { return 0; }
-  // The announcement clip (introductions and voice tests). onDone runs on a task of its own when
-  // the clip plays to its end, never after a stop or a replacing clip. Returns the length in ms.
-  // Fakes without sound may keep the defaults (no clip plays).
-  virtual Result<int> playIntroClip(const std::string& /*path*/, vc::audio::ClipDoneFn /*onDone*/, bool /*openOutput*/) {
-    return fail("no announcement clip player");
+  virtual std::array<bool, vc::audio::kSFXSlots> ActiveSFXSlots() const { return {}; }
+
+  // Pads and the announcement clip (slots 0..5). Calls that decode are made with no lock held;
+  // lengths are in ms. Fakes without sound effects may keep the defaults, which refuse.
+  virtual VoidResult RegisterHouseSFX(const std::string& /*id*/, std::span<const uint8_t> /*wav*/) {
+    return fail("sound effects unavailable");
+  }
+  virtual Result<vc::audio::ClipSamples> loadCustomSFXPCM(const std::string& /*path*/) {
+    return fail("sound effects unavailable");
+  }
+  virtual void InvalidateSFXCache(const std::string& /*path*/) {}
+  virtual VoidResult ReloadSFXFile(const std::string& /*path*/) { return fail("sound effects unavailable"); }
+  virtual Result<int> triggerHouseSFX(int /*slot*/, const std::string& /*id*/, bool /*openOutput*/) {
+    return fail("sound effects unavailable");
+  }
+  virtual Result<int> triggerCustomSFX(int /*slot*/, const std::string& /*path*/, bool /*openOutput*/) {
+    return fail("sound effects unavailable");
+  }
+  virtual void StopSFXSlot(int /*slot*/) {}
+  // The announcement clip (introductions and voice tests): onDone runs on a task of its own when
+  // the clip plays to its end, never after a stop or a replacing clip.
+  virtual Result<int> playIntroClip(const std::string& /*path*/, vc::audio::ClipDoneFn /*onDone*/,
+                                    bool /*openOutput*/) {
+    return fail("sound effects unavailable");
   }
   virtual void StopIntroClip() {}
-  // Decodes the file afresh (a clip rewritten under the same name), or forgets it.
-  virtual VoidResult ReloadSFXFile(const std::string& /*path*/) { return {}; }
-  virtual void InvalidateSFXCache(const std::string& /*path*/) {}
-  virtual std::array<bool, vc::audio::kSFXSlots> ActiveSFXSlots() const { return {}; }
 };
 
 // The lighting controller (lock rank Lighting). It calls the audio feed from its loop and, with

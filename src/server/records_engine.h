@@ -82,10 +82,7 @@ using BoothTVState = vc::boothtv::State;
 using SFXSlotConfig = vc::app::SFXSlotConfig;
 using IntroItem = vc::app::IntroItem;
 
-struct HouseSFXItem {
-  std::string id;
-  std::string name;
-};
+using HouseSFXItem = vc::app::HouseSFXItem;
 
 using ElevenLabsVoice = vc::app::ElevenLabsVoice;
 
