@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 
+#include <csignal>
 #include <memory>
 #include <mutex>
 
@@ -15,9 +16,15 @@ namespace vc::app {
 
 namespace {
 
+// libcurl runs with NOSIGNAL on request threads, so it does not shield writes itself: a peer that
+// drops a TLS connection would otherwise raise SIGPIPE and end the program. (Started programs get
+// the default disposition back from the launcher.)
 void initCurlOnce() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    std::signal(SIGPIPE, SIG_IGN);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+  });
 }
 
 struct CurlDeleter {
