@@ -124,7 +124,8 @@ function render(snapshot) {
   if (document.title !== title) document.title = title;
   renderStep(renderTopBar, snapshot);
   renderStep(renderTimeline, snapshot);
-  renderStep((s) => laterPanel('renderSFXStrip', s), snapshot);
+  renderStep(SfxPads.renderSFXStrip, snapshot);
+  if (SfxSetupStep.isStandaloneOpen()) renderStep(renderWizardSFXConfig, snapshot);
   renderStep((s) => laterPanel('renderMCIntroPanel', s), snapshot);
   renderStep((s) => laterPanel('renderWizardLive', s), snapshot);
   if (snapshot.lighting) renderStep((s) => LightsPanel.updateDMXPanelUI(s.lighting), snapshot);
@@ -134,7 +135,7 @@ function render(snapshot) {
   renderStep((s) => laterPanel('renderSpotifyModalStatus', s), snapshot);
   renderStep(renderDeck, snapshot);
   renderStep(renderCrossfadeDialog, snapshot);
-  renderStep((s) => laterPanel('syncMasterAudioUI', s), snapshot);
+  renderStep(MasterAudio.sync, snapshot);
   if (snapshot.boothTV) renderStep(BoothTVPanel.render, snapshot);
 }
 
