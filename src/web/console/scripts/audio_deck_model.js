@@ -180,10 +180,13 @@ const AudioDeckModel = (() => {
   function playingTitle(n) {
     return 'SFX ' + n + ' playing \u2014 single-click to stop';
   }
-  // What a press on a pad does: 'stop', 'ignore', 'fire' or 'arm'.
+  // What a press on a pad does: 'stop', 'ignore', 'fire' or 'arm'. Right after a stop the last
+  // snapshot may still report the pad; the guard then wins, so the press is swallowed instead of
+  // stopping it again.
   function padPress(pad, activeInSnapshot, now) {
-    if (pad.localPlaying || activeInSnapshot) return 'stop';
+    if (pad.localPlaying) return 'stop';
     if (now < pad.stopGuardUntil) return 'ignore';
+    if (activeInSnapshot) return 'stop';
     if (pad.armedAt > 0 && now - pad.armedAt <= SFX_DBLCLICK_MS) return 'fire';
     return 'arm';
   }

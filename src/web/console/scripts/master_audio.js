@@ -92,12 +92,28 @@ const MasterAudio = (() => {
   const knobs = new Map();
   const presetButtons = new Map();
 
+  // One equaliser request at a time, carrying the gains when it leaves: two in flight could
+  // arrive in either order and leave the program on the older curve (a release's send landing
+  // after the double-click's reset).
+  let eqInFlight = false;
+  let eqAgain = false;
   function postEQ() {
+    if (eqInFlight) {
+      eqAgain = true;
+      return;
+    }
+    eqInFlight = true;
     fetch('/api/audio/eq', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
       body: JSON.stringify({ bassDb: curEQ.bass, midDb: curEQ.mid, trebleDb: curEQ.treble }),
-    }).catch(() => {});
+    }).catch(() => {}).finally(() => {
+      eqInFlight = false;
+      if (eqAgain) {
+        eqAgain = false;
+        postEQ();
+      }
+    });
   }
 
   function scheduleEQSend() {
