@@ -103,11 +103,7 @@ const MasterAudio = (() => {
       return;
     }
     eqInFlight = true;
-    fetch('/api/audio/eq', {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ bassDb: curEQ.bass, midDb: curEQ.mid, trebleDb: curEQ.treble }),
-    }).catch(() => {}).finally(() => {
+    postPlain('/api/audio/eq', { bassDb: curEQ.bass, midDb: curEQ.mid, trebleDb: curEQ.treble }).catch(() => {}).finally(() => {
       eqInFlight = false;
       if (eqAgain) {
         eqAgain = false;
@@ -348,11 +344,7 @@ const MasterAudio = (() => {
     target = { level: levels.level, peak: levels.peak };
     if (t - micLastPostAt >= M.TELEMETRY_GAP_MS) {
       micLastPostAt = t;
-      fetch('/api/meter/mic-telemetry', {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ level: levels.level, peak: levels.peak, bass: micBassSmooth }),
-      }).catch(() => {});
+      postPlain('/api/meter/mic-telemetry', { level: levels.level, peak: levels.peak, bass: micBassSmooth }).catch(() => {});
     }
   }
 

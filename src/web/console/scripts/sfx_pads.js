@@ -65,11 +65,7 @@ const SfxPads = (() => {
     let res;
     let data = null;
     try {
-      res = await fetch('/api/sfx/trigger', {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ slot: n }),
-      });
+      res = await postPlain('/api/sfx/trigger', { slot: n });
       data = await res.json().catch(() => null);
     } catch (err) {
       dropPlaying(n);
@@ -95,11 +91,7 @@ const SfxPads = (() => {
     p.triggeredAt = 0;
     p.stopGuardUntil = now() + M.STOP_GUARD_MS;
     dropPlaying(n);
-    fetch('/api/sfx/stop', {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ slot: n }),
-    }).catch(() => {});
+    postPlain('/api/sfx/stop', { slot: n }).catch(() => {});
   }
 
   function handleSFXPadPress(n) {

@@ -101,6 +101,17 @@ async function postJSON(route, body, options) {
   return data;
 }
 
+// A plain command whose reply the caller reads, or ignores with its failures; no overlay and no
+// snapshot applied. Returns the fetch's promise.
+function postPlain(route, body) {
+  return fetch(route, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(body == null ? {} : body),
+    cache: 'no-store',
+  });
+}
+
 // Fire-and-forget: the Spotify window lies above the page while docked and would cover menus and
 // dialogs, so it is parked before anything opens over the page.
 function parkSpotifyIfDocked() {
