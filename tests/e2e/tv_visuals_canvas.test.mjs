@@ -22,18 +22,11 @@ test('cached backdrops and the glow layer paint what direct painting paints', { 
     const page = await browser.newPage();
     await page.setContent('<!DOCTYPE html><body></body>');
     await page.addScriptTag({ content: readFileSync(engineSource, 'utf8') });
+    const { seeded } = await import('../web/recording_canvas.mjs');
+    await page.addScriptTag({ content: `window.seeded = ${seeded.toString()};` });
     const diffs = await page.evaluate(() => {
       const V = window.BoothTVVisuals;
-      const seeded = (seed) => {
-        let a = seed >>> 0;
-        return () => {
-          a = (a + 0x6d2b79f5) >>> 0;
-          let t = a;
-          t = Math.imul(t ^ (t >>> 15), t | 1);
-          t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-          return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-        };
-      };
+      const seeded = window.seeded;
       const out = {};
       const all = [...V.dancePresetIds.map((id) => ['dance', id]), ...V.romancePresetIds.map((id) => ['romance', id])];
       for (const [mode, id] of all) {
