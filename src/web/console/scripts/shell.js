@@ -127,7 +127,7 @@ function render(snapshot) {
   renderStep((s) => laterPanel('renderSFXStrip', s), snapshot);
   renderStep((s) => laterPanel('renderMCIntroPanel', s), snapshot);
   renderStep((s) => laterPanel('renderWizardLive', s), snapshot);
-  if (snapshot.lighting) renderStep((s) => laterPanel('updateDMXPanelUI', s), snapshot);
+  if (snapshot.lighting) renderStep((s) => LightsPanel.updateDMXPanelUI(s.lighting), snapshot);
   renderStep(renderAutoRemove, snapshot);
   renderStep(renderPopups, snapshot);
   renderStep(renderQueuePane, snapshot);
