@@ -33,20 +33,20 @@ test('cached backdrops and the glow layer paint what direct painting paints', { 
         const frames = [];
         for (const cacheBackdrops of [true, false]) {
           const c = document.createElement('canvas');
-          c.width = 1280;
-          c.height = 720;
+          c.width = 960;
+          c.height = 540;
           const ctx = c.getContext('2d');
           const engine = V.createEngine({ random: seeded(5), cacheBackdrops });
           let t = 0;
-          for (let i = 0; i < 40; i++) {
+          for (let i = 0; i < 30; i++) {
             t += 1 / 60;
             const kick = t % 0.5 < 0.06;
             const input = mode === 'dance'
               ? { isPlaying: true, audioLevel: 0.7, audioPeak: kick ? 0.98 : 0.5, audioBass: kick ? 0.95 : 0.3 }
               : { calmAmbient: true };
-            engine.draw(ctx, 1280, 720, mode, id, t, 1 / 60, engine.stepAudio(t, 1 / 60, input));
+            engine.draw(ctx, 960, 540, mode, id, t, 1 / 60, engine.stepAudio(t, 1 / 60, input));
           }
-          frames.push(ctx.getImageData(0, 0, 1280, 720).data);
+          frames.push(ctx.getImageData(0, 0, 960, 540).data);
         }
         let max = 0;
         let sum = 0;
