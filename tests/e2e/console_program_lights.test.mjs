@@ -300,6 +300,11 @@ function suite() {
     await page.click('#uplightsBtn');
     await page.waitForSelector('#uplightsModal.open');
     await page.click('#uplightModes .uplight-mode:has-text("Static Hold")');
+    // the main wash is the default cream here: matching it picks the Warm White preset
+    await page.click('#uplightMatchBtn');
+    assert.equal(await text('#uplightColorName'), 'Warm White');
+    assert.equal(await page.locator('#uplightPresets .uplight-preset.selected').textContent(), 'Warm White');
+    await until('matched colour stored', async () => (await lighting()).uplights.colorHex === '#FFF2D9');
     await page.click('#uplightPresets .uplight-preset:has-text("Royal Blue")');
     await until('preset stored', async () => (await lighting()).uplights.colorHex === '#1D4ED8');
     assert.equal(await text('#uplightColorName'), 'Royal Blue');
@@ -399,6 +404,34 @@ function suite() {
     });
     assert.deepEqual(outcome, []);
     assert.deepEqual(pageErrors, []);
+  });
+
+  test('after a stream error the preview draws from the polls and the stream is back 2 s later', async (t) => {
+    const other = await browser.newPage({ viewport: { width: 1280, height: 820 }, deviceScaleFactor: 1 });
+    t.after(() => other.close());
+    const opened = [];
+    await other.route('**/api/dmx/stream', (route) => {
+      opened.push(Date.now());
+      return opened.length === 1 ? route.abort() : route.continue();
+    });
+    await other.goto(program.url);
+    // before the stream is back: the record comes from the polled lighting block, which carries no
+    // live uplight output, and the strip is drawn from it
+    await other.waitForFunction(() => BarPreview.get() !== null && !!BarPreview.get().bar);
+    assert.equal(await other.evaluate(() => 'uplightLive' in BarPreview.get()), false);
+    await delay(200);
+    const drawn = await other.evaluate(() => {
+      const c = document.getElementById('gigbarPreviewCanvas');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let lit = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] > 120) lit++;
+      return lit;
+    });
+    assert.ok(drawn > 100, `the strip is drawn from the polls (${drawn} lit pixels)`);
+    await other.waitForFunction(() => 'uplightLive' in BarPreview.get(), null, { timeout: 8000 });
+    assert.equal(opened.length, 2);
+    const gap = opened[1] - opened[0];
+    assert.ok(gap >= 1900 && gap < 4500, `reconnected after ${gap} ms`);
   });
 
   test('draw time of the preview: all heads of the largest layout in "Sound", 300 frames', async () => {

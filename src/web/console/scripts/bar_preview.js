@@ -16,6 +16,9 @@ const BarPreview = (() => {
   let drawnRecord = undefined;
   let bar = null;
   let derbyColors = [];
+  // The bar's lengths, kept while the style and the canvas size stay the same.
+  let geom = null;
+  let geomKey = {};
   const frameHooks = [];
 
   function get() {
@@ -369,16 +372,19 @@ const BarPreview = (() => {
       const hw = Math.min(0.11 * w, 56 * r);
       c.fillStyle = '#0d1119';
       c.fillRect(x - hw / 2, g.y - 5.5 * r, hw, 11 * r);
-      const offs = [-0.33, -0.11, 0.11, 0.33];
       for (let n = 0; n < 4; n++) {
-        strobeCell(c, x + offs[n] * hw, g.y, cellValue(strobe, n), 12, 6.5, r, (v) => Math.min(1, 0.28 + 0.72 * v));
+        strobeCell(c, x + STRIP_CELLS[n] * hw, g.y, cellValue(strobe, n), 12, 6.5, r, stripGlow);
       }
       return;
     }
     c.fillStyle = '#0d1119';
     c.fillRect(x - 5.5 * r, g.y - 5.5 * r, 11 * r, 11 * r);
-    strobeCell(c, x, g.y, cellValue(strobe, Number(head.slot)), 14, 7.6, r, (v) => Math.min(1, 0.25 + 0.75 * v));
+    strobeCell(c, x, g.y, cellValue(strobe, Number(head.slot)), 14, 7.6, r, podGlow);
   }
+
+  const STRIP_CELLS = [-0.33, -0.11, 0.11, 0.33];
+  const stripGlow = (v) => Math.min(1, 0.28 + 0.72 * v);
+  const podGlow = (v) => Math.min(1, 0.25 + 0.75 * v);
 
   function drawLaserHousing(c, x, g, laser, rec, r) {
     const off = !!(rec && rec.lasersOff);
@@ -496,7 +502,11 @@ const BarPreview = (() => {
     refresh();
     const c = ctx;
     const rec = record;
-    const g = PM.geometry(bar.style, w, h, r);
+    if (!geom || geomKey.style !== bar.style || geomKey.w !== w || geomKey.h !== h || geomKey.r !== r) {
+      geom = PM.geometry(bar.style, w, h, r);
+      geomKey = { style: bar.style, w, h, r };
+    }
+    const g = geom;
     drawBar(c, g, w, h, r);
     const heads = bar.layout;
     c.globalCompositeOperation = 'lighter';
