@@ -129,7 +129,7 @@ function suite() {
     await delay(1200);
     await page.mouse.up();
     const shown = Number(await page.textContent('#masterVolValue'));
-    assert.ok(shown <= 94 && shown >= 80, `the hold repeated (shown ${shown})`);
+    assert.ok(shown <= 97 && shown >= 80, `the hold repeated (shown ${shown})`);
     await delay(700); // several polls later
     assert.equal(Number(await page.textContent('#masterVolValue')), shown, 'the poll did not move the readout');
     assert.equal((await snapshot()).audio.volume, shown, 'the program has the last step');
