@@ -208,6 +208,11 @@ function suite() {
       [() => { navigator.mediaDevices.getUserMedia = () => Promise.reject(new DOMException('denied', 'NotAllowedError')); },
         'Microphone access is unavailable or was denied. Staying on internal App audio.'],
     ];
+    // A page that cannot capture, loaded while the program meters the microphone, puts it back on App.
+    await fetch(`${program.url}/api/meter/source`, { method: 'POST', body: JSON.stringify({ source: 'mic' }) });
+    const blind = await openConsole(browser, cases[0][0]);
+    await until('the program back on app', async () => (await snapshot()).meter.source === 'app');
+    await blind.context().close();
     for (const [init, message] of cases) {
       const p = await openConsole(browser, init);
       await p.click('#meterMicBtn');
