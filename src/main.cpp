@@ -10,6 +10,7 @@
 #include "app/spotify_adapter.h"
 #include "audio/output.h"
 #include "audio/player.h"
+#include "boothtv/floral.h"
 #include "boothtv/screen.h"
 #include "common/clock.h"
 #include "common/launcher.h"
@@ -80,6 +81,7 @@ int run() {
       .writeSettings = &vc::app::saveAppSettings,
       .secrets = &secrets,
       .boothTV = boothTV.get(),
+      .assets = &vc::embedded::webroot(),
   });
 
   // 2. Restoring the saved settings and reopening the last project.
@@ -97,6 +99,12 @@ int run() {
   // 6. The control server.
   vc::server::ServerOptions options;
   options.files = vc::embedded::webroot();
+  // The server's floral background cache, drawing on the embedded blank template.
+  const vc::EmbeddedFile* blank = options.files.find("assets/petalgrace_blank.png");
+  vc::boothtv::FloralBackground floral(blank ? blank->data : std::span<const unsigned char>{});
+  options.floralBackground = [&floral](const std::string& primary, const std::string& secondary, bool original) {
+    return floral.RenderPNG(primary, secondary, original);
+  };
   options.launcher = &launcher;
   options.tempDir = paths.tempDir;
   auto started = vc::server::StartServer(actions, std::move(options));
