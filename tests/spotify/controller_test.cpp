@@ -393,9 +393,12 @@ TEST(SpotifyController, FadeOutPausesThenRestoresTheVolume) {
     SCOPED_TRACE(c.seconds);
     World w;
     const auto t0 = w.clock.now();
+    w.platform.holdAtSend(1);  // hold the fade at its first step while its state is read
     w.ctl->FadeOutAndPause(c.seconds);
+    w.platform.waitHeld();
     EXPECT_TRUE(w.st().IsFading);
     EXPECT_FALSE(w.st().IsDucked);
+    w.platform.release();
     w.waitUntil([&] { return !w.st().IsFading; });
     const auto sends = w.platform.sends();
     ASSERT_EQ(sends.size(), 31u);  // 30 steps, then the restore
