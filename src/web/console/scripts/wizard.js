@@ -419,15 +419,16 @@ const WeddingWizard = (() => {
     const reply = await postJSON('/api/project/setup', req, { focusEl: couple });
     if (!reply) return false;
     if (createNew) w.mode = 'edit';
-    setTitleText();
+    // The reply carries the project even when a poll that overtook it was applied first.
+    setTitleText(reply.project);
     const opts = M.graphicOptions(f, reply.boothTV || (state && state.boothTV));
     opts.coupleText = req.name || (reply.boothTV && reply.boothTV.coupleText) || opts.coupleText;
     await autoSavePetalgracePNG(opts);
     return true;
   }
 
-  function setTitleText() {
-    setText($('wizardTitle'), M.wizardTitle(w.mode, state && state.project));
+  function setTitleText(project) {
+    setText($('wizardTitle'), M.wizardTitle(w.mode, project || (state && state.project)));
   }
 
   // ---- step 3: music folders ----
