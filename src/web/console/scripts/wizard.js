@@ -464,44 +464,63 @@ const WeddingWizard = (() => {
     node.classList.toggle('has-tracks', n > 0);
   }
 
+  // A local section's part of its card: transition mode, track count and the folder buttons.
+  function localBlock(sec) {
+    const block = el('div', 'wiz-card-local');
+    block.appendChild(el('div', 'wiz-card-mode', sec.transitionMode || ''));
+    const count = el('div', 'wiz-card-count');
+    countInto(count, sec);
+    block.appendChild(count);
+    const btns = el('div', 'wiz-card-btns');
+    const add = (label, route, title) => {
+      const b = el('button', 'btn', label);
+      b.type = 'button';
+      if (title) b.title = title;
+      b.addEventListener('click', () => postJSON(route, { section: sec.name }));
+      btns.appendChild(b);
+    };
+    add('Open Folder', '/api/project/open-folder');
+    add('Link Folder...', '/api/project/link-folder');
+    add('Reload / Reset Tracks', '/api/project/reset-section', 'Reload / Reset Tracks from Folder \u2014 restores full folder list without deleting files');
+    block.appendChild(btns);
+    return block;
+  }
+
   function musicCard(sec, i) {
     const card = el('div', 'wiz-card');
     card.dataset.section = sec.name;
     const head = el('div', 'wiz-card-head');
     head.append(el('span', 'wiz-card-num', M.twoDigits(i + 1)), el('span', 'wiz-card-name', sec.name));
     card.appendChild(head);
-    const spotify = typeof SpotifySourceStep !== 'undefined' ? SpotifySourceStep : null;
-    if (sec.sourceMode === 'spotify') {
-      head.appendChild(el('span', 'wiz-card-badge', 'SPOTIFY'));
-    } else {
-      card.appendChild(el('div', 'wiz-card-mode', sec.transitionMode || ''));
-      const count = el('div', 'wiz-card-count');
-      countInto(count, sec);
-      card.appendChild(count);
-      const btns = el('div', 'wiz-card-btns');
-      const add = (label, route, title) => {
-        const b = el('button', 'btn', label);
-        b.type = 'button';
-        if (title) b.title = title;
-        b.addEventListener('click', () => postJSON(route, { section: sec.name }));
-        btns.appendChild(b);
-      };
-      add('Open Folder', '/api/project/open-folder');
-      add('Link Folder...', '/api/project/link-folder');
-      add('Reload / Reset Tracks', '/api/project/reset-section', 'Reload / Reset Tracks from Folder \u2014 restores full folder list without deleting files');
-      card.appendChild(btns);
-    }
-    // The section's source switch and playlist editor belong to the Spotify panel when it is here.
-    if (spotify && typeof spotify.mountCard === 'function') spotify.mountCard(card, sec, i);
+    if (sec.sourceMode === 'spotify') head.appendChild(el('span', 'wiz-card-badge', 'SPOTIFY'));
+    else card.appendChild(localBlock(sec));
     return card;
+  }
+
+  // With the Spotify panel on the page its source cards (switch and playlist editor) are the
+  // step's cards, and each local one gets the folder block here; counts change in place.
+  function drawHostedMusic(box, sections, s) {
+    renderSectionSourceEditor(box, s);
+    const cards = box.querySelectorAll(':scope > .src-list > .src-card');
+    sections.forEach((sec, i) => {
+      const card = cards[i];
+      if (!card || sec.sourceMode === 'spotify') return;
+      const block = card.querySelector(':scope > .wiz-card-local');
+      if (!block) card.appendChild(localBlock(sec));
+      else countInto(block.querySelector('.wiz-card-count'), sec);
+    });
   }
 
   function drawMusic(s) {
     const p = (s && s.project) || {};
     setText($('wizMusicTitle'), p.active ? (p.name || '') + ' \u2014 Music Sources (1\u20139)' : '');
     const sections = (s && s.sections) || [];
-    const sig = JSON.stringify(sections.map((x) => [x.name, x.sourceMode, x.spotifyURI, x.spotifyLabel, x.spotifySubPlaylists, x.transitionMode]));
     const box = $('wizMusicCards');
+    if (typeof renderSectionSourceEditor === 'function') {
+      drawHostedMusic(box, sections, s);
+      return;
+    }
+    const sig = JSON.stringify(sections.map((x) => [x.name, x.sourceMode, x.transitionMode]));
     if (sig === musicSignature && box.children.length === sections.length) {
       sections.forEach((sec, i) => {
         const node = box.children[i].querySelector('.wiz-card-count');
@@ -581,6 +600,7 @@ const WeddingWizard = (() => {
       pushPreview();
     } else if (step === 3) {
       musicSignature = '';
+      $('wizMusicCards').replaceChildren();
       drawMusic(state);
       startMusicPoll();
     } else if (step === 4 || step === 5) {
