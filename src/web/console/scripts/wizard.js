@@ -494,21 +494,9 @@ const WeddingWizard = (() => {
     card.appendChild(head);
     if (sec.sourceMode === 'spotify') head.appendChild(el('span', 'wiz-card-badge', 'SPOTIFY'));
     else card.appendChild(localBlock(sec));
+    // The source switch and the playlist editor belong to the Spotify panel, when it is on the page.
+    if (typeof SpotifySourceStep !== 'undefined') SpotifySourceStep.mountCard(card, sec, i);
     return card;
-  }
-
-  // With the Spotify panel on the page its source cards (switch and playlist editor) are the
-  // step's cards, and each local one gets the folder block here; counts change in place.
-  function drawHostedMusic(box, sections, s) {
-    renderSectionSourceEditor(box, s);
-    const cards = box.querySelectorAll(':scope > .src-list > .src-card');
-    sections.forEach((sec, i) => {
-      const card = cards[i];
-      if (!card || sec.sourceMode === 'spotify') return;
-      const block = card.querySelector(':scope > .wiz-card-local');
-      if (!block) card.appendChild(localBlock(sec));
-      else countInto(block.querySelector('.wiz-card-count'), sec);
-    });
   }
 
   function drawMusic(s) {
@@ -516,11 +504,7 @@ const WeddingWizard = (() => {
     setText($('wizMusicTitle'), p.active ? (p.name || '') + ' \u2014 Music Sources (1\u20139)' : '');
     const sections = (s && s.sections) || [];
     const box = $('wizMusicCards');
-    if (typeof renderSectionSourceEditor === 'function') {
-      drawHostedMusic(box, sections, s);
-      return;
-    }
-    const sig = JSON.stringify(sections.map((x) => [x.name, x.sourceMode, x.transitionMode]));
+    const sig = JSON.stringify(sections.map((x) => [x.name, x.sourceMode, x.spotifyURI, x.spotifyLabel, x.spotifySubPlaylists, x.transitionMode]));
     if (sig === musicSignature && box.children.length === sections.length) {
       sections.forEach((sec, i) => {
         const node = box.children[i].querySelector('.wiz-card-count');
@@ -600,7 +584,6 @@ const WeddingWizard = (() => {
       pushPreview();
     } else if (step === 3) {
       musicSignature = '';
-      $('wizMusicCards').replaceChildren();
       drawMusic(state);
       startMusicPoll();
     } else if (step === 4 || step === 5) {
