@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -96,6 +97,27 @@ HttpResponse bytesResponse(std::string_view contentType, std::string_view cacheC
   return r;
 }
 
+// A body longer than a route accepts is refused before it is read (by its declared length) or as
+// soon as more than the limit has arrived (a chunked body): nullopt then.
+std::optional<Result<std::string>> readBoundedBody(const HttpRequest& req, size_t limit) {
+  if (auto declared = findHeader(req.headers, "Content-Length")) {
+    const std::string text = trimSpace(*declared);
+    uint64_t length = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (ec == std::errc::result_out_of_range || (ec == std::errc() && length > limit)) return std::nullopt;
+  }
+  auto body = req.readBody(limit + 1);
+  if (body && body->size() > limit) return std::nullopt;
+  return body;
+}
+
+// 413; the unread body makes the connection unusable.
+HttpResponse bodyTooLarge() {
+  HttpResponse r = errorResponse(413, "request body too large");
+  r.closeConnection = true;
+  return r;
+}
+
 // Ends an event stream: marks the reply as already sent.
 HttpResponse streamed() {
   HttpResponse r;
@@ -166,26 +188,30 @@ HttpResponse RequestHandler::handle(const HttpRequest& req) {
   }
 }
 
-bool RequestHandler::callerAllowed(const HttpRequest& req) const {
+int RequestHandler::callerRefusal(const HttpRequest& req) const {
+  // Only the first of repeated headers would be checked, so a second, hostile one could pass.
+  if (countHeader(req.headers, "Host") > 1) return 400;
+  if (countHeader(req.headers, "Origin") > 1) return 403;
   const std::string port = std::to_string(port_);
   auto host = findHeader(req.headers, "Host");
-  if (!host) return false;
+  if (!host) return 403;
   std::string h = toLowerAscii(trimSpace(*host));
-  if (h != "127.0.0.1:" + port && h != "localhost:" + port) return false;
+  if (h != "127.0.0.1:" + port && h != "localhost:" + port) return 403;
   if (auto origin = findHeader(req.headers, "Origin")) {
     std::string o = toLowerAscii(trimSpace(*origin));
-    if (o != "http://127.0.0.1:" + port && o != "http://localhost:" + port) return false;
+    if (o != "http://127.0.0.1:" + port && o != "http://localhost:" + port) return 403;
   }
-  return true;
+  return 0;
 }
 
 HttpResponse RequestHandler::dispatch(const HttpRequest& req) {
   auto decoded = pathUnescape(req.path());
   if (!decoded) return textResponse(400, "400 Bad Request");
   const std::string path = *decoded;
-  if (!callerAllowed(req)) {
-    if (path.starts_with("/api/")) return errorResponse(403, "forbidden");
-    return textResponse(403, "403 forbidden");
+  if (const int refusal = callerRefusal(req)) {
+    const bool api = path.starts_with("/api/");
+    if (refusal == 400) return api ? errorResponse(400, "bad request") : textResponse(400, "400 Bad Request");
+    return api ? errorResponse(403, "forbidden") : textResponse(403, "403 forbidden");
   }
   // Routes whose pattern covers the path: exact paths, the fonts folder, and the catch-all "/".
   const RouteSpec* best = nullptr;
@@ -247,7 +273,9 @@ HttpResponse RequestHandler::runCommand(const RouteSpec& route, const HttpReques
   json::Json body;  // null: nothing decoded
   bool bodyOk = true;
   if (route.body != BodyRule::None) {
-    auto text = req.readBody();
+    auto bounded = readBoundedBody(req, route.bodyLimit);
+    if (!bounded) return bodyTooLarge();
+    auto& text = *bounded;
     if (!text) {
       bodyOk = false;
     } else if (auto parsed = json::parseFirstValue(*text)) {
@@ -497,7 +525,9 @@ HttpResponse RequestHandler::handleDmxStream(const HttpRequest& req) {
 
 HttpResponse RequestHandler::handleOpenURL(const HttpRequest& req) {
   std::string url;
-  auto text = req.readBody();
+  auto bounded = readBoundedBody(req, kCommandBodyLimit);
+  if (!bounded) return bodyTooLarge();
+  auto& text = *bounded;
   auto parsed = text ? json::parseFirstValue(*text) : Result<json::Json>(std::unexpected(text.error()));
   if (!parsed || !readFields(*parsed, member("url", url))) return errorResponse(400, "invalid URL request");
   url = trimSpace(url);

@@ -66,7 +66,8 @@ class RequestHandler {
   HttpResponse dispatch(const HttpRequest& req);
   HttpResponse runCommand(const RouteSpec& route, const HttpRequest& req);
   HttpResponse stateResponse();
-  bool callerAllowed(const HttpRequest& req) const;
+  // 0 when the caller may call; else the refusal's status (400 repeated Host, 403 foreign caller).
+  int callerRefusal(const HttpRequest& req) const;
 
   HttpResponse handleIndex(const std::string& path);
   HttpResponse handleEvents(const HttpRequest& req);

@@ -159,6 +159,11 @@ TEST_F(HandlerTest, HostAndOriginMustBeTheServersOwn) {
       {{{"Host", "127.0.0.1:4242"}, {"Origin", "http://evil.example"}}, 403},
       {{{"Host", "127.0.0.1:4242"}, {"Origin", "null"}}, 403},
       {{{"Host", "127.0.0.1:4242"}, {"Origin", "https://127.0.0.1:4242"}}, 403},
+      // Repeated headers: a second one, hostile or not, is never left unchecked.
+      {{{"Host", "127.0.0.1:4242"}, {"Host", "evil.example"}}, 400},
+      {{{"Host", "127.0.0.1:4242"}, {"host", "127.0.0.1:4242"}}, 400},
+      {{{"Host", "127.0.0.1:4242"}, {"Origin", "http://127.0.0.1:4242"}, {"ORIGIN", "http://evil.example"}}, 403},
+      {{{"Host", "127.0.0.1:4242"}, {"Origin", "http://127.0.0.1:4242"}, {"Origin", "http://127.0.0.1:4242"}}, 403},
   };
   for (const auto& c : cases) {
     HttpRequest req;
@@ -170,8 +175,41 @@ TEST_F(HandlerTest, HostAndOriginMustBeTheServersOwn) {
     if (c.status == 403) {
       EXPECT_EQ(r.body, "{\"error\":\"forbidden\"}\n");
     }
+    if (c.status == 400) {
+      EXPECT_EQ(r.body, "{\"error\":\"bad request\"}\n");
+    }
   }
   EXPECT_EQ(log_.calls().size(), 4u);  // only the allowed ones reached the core
+}
+
+TEST_F(HandlerTest, CommandBodiesOverTheirLimitAre413BeforeAnyCall) {
+  const std::string padded = "{}" + std::string(kCommandBodyLimit - 2, ' ');
+  const std::string over = padded + " ";
+  const std::string bigIntros = R"({"items":[]})" + std::string(2 * kCommandBodyLimit, ' ');
+  struct Case {
+    std::string target, body;
+    Headers headers;
+    int status;
+  } cases[] = {
+      {"/api/play", padded, {}, 200},                                            // exactly the limit
+      {"/api/play", over, {}, 413},                                              // one byte more, no length
+      {"/api/play", "{}", {{"Content-Length", std::to_string(50 << 20)}}, 413},  // declared, never read
+      {"/api/play", "{}", {{"Content-Length", "99999999999999999999999"}}, 413},
+      {"/api/open-url", R"({"url":"https://vowcaster.app"})" + std::string(kCommandBodyLimit, ' '), {}, 413},
+      {"/api/intros/save", bigIntros, {}, 200},  // the introduction list may be longer
+  };
+  for (const auto& c : cases) {
+    log_.clear();
+    auto r = post(c.target, c.body, c.headers);
+    EXPECT_EQ(r.status, c.status) << c.target << " " << c.body.size();
+    if (c.status == 413) {
+      EXPECT_EQ(r.body, "{\"error\":\"request body too large\"}\n");
+      EXPECT_TRUE(r.closeConnection);
+      EXPECT_TRUE(log_.commands().empty()) << c.target;
+    } else {
+      EXPECT_EQ(log_.commands().size(), 1u) << c.target;
+    }
+  }
 }
 
 TEST_F(HandlerTest, RoutingFallsBackToThePageRouteAndRefusesOtherMethods) {

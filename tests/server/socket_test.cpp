@@ -359,6 +359,95 @@ TEST_F(SocketTest, ForeignHostsAndOriginsAreRefused) {
   EXPECT_EQ(log_.commands(), std::vector<std::string>{"PlayTrack"});
 }
 
+// Peak resident memory of this process in KiB, and its reset (Linux: "5" to clear_refs).
+long peakResidentKiB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  return -1;
+}
+bool resetPeakResident() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+  out.flush();
+  return bool(out);
+}
+
+TEST_F(SocketTest, RepeatedHostOrOriginHeadersAreRefused) {
+  bool exitAsked = false;
+  actions_.RequestExit = [&] { exitAsked = true; };
+  start();
+  const std::string own = "127.0.0.1:" + std::to_string(port_);
+  // fetch() sends the server's own Host first; a second one follows.
+  EXPECT_EQ(fetch(port_, "POST", "/api/exit", "Host: evil.example\r\n").status, 400);
+  EXPECT_EQ(fetch(port_, "POST", "/api/volume", "Origin: http://" + own + "\r\nOrigin: http://evil.example\r\n",
+                  R"({"volume":5})")
+                .status,
+            403);
+  EXPECT_EQ(fetch(port_, "POST", "/api/project/create", "Origin: http://evil.example\r\nOrigin: http://" + own + "\r\n",
+                  R"({"name":"x"})")
+                .status,
+            403);
+  std::this_thread::sleep_for(60ms);  // longer than the exit delay
+  EXPECT_FALSE(exitAsked);
+  EXPECT_TRUE(log_.commands().empty());
+}
+
+TEST_F(SocketTest, HeadersOverTheLimitGet431WithAReply) {
+  start();
+  Client c(port_);
+  std::string req = "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+  for (int i = 0; i < 300; ++i) req += "X-Filler-" + std::to_string(i) + ": " + std::string(4000, 'x') + "\r\n";
+  req += "\r\n";
+  std::thread sender([&] { c.send(req); });
+  c.readToEof();
+  sender.join();
+  EXPECT_EQ(c.data().substr(0, 12), "HTTP/1.1 431") << c.data().substr(0, 80);
+  EXPECT_TRUE(log_.calls().empty());
+  // The server goes on serving.
+  EXPECT_EQ(fetch(port_, "GET", "/api/state").status, 200);
+}
+
+TEST_F(SocketTest, OversizedBodiesAre413AndNeverHeldInMemory) {
+  start();
+  ASSERT_TRUE(resetPeakResident());
+  const long before = peakResidentKiB();
+  ASSERT_GT(before, 0);
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+  const std::string piece = "[[],[],[],[],[],[],[],[]]" + std::string(65536 - 25, ' ');
+  constexpr size_t kPieces = 800;  // 50 MiB
+  struct Form {
+    const char* name;
+    std::string head;
+    bool chunked;
+  } forms[] = {
+      {"declared length", "POST /api/play HTTP/1.1\r\n" + host + "Content-Length: " +
+                              std::to_string(kPieces * piece.size()) + "\r\n\r\n", false},
+      {"chunked", "POST /api/play HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n", true},
+  };
+  for (const auto& f : forms) {
+    Client c(port_);
+    std::thread sender([&] {
+      if (!c.send(f.head)) return;
+      char size[32];
+      std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+      for (size_t i = 0; i < kPieces; ++i) {
+        if (f.chunked && !c.send(size)) return;
+        if (!c.send(piece)) return;
+        if (f.chunked && !c.send("\r\n")) return;
+      }
+    });
+    c.readToEof();
+    sender.join();
+    EXPECT_EQ(c.data().substr(0, 12), "HTTP/1.1 413") << f.name;
+    EXPECT_NE(c.data().find("{\"error\":\"request body too large\"}"), std::string::npos) << f.name;
+  }
+  EXPECT_TRUE(log_.commands().empty());
+  // A whole 50 MiB body parsed would have cost about a gigabyte; at most the 1 MiB limit is held.
+  EXPECT_LT(peakResidentKiB() - before, 16 * 1024);
+}
+
 TEST_F(SocketTest, KeepAliveConnectionsServeSeveralRequests) {
   start();
   Client c(port_);
