@@ -13,6 +13,7 @@
 #include "common/clock.h"
 #include "common/launcher.h"
 #include "common/paths.h"
+#include "common/process_limits.h"
 #include "common/secret_store.h"
 #include "common/task_group.h"
 #include "dmx/controller.h"
@@ -26,6 +27,7 @@
 namespace {
 
 int run() {
+  vc::raiseOpenFileLimit();  // one descriptor per open local connection
 
   vc::Paths paths = vc::Paths::fromEnvironment();
   vc::Clock& clock = vc::SystemClock::instance();

@@ -218,6 +218,7 @@ AppSettings decodeAppSettings(std::string_view text, bool* parseFailed) {
 
 SettingsLoad loadAppSettings(const std::string& path, SecretStore* store) {
   SettingsLoad out;
+  removeStaleTempFiles(path);  // save copies a killed run left beside the file
   std::string text;
   if (std::error_code ec; std::filesystem::exists(path, ec)) {
     if (auto read = readRegularFile(path)) {

@@ -1,6 +1,9 @@
 #include "server/drop_folder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -17,11 +20,51 @@ std::string errnoText(int err) {
   return s;
 }
 
-Result<std::filesystem::path> makeDropDir(const std::filesystem::path& tempDir) {
+constexpr std::string_view kDropPrefix = "vowcaster-drop-";
+// Inside a drop folder; locked for as long as the run that made the folder lives.
+constexpr const char* kLiveMark = ".live";
+
+bool isDropFolderName(std::string_view name) {
+  if (!name.starts_with(kDropPrefix) || name.size() == kDropPrefix.size()) return false;
+  for (char c : name.substr(kDropPrefix.size()))
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The folder's live mark, opened and locked; -1 when it cannot be made. Locked under another name
+// first, so a starting run never finds the mark unlocked while this run lives.
+int markLive(const std::filesystem::path& dir) {
+  const std::filesystem::path pending = dir / ".live-pending";
+  const int fd = ::open(pending.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(pending.c_str(), (dir / kLiveMark).c_str()) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+struct DropDir {
+  std::filesystem::path path;
+  int liveFd;
+};
+
+Result<DropDir> makeDropDir(const std::filesystem::path& tempDir) {
   std::random_device rd;
   for (int attempt = 0; attempt < 10000; ++attempt) {
-    auto dir = tempDir / ("vowcaster-drop-" + std::to_string(rd()));
-    if (::mkdir(dir.c_str(), 0700) == 0) return dir;
+    auto dir = tempDir / (std::string(kDropPrefix) + std::to_string(rd()));
+    if (::mkdir(dir.c_str(), 0700) == 0) {
+      const int fd = markLive(dir);
+      if (fd < 0) {
+        const int err = errno;
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        return fail("mark " + dir.string() + ": " + errnoText(err));
+      }
+      return DropDir{dir, fd};
+    }
     if (errno != EEXIST) return fail("mkdir " + dir.string() + ": " + errnoText(errno));
   }
   return fail("mkdir " + tempDir.string() + ": too many attempts");
@@ -40,7 +83,8 @@ Result<std::filesystem::path> DropFolder::allocate(const std::string& name) {
   if (dropDir_.empty()) {
     auto dir = makeDropDir(tempDir_);
     if (!dir) return wrapError("create drop temp dir", dir.error());
-    dropDir_ = *dir;
+    dropDir_ = dir->path;
+    liveFd_ = dir->liveFd;
   }
   ++dropSeq_;
   auto sub = dropDir_ / dropSubfolderName(dropSeq_);
@@ -53,13 +97,39 @@ Result<std::filesystem::path> DropFolder::allocate(const std::string& name) {
 
 void DropFolder::removeAll() {
   std::filesystem::path dir;
+  int liveFd = -1;
   {
     std::lock_guard lock(dropMu_);
     dir = std::exchange(dropDir_, {});
+    liveFd = std::exchange(liveFd_, -1);
   }
   if (dir.empty()) return;
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
+  if (liveFd >= 0) ::close(liveFd);  // after the removal: a starting run must not race for it
+}
+
+DropFolder::~DropFolder() {
+  if (liveFd_ >= 0) ::close(liveFd_);
+}
+
+void DropFolder::removeAbandoned() const {
+  const uid_t self = ::geteuid();
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(tempDir_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::filesystem::path dir = it->path();
+    if (!isDropFolderName(dir.filename().string())) continue;
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != self) continue;
+    // A folder without its mark is being made right now (or was cut off before any upload); leave it.
+    const int fd = ::open((dir / kLiveMark).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      std::error_code removeError;
+      std::filesystem::remove_all(dir, removeError);
+    }
+    ::close(fd);
+  }
 }
 
 std::filesystem::path DropFolder::dir() const {

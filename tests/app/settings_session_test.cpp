@@ -163,6 +163,16 @@ TEST(SettingsSession, AnOversizedFileIsNeverParsedAndKeptAsBad) {
   EXPECT_NE(readFileText(w.settingsPath()).find("\"dmxSpeed\": 20"), std::string::npos);
 }
 
+TEST(SettingsSession, StartRemovesTemporaryCopiesAKilledSaveLeft) {
+  ProjectWorld w;
+  writeSettings(w, R"({"crossfadeSeconds": 9})");
+  const std::string stale = pathDir(w.settingsPath()) + "/.settings.json.tmp-0123456789abcdef";
+  writeFileText(stale, R"({"crossfadeSeconds": 4})");
+  w.state->LoadSavedSession();
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_EQ(w.settings().CrossfadeSeconds, 9);
+}
+
 TEST(SettingsSession, MissingLastProjectOpensNothing) {
   // Gone, and a path the system cannot even look at (a name longer than any file name).
   for (const std::string& gone : {std::string("/nowhere/gone.vcq.json"), "/" + std::string(300, 'x') + ".vcq.json"}) {

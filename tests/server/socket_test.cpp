@@ -3,7 +3,9 @@
 // stream.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -446,6 +448,54 @@ TEST_F(SocketTest, OversizedBodiesAre413AndNeverHeldInMemory) {
   EXPECT_TRUE(log_.commands().empty());
   // A whole 50 MiB body parsed would have cost about a gigabyte; at most the 1 MiB limit is held.
   EXPECT_LT(peakResidentKiB() - before, 16 * 1024);
+}
+
+TEST_F(SocketTest, StartRemovesDropFoldersOfDeadRunsOnly) {
+  namespace fs = std::filesystem;
+  temp_ = fs::temp_directory_path() / ("vc-socket-" + std::to_string(::getpid()) + "-sweep");
+  fs::create_directories(temp_);
+  auto plantFolder = [&](const std::string& name, bool mark) {
+    fs::create_directories(temp_ / name / "0001");
+    std::ofstream(temp_ / name / "0001" / "song.mp3") << "audio";
+    if (mark) std::ofstream(temp_ / name / ".live") << "";
+    return temp_ / name;
+  };
+  const fs::path dead = plantFolder("vowcaster-drop-111", true);  // its run was killed: mark unlocked
+  const fs::path live = plantFolder("vowcaster-drop-222", true);  // another run, still alive
+  const int liveFd = ::open((live / ".live").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(liveFd, 0);
+  ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+  const std::vector<fs::path> others = {
+      plantFolder("vowcaster-drop-333", false),  // unmarked: not known to be dead
+      plantFolder("vowcaster-drop-x44", true),   // not our name
+      plantFolder("someone-else", true),
+  };
+
+  // A live server of this process that has a drop folder of its own.
+  ServerOptions o;
+  o.tempDir = temp_;
+  auto first = StartServer(actions_, std::move(o));
+  ASSERT_TRUE(first);
+  ASSERT_EQ(fetch((*first)->port(), "POST", "/api/upload-track", "X-Filename: a.mp3\r\n", "bytes").status, 200);
+  const fs::path firstDrop = (*first)->handler().dropFolder().dir();
+
+  ServerOptions again;
+  again.tempDir = temp_;
+  auto second = StartServer(actions_, std::move(again));
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live / "0001" / "song.mp3"));
+  for (const auto& p : others) EXPECT_TRUE(fs::exists(p / "0001" / "song.mp3")) << p;
+  EXPECT_TRUE(fs::exists(firstDrop / "0001" / "a.mp3"));
+
+  // Once that run is gone without cleaning up, the next start takes its folder.
+  ::close(liveFd);
+  (*second).reset();
+  ServerOptions third;
+  third.tempDir = temp_;
+  ASSERT_TRUE(StartServer(actions_, std::move(third)));
+  EXPECT_FALSE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(firstDrop / "0001" / "a.mp3"));
 }
 
 TEST_F(SocketTest, KeepAliveConnectionsServeSeveralRequests) {
