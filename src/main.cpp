@@ -9,6 +9,7 @@
 #include "app/player_adapter.h"
 #include "audio/output.h"
 #include "audio/player.h"
+#include "boothtv/floral.h"
 #include "boothtv/screen.h"
 #include "common/clock.h"
 #include "common/launcher.h"
@@ -86,6 +87,12 @@ int run() {
   // 6. The control server.
   vc::server::ServerOptions options;
   options.files = vc::embedded::webroot();
+  // The server's floral background cache, drawing on the embedded blank template.
+  const vc::EmbeddedFile* blank = options.files.find("assets/petalgrace_blank.png");
+  vc::boothtv::FloralBackground floral(blank ? blank->data : std::span<const unsigned char>{});
+  options.floralBackground = [&floral](const std::string& primary, const std::string& secondary, bool original) {
+    return floral.RenderPNG(primary, secondary, original);
+  };
   options.launcher = &launcher;
   options.tempDir = paths.tempDir;
   auto started = vc::server::StartServer(actions, std::move(options));

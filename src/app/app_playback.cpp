@@ -3,14 +3,15 @@
 #include "app/app_state.h"
 #include "app/section_table.h"
 #include "app/status_format.h"
+#include "audio/fades.h"
 #include "common/path_clean.h"
 
 namespace vc::app {
 namespace {
 
-constexpr double kDefaultFadeOutSec = 7;
-constexpr double kDefaultFadeHoldSec = 8;
-constexpr double kFadeInSec = 3;
+using vc::audio::kFadeHoldDefaultSec;
+using vc::audio::kFadeInDefaultSec;
+using vc::audio::kFadeOutDefaultSec;
 constexpr const char* kQueueEmptyStatus = "Queue is empty — click + Add Audio or drop MP3/WAV files";
 
 }  // namespace
@@ -33,10 +34,17 @@ VoidResult AppState::PlayTrack(int64_t index) {
 
 VoidResult AppState::playTrackNow(int64_t index) {
   std::string path, mode;
+  // A failed load leaves the player on what it was playing, so that track keeps its position
+  // (its queue-edit lock, and the provider's place after it).
+  std::string wasSection, wasPath, newPath;
+  int64_t wasIndex = -1;
   {
     std::lock_guard lk(mu_);
     if (index < 0 || index >= static_cast<int64_t>(data_.Queue.size())) return fail("track index out of range");
     const Track t = data_.Queue[index];
+    wasSection = data_.PlayingSection;
+    wasPath = data_.PlayingPath;
+    wasIndex = data_.PlayingIndex;
     data_.CurrentIndex = index;
     data_.PlayingSection = data_.ActiveSection;
     data_.PlayingIndex = index;
@@ -44,6 +52,7 @@ VoidResult AppState::playTrackNow(int64_t index) {
     data_.StatusMessage = "Playing: " + t.Title;
     mode = data_.sectionModeLocked(data_.ActiveSection);
     path = t.Path;
+    newPath = data_.PlayingPath;
     ++loadsInFlight_;
     providedPath_.clear();
   }
@@ -52,7 +61,12 @@ VoidResult AppState::playTrackNow(int64_t index) {
   finishLoad(r.has_value());
   if (!r) {
     std::lock_guard lk(mu_);
-    data_.clearPlayingPositionLocked();
+    if (data_.PlayingPath == newPath) {
+      data_.PlayingSection = wasSection;
+      data_.PlayingPath = wasPath;
+      data_.PlayingIndex = wasIndex;
+      data_.PlayingIndex = data_.playingIndexInLocked(data_.sectionQueueLocked(data_.playingSectionLocked()));
+    }
     data_.StatusMessage = "Playback error: " + r.error().message();
     return r;
   }
@@ -266,13 +280,13 @@ void AppState::stopTrackNow() {
 
 void AppState::FadeOutAndStop(double seconds) {
   if (refused()) return;
-  if (seconds <= 0) seconds = kDefaultFadeOutSec;
+  if (seconds <= 0) seconds = kFadeOutDefaultSec;
   const auto st = player_.Status();
   if (st.IsFadePaused) {
-    if (auto r = player_.FadeInResume(kFadeInSec); !r) {
+    if (auto r = player_.FadeInResume(kFadeInDefaultSec); !r) {
       setStatus("Fade in error: " + r.error().message());
     } else {
-      setStatus("Fading in " + st.CurrentTrack + " over " + formatSeconds0(kFadeInSec) + "s...");
+      setStatus("Fading in " + st.CurrentTrack + " over " + formatSeconds0(kFadeInDefaultSec) + "s...");
     }
     return;
   }
@@ -305,7 +319,7 @@ void AppState::FadeOutAndStop(double seconds) {
 
 void AppState::FadeAndHold(double seconds) {
   if (refused()) return;
-  if (seconds <= 0) seconds = kDefaultFadeHoldSec;
+  if (seconds <= 0) seconds = kFadeHoldDefaultSec;
   const auto st = player_.Status();
   if (st.IsFadingOut) return;
   if (!st.IsPlaying) {
@@ -405,6 +419,147 @@ vc::audio::NextTrack AppState::ProvideNextTrack() {
   return vc::audio::NextTrack{queue[next].Path, queue[next].Title, static_cast<int>(next), true};
 }
 
+// One track event, handled under the application lock by the function for its kind.
+class AppState::TrackEventHandler {
+ public:
+  TrackEventHandler(AppState& state, const vc::audio::TrackEvent& ev)
+      : s_(state),
+        d_(state.data_),
+        ev_(ev),
+        section_(d_.playingSectionLocked()),
+        intro_(section_ == kIntroductions),
+        active_(section_ == d_.ActiveSection),
+        finished_(ev.FinishedPath.empty() ? d_.PlayingPath : ev.FinishedPath),
+        // Live mode takes a finished track out of its queue (the introductions' loop only when
+        // the music stops or pauses there, never when it goes round).
+        liveRemoval_(d_.IsLiveMode && !finished_.empty()) {}
+
+  void dispatch() {
+    using Kind = vc::audio::EventKind;
+    // Any end but an advance or a crossfade start leaves the provider's last answer unused.
+    if (ev_.Kind != Kind::Advanced && ev_.Kind != Kind::CrossfadeStarted) s_.providedPath_.clear();
+    switch (ev_.Kind) {
+      case Kind::CrossfadeStarted: return crossfadeStarted();
+      case Kind::Advanced: return advanced();
+      case Kind::AutoPaused: return autoPaused();
+      case Kind::QueueEnded: return queueEnded();
+      case Kind::FadePaused: return fadePaused();
+      case Kind::FadeAdvancePaused: return fadeAdvancePaused();
+      case Kind::FadeStopped: return fadeStopped();
+      case Kind::FadeHeld: return fadeHeld();
+    }
+  }
+
+  bool removed = false;         // a live-mode removal changed a queue
+  bool refreshStandby = false;  // the introductions' loop went round
+  std::string cuePath;          // cue this track paused once the lock is released
+
+ private:
+  void autoRemove() {
+    d_.markTrackPlayedLocked(finished_);
+    removed = d_.removeTrackByPathLocked(section_, finished_, true) || removed;
+  }
+  // Index of the finished track, or the stored playing index when it is not queued.
+  int64_t finishedIndex() const {
+    const int64_t i = findTrackIndexByPath(d_.sectionQueueLocked(section_), finished_);
+    return i >= 0 ? i : d_.PlayingIndex;
+  }
+
+  void crossfadeStarted() {
+    d_.StatusMessage = intro_ ? "Intro Loop (3.5s equal-power) → " + ev_.Title
+                              : "Crossfading " + std::to_string(s_.player_.CrossfadeSeconds()) + "s into: " + ev_.Title;
+  }
+
+  void advanced() {
+    if (cleanPath(ev_.Path) == s_.providedPath_) s_.providedPath_.clear();
+    if (liveRemoval_ && !intro_ && cleanPath(finished_) != cleanPath(ev_.Path)) autoRemove();
+    const auto& queue = d_.sectionQueueLocked(section_);
+    if (!ev_.Path.empty()) {
+      d_.PlayingPath = cleanPath(ev_.Path);
+      d_.PlayingIndex = findTrackIndexByPath(queue, d_.PlayingPath);
+    } else if (ev_.NextIndex >= 0 && ev_.NextIndex < static_cast<int64_t>(queue.size())) {
+      d_.PlayingIndex = ev_.NextIndex;
+      d_.PlayingPath = cleanPath(queue[ev_.NextIndex].Path);
+    } else {
+      d_.PlayingIndex = -1;
+    }
+    if (d_.PlayingIndex >= 0 && active_) d_.CurrentIndex = d_.PlayingIndex;
+    d_.StatusMessage = "Playing: " + ev_.Title;
+    refreshStandby = intro_;
+  }
+
+  void autoPaused() {
+    if (liveRemoval_) {
+      autoRemove();
+      d_.clearPlayingPositionLocked();
+      const auto& queue = d_.sectionQueueLocked(section_);
+      if (active_) d_.CurrentIndex = queue.empty() ? -1 : 0;
+      d_.StatusMessage = queue.empty() ? "Auto-Paused — End of queue"
+                                       : "Auto-Paused (removed played track) — Next cue ready: " + queue[0].Title;
+      return;
+    }
+    const int64_t p = finishedIndex();
+    d_.clearPlayingPositionLocked();
+    const auto& queue = d_.sectionQueueLocked(section_);
+    if (p + 1 >= 0 && p + 1 < static_cast<int64_t>(queue.size())) {
+      if (active_) d_.CurrentIndex = p + 1;
+      d_.StatusMessage = "Auto-Paused — Next cue ready: " + queue[p + 1].Title;
+    } else {
+      d_.StatusMessage = "Auto-Paused — End of queue";
+    }
+  }
+
+  void queueEnded() {
+    if (liveRemoval_) autoRemove();
+    d_.clearPlayingPositionLocked();
+    d_.StatusMessage = "Reached end of queue";
+  }
+
+  void fadePaused() {
+    d_.StatusMessage = "Announcement pause: " + ev_.Title + " — click Fade In or Play to resume";
+  }
+
+  void fadeAdvancePaused() {
+    int64_t candidate = 0;
+    if (liveRemoval_) {
+      autoRemove();
+    } else {
+      candidate = finishedIndex() + 1;
+    }
+    const auto& queue = d_.sectionQueueLocked(section_);
+    if (candidate < 0 || candidate >= static_cast<int64_t>(queue.size())) {
+      d_.clearPlayingPositionLocked();
+      if (active_ && queue.empty()) d_.CurrentIndex = -1;
+      d_.StatusMessage = "Fade out complete — End of queue";
+      return;
+    }
+    const Track t = queue[candidate];
+    d_.PlayingSection = section_;
+    d_.PlayingIndex = candidate;
+    d_.PlayingPath = cleanPath(t.Path);
+    if (active_) d_.CurrentIndex = candidate;
+    d_.StatusMessage = "Fade complete — Next track cued (paused): " + t.Title;
+    cuePath = t.Path;
+  }
+
+  void fadeStopped() {
+    d_.clearPlayingPositionLocked();
+    d_.StatusMessage = "Fade out complete — Playback stopped";
+  }
+
+  void fadeHeld() {
+    d_.StatusMessage = "Fade & Hold complete: " + ev_.Title + " paused — queue held for live request";
+  }
+
+  AppState& s_;
+  AppData& d_;
+  const vc::audio::TrackEvent& ev_;
+  const std::string section_;
+  const bool intro_, active_;
+  const std::string finished_;
+  const bool liveRemoval_;
+};
+
 void AppState::HandleTrackEvent(const vc::audio::TrackEvent& ev) {
   bool removed = false, refreshStandby = false;
   std::string cuePath;
@@ -413,101 +568,11 @@ void AppState::HandleTrackEvent(const vc::audio::TrackEvent& ev) {
     // The track it speaks of is being replaced, or was replaced or stopped.
     if (loadsInFlight_ > 0 || ev.Generation < eventFloor_) return;
     eventFloor_ = ev.Generation;
-
-    const std::string section = data_.playingSectionLocked();
-    const bool intro = section == kIntroductions;
-    const bool active = section == data_.ActiveSection;
-    const std::string finished = ev.FinishedPath.empty() ? data_.PlayingPath : ev.FinishedPath;
-    // Live mode takes a finished track out of its queue (the introductions' loop only when the
-    // music stops or pauses there, never when it goes round).
-    const bool liveRemoval = data_.IsLiveMode && !finished.empty();
-    auto autoRemove = [&] {
-      data_.markTrackPlayedLocked(finished);
-      removed = data_.removeTrackByPathLocked(section, finished, true) || removed;
-    };
-    // Index of the finished track, or the stored playing index when it is not queued.
-    auto finishedIndex = [&] {
-      int64_t i = findTrackIndexByPath(data_.sectionQueueLocked(section), finished);
-      return i >= 0 ? i : data_.PlayingIndex;
-    };
-
-    const std::string& kind = ev.Kind;
-    if (kind == vc::audio::kEventAdvanced) {
-      if (cleanPath(ev.Path) == providedPath_) providedPath_.clear();
-    } else if (kind != vc::audio::kEventCrossfadeStarted) {
-      providedPath_.clear();
-    }
-    if (kind == vc::audio::kEventAdvanced) {
-      if (liveRemoval && !intro && cleanPath(finished) != cleanPath(ev.Path)) autoRemove();
-      const auto& queue = data_.sectionQueueLocked(section);
-      if (!ev.Path.empty()) {
-        data_.PlayingPath = cleanPath(ev.Path);
-        data_.PlayingIndex = findTrackIndexByPath(queue, data_.PlayingPath);
-      } else if (ev.NextIndex >= 0 && ev.NextIndex < static_cast<int64_t>(queue.size())) {
-        data_.PlayingIndex = ev.NextIndex;
-        data_.PlayingPath = cleanPath(queue[ev.NextIndex].Path);
-      } else {
-        data_.PlayingIndex = -1;
-      }
-      if (data_.PlayingIndex >= 0 && active) data_.CurrentIndex = data_.PlayingIndex;
-      data_.StatusMessage = "Playing: " + ev.Title;
-      refreshStandby = intro;
-    } else if (kind == vc::audio::kEventCrossfadeStarted) {
-      data_.StatusMessage = intro ? "Intro Loop (3.5s equal-power) → " + ev.Title
-                                  : "Crossfading " + std::to_string(player_.CrossfadeSeconds()) + "s into: " + ev.Title;
-    } else if (kind == vc::audio::kEventAutoPaused) {
-      if (liveRemoval) {
-        autoRemove();
-        data_.clearPlayingPositionLocked();
-        const auto& queue = data_.sectionQueueLocked(section);
-        if (active) data_.CurrentIndex = queue.empty() ? -1 : 0;
-        data_.StatusMessage = queue.empty()
-                                  ? "Auto-Paused — End of queue"
-                                  : "Auto-Paused (removed played track) — Next cue ready: " + queue[0].Title;
-      } else {
-        const int64_t p = finishedIndex();
-        data_.clearPlayingPositionLocked();
-        const auto& queue = data_.sectionQueueLocked(section);
-        if (p + 1 >= 0 && p + 1 < static_cast<int64_t>(queue.size())) {
-          if (active) data_.CurrentIndex = p + 1;
-          data_.StatusMessage = "Auto-Paused — Next cue ready: " + queue[p + 1].Title;
-        } else {
-          data_.StatusMessage = "Auto-Paused — End of queue";
-        }
-      }
-    } else if (kind == vc::audio::kEventQueueEnded) {
-      if (liveRemoval) autoRemove();
-      data_.clearPlayingPositionLocked();
-      data_.StatusMessage = "Reached end of queue";
-    } else if (kind == vc::audio::kEventFadePaused) {
-      data_.StatusMessage = "Announcement pause: " + ev.Title + " — click Fade In or Play to resume";
-    } else if (kind == vc::audio::kEventFadeAdvancePaused) {
-      int64_t candidate = 0;
-      if (liveRemoval) {
-        autoRemove();
-      } else {
-        candidate = finishedIndex() + 1;
-      }
-      const auto& queue = data_.sectionQueueLocked(section);
-      if (candidate < 0 || candidate >= static_cast<int64_t>(queue.size())) {
-        data_.clearPlayingPositionLocked();
-        if (active && queue.empty()) data_.CurrentIndex = -1;
-        data_.StatusMessage = "Fade out complete — End of queue";
-      } else {
-        const Track t = queue[candidate];
-        data_.PlayingSection = section;
-        data_.PlayingIndex = candidate;
-        data_.PlayingPath = cleanPath(t.Path);
-        if (active) data_.CurrentIndex = candidate;
-        data_.StatusMessage = "Fade complete — Next track cued (paused): " + t.Title;
-        cuePath = t.Path;
-      }
-    } else if (kind == vc::audio::kEventFadeStopped) {
-      data_.clearPlayingPositionLocked();
-      data_.StatusMessage = "Fade out complete — Playback stopped";
-    } else if (kind == vc::audio::kEventFadeHeld) {
-      data_.StatusMessage = "Fade & Hold complete: " + ev.Title + " paused — queue held for live request";
-    }
+    TrackEventHandler handler(*this, ev);
+    handler.dispatch();
+    removed = handler.removed;
+    refreshStandby = handler.refreshStandby;
+    cuePath = std::move(handler.cuePath);
   }
   if (!refused()) {
     if (refreshStandby) player_.RefreshIntroStandby();

@@ -305,6 +305,8 @@ class AppState {
   mutable RankedMutex mu_{LockRank::Application, "application"};
   AppData data_;  // guarded by mu_
 
+  class TrackEventHandler;  // app_playback.cpp: one function per event kind, under mu_
+
   // Events of a player generation below this belong to a track the core has since replaced or
   // stopped; guarded by mu_.
   uint64_t eventFloor_ = 0;

@@ -11,15 +11,16 @@
 #include <string>
 
 #include "audio/decoder.h"
+#include "audio/engine_rate.h"
 #include "audio/pcm_stream.h"
 
 namespace vc::audio {
 
 // Look-ahead target (15 s): filling stops once more than kLookaheadFrames - 1 frames are buffered;
 // also the largest leading-silence skip.
-inline constexpr int64_t kLookaheadFrames = 661500;
+inline constexpr int64_t kLookaheadFrames = framesOfSeconds(15);
 // Refill threshold (7.5 s): fewer buffered frames than this and a live source means refill.
-inline constexpr int64_t kRefillThresholdFrames = 330750;
+inline constexpr int64_t kRefillThresholdFrames = framesOfSeconds(7.5);
 // Look-ahead buffer size in 16-bit values (interleaved left/right).
 inline constexpr int64_t kDeckBufferSamples = 1331192;
 inline constexpr int64_t kDeckBufferFrames = kDeckBufferSamples / 2;
@@ -29,13 +30,13 @@ inline constexpr int kDeckReadChunkBytes = 16384;
 inline constexpr int kSilenceThreshold = 260;
 // Kept after the last audible frame (40 ms) and before the first one when skipping (5 ms).
 inline constexpr int64_t kTailPadFrames = 1765;
-inline constexpr int64_t kLeadPadFrames = 220;
+inline constexpr int64_t kLeadPadFrames = kEngineRate * 5 / 1000;
 // Natural fade-out test windows and levels.
-inline constexpr int64_t kFadeMinFrames = 88199;       // n at or below: never a fade-out
-inline constexpr int64_t kFadeRefSpanFrames = 132300;  // reference window length and offset
-inline constexpr int64_t kFadeTailFrames = 66150;      // tail window of longer tracks
-inline constexpr int64_t kFadeLastHalfSecond = 22050;
-inline constexpr int64_t kFadeRefMinFrames = 44100;
+inline constexpr int64_t kFadeMinFrames = framesOfSeconds(2) - 1;      // n at or below: never a fade-out
+inline constexpr int64_t kFadeRefSpanFrames = framesOfSeconds(3);  // reference window length and offset
+inline constexpr int64_t kFadeTailFrames = framesOfSeconds(1.5);    // tail window of longer tracks
+inline constexpr int64_t kFadeLastHalfSecond = framesOfSeconds(0.5);
+inline constexpr int64_t kFadeRefMinFrames = framesOfSeconds(1);
 inline constexpr double kQuietEndingLevel = 1800;
 inline constexpr double kFadeTailRatio = 0.45;
 // "Intro Loop" start offsets.

@@ -2,9 +2,11 @@
 // The master equaliser: three second-order sections (low shelf, peak, high shelf) with the
 // Audio EQ Cookbook's coefficients, run in transposed direct form II per channel.
 // Not thread-safe: the player's lock guards its filters.
+#include "audio/engine_rate.h"
+
 namespace vc::audio {
 
-inline constexpr double kEQSampleRate = 44100;
+inline constexpr double kEQSampleRate = kEngineRate;
 inline constexpr double kEQLowShelfHz = 100;
 inline constexpr double kEQPeakHz = 1000;
 inline constexpr double kEQPeakQ = 1;

@@ -3,10 +3,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "audio/engine_rate.h"
+
 namespace vc::audio {
 
+// The default lengths, here only: the fade-out (also the announcement fade) and the fade-and-hold.
+inline constexpr double kFadeOutDefaultSec = 7;
+inline constexpr double kAnnouncementFadeDefaultSec = kFadeOutDefaultSec;
 inline constexpr double kFadeHoldDefaultSec = 8;
-inline constexpr double kAnnouncementFadeDefaultSec = 7;
 inline constexpr double kFadeInDefaultSec = 3;
 // An announcement fade pauses the track when more than this is left, else ends it.
 inline constexpr double kAnnouncementPauseAboveSec = 40;
@@ -14,12 +18,12 @@ inline constexpr double kAnnouncementPauseAboveSec = 40;
 // Frames of a fade of seconds, truncated, at least 1. Kept as a double: a length from a request
 // may be far beyond any integer type, and converting it would be undefined.
 inline double fadeFramesTruncated(double seconds) {
-  const double f = std::trunc(seconds * 44100);
+  const double f = std::trunc(seconds * kEngineRate);
   return f < 1 ? 1 : f;
 }
 // Frames of a fade of seconds, rounded (halves away from zero), at least 1.
 inline double fadeFramesRounded(double seconds) {
-  const double f = std::round(seconds * 44100);
+  const double f = std::round(seconds * kEngineRate);
   return f < 1 ? 1 : f;
 }
 

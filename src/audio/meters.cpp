@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "audio/engine_rate.h"
+
 namespace vc::audio {
 
 namespace {
@@ -31,7 +33,7 @@ MeterValues nextMeterValues(const MeterValues& old, const MeterSums& sums) {
 }
 
 BassFilterCoefficients bassMeterCoefficients() {
-  const double w0 = 2 * std::numbers::pi * kBassMeterHz / 44100.0;
+  const double w0 = 2 * std::numbers::pi * kBassMeterHz / kEngineRate;
   const double alpha = std::sin(w0) / (2 * kBassMeterQ);
   const double a0 = 1 + alpha;
   return {alpha / a0, -alpha / a0, -2 * std::cos(w0) / a0, (1 - alpha) / a0};

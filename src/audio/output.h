@@ -9,11 +9,12 @@
 #include <span>
 #include <string>
 
+#include "audio/engine_rate.h"
 #include "common/error.h"
 
 namespace vc::audio {
 
-inline constexpr int kOutputRate = 44100;
+inline constexpr int kOutputRate = kEngineRate;
 inline constexpr int kOutputChannels = 2;
 inline constexpr int kOutputFrameBytes = 4;
 inline constexpr int kOutputBufferMs = 60;

@@ -5,10 +5,9 @@
 #include <cstdint>
 
 #include "audio/decoder_io.h"
+#include "audio/engine_rate.h"
 
 namespace vc::audio {
-
-inline constexpr int kEngineRate = 44100;
 
 class pcmStream {
  public:

@@ -64,7 +64,7 @@ std::string Player::finishedPathLocked() const {
 
 double Player::elapsedSecLocked() const {
   if (!deckA) return 0;
-  double elapsed = static_cast<double>(deckA->playedFrames) / 44100.0;
+  double elapsed = secondsOfFrames(static_cast<double>(deckA->playedFrames));
   if (deckA->durationSec > 0 && deckA->durationSec < elapsed) elapsed = deckA->durationSec;
   return elapsed;
 }
@@ -75,20 +75,17 @@ void Player::closeAllDecksLocked() {
   deckA.reset();
   deckB.reset();
   deckBIndex = -1;
-  clearIntroStandbyLocked();
+  standby.clear();
 }
 
 void Player::resetTransitionStateLocked() {
-  manualFadeActive = manualFadeSmart = manualFadeHold = false;
-  manualFadePos = manualFadeTotal = 0;
+  cancelManualFadeLocked();
   fadePaused = false;
-  fadeInActive = false;
-  fadeInPos = fadeInTotal = 0;
-  gapTaperActive = false;
-  gapTaperPos = gapTaperTotal = 0;
+  fadeIn.reset();
+  gapTaper.reset();
   gapSilenceRemaining = 0;
-  crossfadeActive = crossfadeEqualPower = crossfadeTried = false;
-  crossfadePos = crossfadeTotal = 0;
+  crossfade.reset();
+  crossfadeEqualPower = crossfadeTried = false;
 }
 
 uint64_t Player::Generation() const {
@@ -102,16 +99,15 @@ audio::Status Player::Status() const {
     Lock lk(mu);
     s.IsPlaying = isPlaying;
     s.IsPaused = isPaused;
-    s.IsFading = manualFadeActive || fadeInActive;
-    s.IsFadingOut = manualFadeActive;
-    const double fadeLeft =
-        manualFadeActive && manualFadeTotal > manualFadePos ? (manualFadeTotal - manualFadePos) / 44100.0 : 0;
+    s.IsFading = manualFade.active() || fadeIn.active();
+    s.IsFadingOut = manualFade.active();
+    const double fadeLeft = manualFade.active() ? secondsOfFrames(manualFade.remaining()) : 0;
     s.FadeOutRemainingSec = fadeLeft;
-    s.IsFadingIn = fadeInActive;
+    s.IsFadingIn = fadeIn.active();
     s.IsFadePaused = fadePaused;
-    s.IsFadeHolding = manualFadeActive && manualFadeHold;
+    s.IsFadeHolding = manualFade.active() && manualFadeKind == ManualFadeKind::Hold;
     s.FadeHoldRemainingSec = s.IsFadeHolding ? fadeLeft : 0;
-    s.IsCrossfading = crossfadeActive;
+    s.IsCrossfading = crossfade.active();
     s.InGapHold = gapSilenceRemaining > 0;
     s.CurrentTrack = currentTitle;
     s.CurrentPath = currentPath;

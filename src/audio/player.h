@@ -27,8 +27,10 @@
 
 #include "audio/announcement.h"
 #include "audio/deck.h"
+#include "audio/engine_rate.h"
 #include "audio/eq.h"
 #include "audio/output.h"
+#include "audio/ramp.h"
 #include "audio/sfx.h"
 #include "audio/sfx_voice.h"
 #include "audio/transitions.h"
@@ -38,16 +40,27 @@
 
 namespace vc::audio {
 
-// What the player reports (`TrackEvent.Kind`).
-using EventKind = std::string;
-inline constexpr std::string_view kEventCrossfadeStarted = "crossfade_started";
-inline constexpr std::string_view kEventAdvanced = "advanced";
-inline constexpr std::string_view kEventAutoPaused = "auto_paused";
-inline constexpr std::string_view kEventQueueEnded = "queue_ended";
-inline constexpr std::string_view kEventFadePaused = "fade_paused";
-inline constexpr std::string_view kEventFadeAdvancePaused = "fade_advance_paused";
-inline constexpr std::string_view kEventFadeStopped = "fade_stopped";
-inline constexpr std::string_view kEventFadeHeld = "fade_held";
+// What the player reports (`TrackEvent.Kind`). Events never leave the process; the names are for
+// logs and tests.
+enum class EventKind {
+  CrossfadeStarted,
+  Advanced,
+  AutoPaused,
+  QueueEnded,
+  FadePaused,
+  FadeAdvancePaused,
+  FadeStopped,
+  FadeHeld,
+};
+inline constexpr std::array<std::string_view, 8> kEventKindNames = {
+    "crossfade_started", "advanced",           "auto_paused",  "queue_ended",
+    "fade_paused",       "fade_advance_paused", "fade_stopped", "fade_held",
+};
+// Any thread. The kind's name; "" for a value outside the enum.
+inline std::string_view eventKindName(EventKind kind) {
+  const auto i = static_cast<size_t>(kind);
+  return i < kEventKindNames.size() ? kEventKindNames[i] : std::string_view();
+}
 
 struct TrackEvent {
   EventKind Kind{};
@@ -119,10 +132,39 @@ struct EQGains {
   double trebleDB = 0;
 };
 
+// Talk-over glides the music between full and ducked gain in 0.4 s down and 0.5 s up.
 inline constexpr double kTalkOverDuckedGain = 0.25;
-inline constexpr double kTalkOverDuckStep = 4.2517006802721085e-05;     // 0.75 / 17640: 0.4 s down
-inline constexpr double kTalkOverReleaseStep = 3.401360544217687e-05;   // 0.75 / 22050: 0.5 s up
-inline constexpr double kMasterGainMaxStep = 0.0012597631645250695;     // full range in 18 ms
+inline constexpr double kTalkOverDuckStep = (1 - kTalkOverDuckedGain) / (0.4 * kEngineRate);
+inline constexpr double kTalkOverReleaseStep = (1 - kTalkOverDuckedGain) / (0.5 * kEngineRate);
+inline constexpr double kMasterGainMaxStep = 1 / (0.018 * kEngineRate);  // full range in 18 ms
+
+// The operator's fade that runs over the music, and what its end does.
+enum class ManualFadeKind { Stop, Hold, Announcement };
+
+// The "Intro Loop" look-ahead deck: the next track opened ahead on a task, with its queue index.
+// A load in flight is void once generation has moved on (every clear moves it).
+struct Standby {
+  std::unique_ptr<pcmDeck> deck;
+  int index = -1;
+  bool loading = false;
+  uint64_t generation = 0;
+
+  // Drops the deck and any load in flight.
+  void clear() {
+    ++generation;
+    loading = false;
+    if (deck) deck->close();
+    deck.reset();
+    index = -1;
+  }
+  // Hands the ready deck over (with its index via index), leaving the standby empty.
+  std::unique_ptr<pcmDeck> take(int& takenIndex) {
+    takenIndex = index;
+    index = -1;
+    loading = false;
+    return std::move(deck);
+  }
+};
 
 // Errors of the player itself.
 inline constexpr const char* kErrEmptyTrackPath = "empty track path";
@@ -247,7 +289,6 @@ class Player {
   // Closes every deck and makes deck the current track, playing or cued paused.
   void installDeckALocked(std::unique_ptr<pcmDeck> deck, const std::string& path, bool playing);
   // player_transitions.cpp
-  void clearIntroStandbyLocked();
   void startIntroStandbyPreCueLocked();
   void retryIntroStandbyLocked();
   void standbyLoadTask(uint64_t standbyGeneration, uint64_t loadGeneration, NextTrackFn provider);
@@ -265,8 +306,10 @@ class Player {
   VoidResult startFadeInLocked(double seconds);
   // Starts a hold or announcement fade over totalFrames, ending any fade-in; false (nothing
   // started) while nothing plays or a manual fade runs.
-  bool startManualFadeLocked(double totalFrames, bool hold, bool smart);
+  bool startManualFadeLocked(double totalFrames, ManualFadeKind kind);
   void cancelManualFadeLocked();
+  // Ends the running manual fade as its kind says.
+  void finishManualFadeLocked(bool deckAEnded);
   void applyEnvelopesLocked(double& left, double& right);
   // player_mixer.cpp
   bool mixFrameLocked(Lock& lk, double& left, double& right);
@@ -284,10 +327,7 @@ class Player {
   std::string audioErr;
   std::unique_ptr<pcmDeck> deckA;
   std::unique_ptr<pcmDeck> deckB;
-  std::unique_ptr<pcmDeck> standbyB;
-  int standbyBIndex = -1;
-  bool standbyLoading = false;
-  uint64_t standbyGen = 0;
+  Standby standby;
   int deckBIndex = -1;
   uint64_t gen = 0;
   std::string currentPath, currentTitle;
@@ -298,16 +338,15 @@ class Player {
   std::string transitionMode{kModeOneSecondGap};
   TransitionMode mode = TransitionMode::OneSecondGap;  // transitionMode, parsed once
   int crossfadeSeconds = kDefaultCrossfadeSeconds;
-  bool manualFadeActive = false;
-  double manualFadePos = 0, manualFadeTotal = 0;
-  bool manualFadeSmart = false, manualFadeHold = false;
+  Ramp manualFade;                   // fade-out, fade-and-hold or announcement fade
+  ManualFadeKind manualFadeKind = ManualFadeKind::Stop;
   bool fadePaused = false;
-  bool fadeInActive = false;
-  double fadeInPos = 0, fadeInTotal = 0;
-  bool gapTaperActive = false;
-  double gapTaperPos = 0, gapTaperTotal = 0, gapSilenceRemaining = 0;
-  bool crossfadeActive = false, crossfadeEqualPower = false, crossfadeTried = false;
-  double crossfadePos = 0, crossfadeTotal = 0;
+  Ramp fadeIn;
+  Ramp gapTaper;                      // "1s Gap": a hard ending's taper
+  int64_t gapSilenceRemaining = 0;    // "1s Gap": frames of silence before the next track
+  Ramp crossfade;
+  bool crossfadeEqualPower = false;
+  bool crossfadeTried = false;        // this track has asked for its successor
   NextTrackFn nextTrackFn;
   TrackEventFn onEvent;
   std::atomic<uint64_t> levelBits{0}, peakBits{0}, bassBits{0};

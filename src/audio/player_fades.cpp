@@ -15,40 +15,34 @@ void Player::FadeOutAndStop(double seconds) {
   seconds = finiteOrZero(seconds);
   if (seconds <= 0) return Stop();
   Lock lk(mu);
-  if (!isPlaying || (!deckA && !deckB) || manualFadeActive) return;
-  manualFadeActive = true;
-  manualFadeSmart = manualFadeHold = false;
-  manualFadePos = 0;
-  manualFadeTotal = fadeFramesTruncated(seconds);
+  if (!isPlaying || (!deckA && !deckB) || manualFade.active()) return;
+  manualFade.start(fadeFramesTruncated(seconds));
+  manualFadeKind = ManualFadeKind::Stop;
   fadePaused = false;
-  fadeInActive = false;
-  clearIntroStandbyLocked();
+  fadeIn.reset();
+  standby.clear();
 }
 
 void Player::FadeAndHold(double seconds) {
   seconds = finiteOrZero(seconds);
   Lock lk(mu);
   const double total = fadeFramesRounded(seconds <= 0 ? kFadeHoldDefaultSec : seconds);
-  if (startManualFadeLocked(total, /*hold=*/true, /*smart=*/false)) clearIntroStandbyLocked();
+  if (startManualFadeLocked(total, ManualFadeKind::Hold)) standby.clear();
 }
 
 void Player::AnnouncementFadeOut(double seconds) {
   seconds = finiteOrZero(seconds);
   Lock lk(mu);
   const double total = fadeFramesTruncated(seconds <= 0 ? kAnnouncementFadeDefaultSec : seconds);
-  startManualFadeLocked(total, /*hold=*/false, /*smart=*/true);
+  startManualFadeLocked(total, ManualFadeKind::Announcement);
 }
 
-bool Player::startManualFadeLocked(double totalFrames, bool hold, bool smart) {
-  if (!isPlaying || (!deckA && !deckB) || manualFadeActive) return false;
-  fadeInActive = false;
-  fadeInPos = fadeInTotal = 0;
+bool Player::startManualFadeLocked(double totalFrames, ManualFadeKind kind) {
+  if (!isPlaying || (!deckA && !deckB) || manualFade.active()) return false;
+  fadeIn.reset();
   fadePaused = false;
-  manualFadeActive = true;
-  manualFadeHold = hold;
-  manualFadeSmart = smart;
-  manualFadePos = 0;
-  manualFadeTotal = totalFrames;
+  manualFade.start(totalFrames);
+  manualFadeKind = kind;
   return true;
 }
 
@@ -63,17 +57,25 @@ VoidResult Player::startFadeInLocked(double seconds) {
   if (!deckA) return fail(kErrNoTrackLoaded);
   fadePaused = false;
   cancelManualFadeLocked();
-  fadeInActive = true;
-  fadeInPos = 0;
-  fadeInTotal = fadeFramesTruncated(seconds);
+  fadeIn.start(fadeFramesTruncated(seconds));
   isPlaying = true;
   isPaused = false;
   return {};
 }
 
 void Player::cancelManualFadeLocked() {
-  manualFadeActive = manualFadeSmart = manualFadeHold = false;
-  manualFadePos = manualFadeTotal = 0;
+  manualFade.reset();
+  manualFadeKind = ManualFadeKind::Stop;
+}
+
+void Player::finishManualFadeLocked(bool deckAEnded) {
+  switch (manualFadeKind) {
+    case ManualFadeKind::Hold: return finishFadeHoldLocked(deckAEnded);
+    // A track that ended under its announcement fade has nothing left to pause on.
+    case ManualFadeKind::Announcement:
+      return deckAEnded ? finishSmartFadeAdvanceLocked() : finishAnnouncementFadeLocked();
+    case ManualFadeKind::Stop: return finishManualFadeStopLocked();
+  }
 }
 
 void Player::finishManualFadeStopLocked() {
@@ -82,7 +84,7 @@ void Player::finishManualFadeStopLocked() {
   closeAllDecksLocked();
   isPlaying = isPaused = false;
   resetTransitionStateLocked();
-  emitEventLocked({.Kind = EventKind(kEventFadeStopped), .FinishedPath = finished});
+  emitEventLocked({.Kind = EventKind::FadeStopped, .FinishedPath = finished});
 }
 
 void Player::finishSmartFadeAdvanceLocked() {
@@ -91,7 +93,7 @@ void Player::finishSmartFadeAdvanceLocked() {
   closeAllDecksLocked();
   isPlaying = isPaused = false;
   resetTransitionStateLocked();
-  emitEventLocked({.Kind = EventKind(kEventFadeAdvancePaused), .FinishedPath = finished});
+  emitEventLocked({.Kind = EventKind::FadeAdvancePaused, .FinishedPath = finished});
 }
 
 void Player::finishAnnouncementFadeLocked() {
@@ -104,20 +106,19 @@ void Player::finishAnnouncementFadeLocked() {
   isPlaying = false;
   isPaused = true;
   cancelManualFadeLocked();
-  crossfadeActive = crossfadeEqualPower = false;  // crossfadeTried stays: this track already asked
-  crossfadePos = crossfadeTotal = 0;
-  gapTaperActive = false;
-  gapTaperPos = gapTaperTotal = 0;
+  crossfade.reset();  // crossfadeTried stays: this track already asked
+  crossfadeEqualPower = false;
+  gapTaper.reset();
   gapSilenceRemaining = 0;
   fadePaused = true;
-  emitEventLocked({.Kind = EventKind(kEventFadePaused), .Path = currentPath, .Title = currentTitle});
+  emitEventLocked({.Kind = EventKind::FadePaused, .Path = currentPath, .Title = currentTitle});
 }
 
 void Player::finishFadeHoldLocked(bool closeDeckA) {
   if (deckB) deckB->close();
   deckB.reset();
   deckBIndex = -1;
-  clearIntroStandbyLocked();
+  standby.clear();
   if (closeDeckA && deckA) {
     deckA->close();
     deckA.reset();
@@ -125,40 +126,29 @@ void Player::finishFadeHoldLocked(bool closeDeckA) {
   isPlaying = false;
   isPaused = deckA != nullptr;
   resetTransitionStateLocked();
-  emitEventLocked({.Kind = EventKind(kEventFadeHeld), .Path = currentPath, .Title = currentTitle});
+  emitEventLocked({.Kind = EventKind::FadeHeld, .Path = currentPath, .Title = currentTitle});
 }
 
 void Player::applyEnvelopesLocked(double& left, double& right) {
-  if (manualFadeActive) {
-    const double u = manualFadeTotal > 0 ? manualFadePos / manualFadeTotal : 1;
-    if (u >= 1) {
+  if (manualFade.active()) {
+    if (manualFade.progress() >= 1) {
       left = right = 0;
-      if (manualFadeHold) {
-        finishFadeHoldLocked(false);
-      } else if (manualFadeSmart) {
-        finishAnnouncementFadeLocked();
-      } else {
-        finishManualFadeStopLocked();
-      }
+      finishManualFadeLocked(/*deckAEnded=*/false);
       return;
     }
-    const double g = fadeOutEnvelope(u);
+    const double g = manualFade.nextGain(fadeOutEnvelope);
     left *= g;
     right *= g;
-    manualFadePos += 1;
     return;
   }
-  if (!fadeInActive) return;
-  const double u = fadeInTotal > 0 ? fadeInPos / fadeInTotal : 1;
-  if (u >= 1) {
-    fadeInActive = false;
-    fadeInPos = fadeInTotal = 0;
+  if (!fadeIn.active()) return;
+  if (fadeIn.progress() >= 1) {
+    fadeIn.reset();
     return;
   }
-  const double g = fadeInEnvelope(u);
+  const double g = fadeIn.nextGain(fadeInEnvelope);
   left *= g;
   right *= g;
-  fadeInPos += 1;
 }
 
 }  // namespace vc::audio

@@ -76,7 +76,7 @@ bool Player::mixFrameLocked(Lock& lk, double& left, double& right) {
     if (!anyVoice) return false;
   } else {
     if (gapSilenceRemaining > 0) {
-      gapSilenceRemaining -= 1;
+      --gapSilenceRemaining;
       if (gapSilenceRemaining <= 0 && deckB) promoteDeckBLocked();
     } else if (!deckA) {
       isPlaying = false;

@@ -35,8 +35,8 @@ void Player::SetTransitionMode(std::string_view text) {
   transitionMode = name;
   mode = transitionModeOf(name);
   if (mode != TransitionMode::IntroLoop) {
-    clearIntroStandbyLocked();
-  } else if (!wasIntroLoop && isPlaying && deckA && !crossfadeActive && !manualFadeActive) {
+    standby.clear();
+  } else if (!wasIntroLoop && isPlaying && deckA && !crossfade.active() && !manualFade.active()) {
     startIntroStandbyPreCueLocked();
   }
 }
@@ -53,30 +53,23 @@ int Player::CrossfadeSeconds() const {
 
 void Player::RefreshIntroStandby() {
   Lock lk(mu);
-  clearIntroStandbyLocked();
-  if (!closed && isPlaying && deckA && mode == TransitionMode::IntroLoop && !manualFadeActive && !crossfadeActive)
+  standby.clear();
+  if (!closed && isPlaying && deckA && mode == TransitionMode::IntroLoop && !manualFade.active() &&
+      !crossfade.active())
     startIntroStandbyPreCueLocked();
 }
 
-void Player::clearIntroStandbyLocked() {
-  ++standbyGen;
-  standbyLoading = false;
-  if (standbyB) standbyB->close();
-  standbyB.reset();
-  standbyBIndex = -1;
-}
-
 void Player::startIntroStandbyPreCueLocked() {
-  if (closed || mode != TransitionMode::IntroLoop || manualFadeActive || !deckA || standbyB || standbyLoading ||
-      !nextTrackFn)
+  if (closed || mode != TransitionMode::IntroLoop || manualFade.active() || !deckA || standby.deck ||
+      standby.loading || !nextTrackFn)
     return;
-  const uint64_t sg = ++standbyGen;
+  const uint64_t sg = ++standby.generation;
   const uint64_t g = gen;
-  standbyLoading = true;
+  standby.loading = true;
   standbyAttempted_ = true;
   standbyLastAttempt_ = mixedFrames_;
   if (!tasks_.post([this, sg, g, provider = nextTrackFn] { standbyLoadTask(sg, g, provider); }))
-    standbyLoading = false;
+    standby.loading = false;
 }
 
 void Player::retryIntroStandbyLocked() {
@@ -88,19 +81,20 @@ void Player::standbyLoadTask(uint64_t sg, uint64_t g, NextTrackFn provider) {
   const NextTrack next = provider();
   std::unique_ptr<pcmDeck> deck = openNext(openDeck_, next, true, false);
   Lock lk(mu);
-  if (gen == g && standbyGen == sg && !closed && mode == TransitionMode::IntroLoop && !manualFadeActive) {
-    standbyLoading = false;
-    if (standbyB) standbyB->close();
-    standbyB = std::move(deck);
-    standbyBIndex = standbyB ? next.Index : -1;
+  if (gen == g && standby.generation == sg && !closed && mode == TransitionMode::IntroLoop && !manualFade.active()) {
+    standby.loading = false;
+    if (standby.deck) standby.deck->close();
+    standby.deck = std::move(deck);
+    standby.index = standby.deck ? next.Index : -1;
     return;
   }
   if (deck) deck->close();
-  if (standbyGen == sg) standbyLoading = false;
+  if (standby.generation == sg) standby.loading = false;
 }
 
 void Player::introLoopCheckLocked() {
-  if (mode != TransitionMode::IntroLoop || !deckA || crossfadeActive || crossfadeTried || deckB || manualFadeActive)
+  if (mode != TransitionMode::IntroLoop || !deckA || crossfade.active() || crossfadeTried || deckB ||
+      manualFade.active())
     return;
   const double d = deckA->durationSec;
   double fade = kIntroLoopCrossfadeSec, window = kIntroLoopWindowSec;
@@ -110,38 +104,33 @@ void Player::introLoopCheckLocked() {
   }
   double remaining;
   if (d > 0) {
-    remaining = d - std::min(static_cast<double>(deckA->playedFrames) / 44100.0, d);
+    remaining = d - std::min(secondsOfFrames(static_cast<double>(deckA->playedFrames)), d);
   } else if (deckA->srcEOF) {
-    remaining = static_cast<double>(deckA->framesToTrimmedTail()) / 44100.0;
+    remaining = secondsOfFrames(static_cast<double>(deckA->framesToTrimmedTail()));
   } else {
     return;  // not known yet
   }
-  if (remaining <= window + kIntroLoopStandbyLeadSec && !standbyB && !standbyLoading) retryIntroStandbyLocked();
+  if (remaining <= window + kIntroLoopStandbyLeadSec && !standby.deck && !standby.loading) retryIntroStandbyLocked();
   if (remaining > window) return;
-  if (!standbyB) {
-    if (!standbyLoading) retryIntroStandbyLocked();
+  if (!standby.deck) {
+    if (!standby.loading) retryIntroStandbyLocked();
     return;
   }
-  deckB = std::move(standbyB);
-  deckBIndex = standbyBIndex;
-  standbyBIndex = -1;
-  standbyLoading = false;
+  deckB = standby.take(deckBIndex);
   crossfadeTried = true;
-  double total = std::round(fade * 44100);
-  if (d > 0 && remaining > 0) total = std::min(total, std::round(remaining * 44100));
-  crossfadeActive = true;
+  double total = std::round(fade * kEngineRate);
+  if (d > 0 && remaining > 0) total = std::min(total, std::round(remaining * kEngineRate));
+  crossfade.start(std::max(total, 1.0));
   crossfadeEqualPower = true;
-  crossfadePos = 0;
-  crossfadeTotal = std::max(total, 1.0);
-  emitEventLocked({.Kind = EventKind(kEventCrossfadeStarted), .NextIndex = deckBIndex, .Path = deckB->path,
+  emitEventLocked({.Kind = EventKind::CrossfadeStarted, .NextIndex = deckBIndex, .Path = deckB->path,
                    .Title = deckB->title});
 }
 
 void Player::crossfadeStartCheckLocked(Lock& lk) {
-  if (mode != TransitionMode::Crossfade || !deckA || crossfadeActive || crossfadeTried || deckB || manualFadeActive ||
-      !deckA->srcEOF)
+  if (mode != TransitionMode::Crossfade || !deckA || crossfade.active() || crossfadeTried || deckB ||
+      manualFade.active() || !deckA->srcEOF)
     return;
-  if (deckA->framesToTrimmedTail() > static_cast<int64_t>(crossfadeSeconds) * 44100) return;
+  if (deckA->framesToTrimmedTail() > static_cast<int64_t>(crossfadeSeconds) * kEngineRate) return;
   crossfadeTried = true;
   const uint64_t noted = gen;
   NextTrackFn provider = nextTrackFn;
@@ -160,46 +149,44 @@ void Player::crossfadeStartCheckLocked(Lock& lk) {
     return;
   }
   const int64_t available = deckA->srcEOF ? deckA->framesToTrimmedTail() : deckA->bufferedFrames();
-  const double total = std::min(static_cast<double>(crossfadeSeconds) * 44100, static_cast<double>(available));
+  const double total =
+      std::min(static_cast<double>(crossfadeSeconds) * kEngineRate, static_cast<double>(available));
   deckB = std::move(deck);
   deckBIndex = next.Index;
-  crossfadeActive = true;
+  crossfade.start(std::max(total, 1.0));
   crossfadeEqualPower = false;
-  crossfadePos = 0;
-  crossfadeTotal = std::max(total, 1.0);
-  emitEventLocked({.Kind = EventKind(kEventCrossfadeStarted), .NextIndex = deckBIndex, .Path = deckB->path,
+  emitEventLocked({.Kind = EventKind::CrossfadeStarted, .NextIndex = deckBIndex, .Path = deckB->path,
                    .Title = deckB->title});
 }
 
 void Player::gapTaperCheckLocked() {
-  if (mode != TransitionMode::OneSecondGap || !deckA || !isPlaying || gapTaperActive || manualFadeActive ||
+  if (mode != TransitionMode::OneSecondGap || !deckA || !isPlaying || gapTaper.active() || manualFade.active() ||
       !deckA->srcEOF)
     return;
   const int64_t remaining = deckA->framesToTrimmedTail();
   if (remaining > kGapTaperFrames || deckA->hasNaturalFadeOut) return;
-  gapTaperActive = true;
-  gapTaperPos = 0;
-  gapTaperTotal = static_cast<double>(std::max<int64_t>(remaining, 1));
+  gapTaper.start(static_cast<double>(std::max<int64_t>(remaining, 1)));
 }
 
 void Player::renderMusicFrameLocked(Lock& lk, TransitionMode frameMode, double& left, double& right) {
   left = right = 0;
   if (!deckA) return;
-  if (crossfadeActive && deckB) {
+  if (crossfade.active() && deckB) {
     // An equal-power hand-over plays deck A's trailing silence; the full-energy one stops at its tail.
     const DeckFrame a = deckA->nextFrame(!crossfadeEqualPower);
     const DeckFrame b = deckB->nextFrame(false);
-    const CrossfadeGains g = crossfadeGains_.next(crossfadePos, crossfadeTotal, crossfadeEqualPower);
+    const CrossfadeGains g = crossfadeGains_.next(crossfade.position(), crossfade.total(), crossfadeEqualPower);
     left = (a.ok ? a.left : 0) * g.outgoing + (b.ok ? b.left : 0) * g.incoming;
     right = (a.ok ? a.right : 0) * g.outgoing + (b.ok ? b.right : 0) * g.incoming;
-    crossfadePos += 1;
-    if (crossfadePos < crossfadeTotal && a.ok) return;
-    if (manualFadeActive && !manualFadeSmart && !manualFadeHold) {
+    crossfade.step();
+    if (!crossfade.over() && a.ok) return;
+    if (manualFade.active() && manualFadeKind == ManualFadeKind::Stop) {
       // A fade-out-and-stop goes on over the incoming track, which takes deck A's place silently.
       deckA->close();
       deckA = std::move(deckB);
       deckBIndex = -1;
-      crossfadeActive = crossfadeEqualPower = false;
+      crossfade.reset();  // crossfadeTried stays: the incoming track has been asked for
+      crossfadeEqualPower = false;
     } else {
       // Also under a fade-and-hold: the held track is the incoming one, so it is reported as
       // current and the provider will not hand it out again.
@@ -210,24 +197,19 @@ void Player::renderMusicFrameLocked(Lock& lk, TransitionMode frameMode, double& 
   const bool stopAtTail = frameMode == TransitionMode::OneSecondGap || frameMode == TransitionMode::Crossfade;
   const DeckFrame a = deckA->nextFrame(stopAtTail);
   if (!a.ok) {
-    if (!manualFadeActive) {
-      handleDeckAFinishedLocked(lk, frameMode);
-    } else if (manualFadeHold) {
-      finishFadeHoldLocked(true);
-    } else if (manualFadeSmart) {
-      finishSmartFadeAdvanceLocked();
+    if (manualFade.active()) {
+      finishManualFadeLocked(/*deckAEnded=*/true);
     } else {
-      finishManualFadeStopLocked();
+      handleDeckAFinishedLocked(lk, frameMode);
     }
     return;
   }
   left = a.left;
   right = a.right;
-  if (gapTaperActive) {
-    const double g = fadeOutEnvelope(std::min(gapTaperPos / gapTaperTotal, 1.0));
+  if (gapTaper.active()) {
+    const double g = gapTaper.nextGain(fadeOutEnvelope);
     left *= g;
     right *= g;
-    gapTaperPos += 1;
   }
 }
 
@@ -235,20 +217,16 @@ void Player::handleDeckAFinishedLocked(Lock& lk, TransitionMode frameMode) {
   const std::string finished = finishedPathLocked();
   if (deckA) deckA->close();
   deckA.reset();
-  gapTaperActive = false;
-  gapTaperPos = gapTaperTotal = 0;
+  gapTaper.reset();
 
   if (frameMode == TransitionMode::AutoPause) {
     isPlaying = isPaused = false;
     resetTransitionStateLocked();
-    emitEventLocked({.Kind = EventKind(kEventAutoPaused), .FinishedPath = finished});
+    emitEventLocked({.Kind = EventKind::AutoPaused, .FinishedPath = finished});
     return;
   }
-  if (frameMode == TransitionMode::IntroLoop && standbyB) {
-    deckB = std::move(standbyB);
-    deckBIndex = standbyBIndex;
-    standbyBIndex = -1;
-    standbyLoading = false;
+  if (frameMode == TransitionMode::IntroLoop && standby.deck) {
+    deckB = standby.take(deckBIndex);
     promoteDeckBLocked();
     return;
   }
@@ -264,20 +242,20 @@ void Player::handleDeckAFinishedLocked(Lock& lk, TransitionMode frameMode) {
 
   // Not playing with the same generation means a Pause landed meanwhile: the track still ended,
   // so the end is reported and the player stays paused on what follows (or goes idle).
-  if (gen != noted || closed || manualFadeActive || (!isPlaying && !isPaused)) {
+  if (gen != noted || closed || manualFade.active() || (!isPlaying && !isPaused)) {
     if (deck) deck->close();
     return;
   }
   if (!deck) {
     isPlaying = isPaused = false;
     resetTransitionStateLocked();
-    emitEventLocked({.Kind = EventKind(kEventQueueEnded), .FinishedPath = finished});
+    emitEventLocked({.Kind = EventKind::QueueEnded, .FinishedPath = finished});
     return;
   }
   deckB = std::move(deck);
   deckBIndex = next.Index;
   if (isPlaying && frameMode == TransitionMode::OneSecondGap) {
-    gapSilenceRemaining = static_cast<double>(kGapSilenceFrames);
+    gapSilenceRemaining = kGapSilenceFrames;
     return;
   }
   promoteDeckBLocked();
@@ -289,10 +267,9 @@ void Player::promoteDeckBLocked() {
   deckA = std::move(deckB);
   const int index = deckBIndex;
   deckBIndex = -1;
-  crossfadeActive = crossfadeEqualPower = crossfadeTried = false;
-  crossfadePos = crossfadeTotal = 0;
-  gapTaperActive = false;
-  gapTaperPos = gapTaperTotal = 0;
+  crossfade.reset();
+  crossfadeEqualPower = crossfadeTried = false;
+  gapTaper.reset();
   gapSilenceRemaining = 0;
   if (!deckA) {
     isPlaying = false;
@@ -301,7 +278,7 @@ void Player::promoteDeckBLocked() {
   currentPath = deckA->path;
   currentTitle = deckA->title;
   durationSec = deckA->durationSec;
-  emitEventLocked({.Kind = EventKind(kEventAdvanced), .NextIndex = index, .Path = currentPath,
+  emitEventLocked({.Kind = EventKind::Advanced, .NextIndex = index, .Path = currentPath,
                    .FinishedPath = finished, .Title = currentTitle});
 }
 

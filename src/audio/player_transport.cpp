@@ -80,8 +80,7 @@ void Player::Pause() {
   isPlaying = false;
   isPaused = true;
   cancelManualFadeLocked();
-  fadeInActive = false;
-  fadeInPos = fadeInTotal = 0;
+  fadeIn.reset();
 }
 
 VoidResult Player::Resume() {

@@ -1,5 +1,7 @@
 #include "audio/sfx_voice.h"
 
+#include "audio/engine_rate.h"
+
 namespace vc::audio {
 
 void sfxVoice::start(ClipSamples clip) {
@@ -32,7 +34,7 @@ void sfxVoice::clear() {
 }
 
 int clipLengthMs(const std::vector<int16_t>& samples) {
-  return static_cast<int>(static_cast<long long>(samples.size() / 2) * 1000 / 44100);
+  return static_cast<int>(static_cast<long long>(samples.size() / 2) * 1000 / kEngineRate);
 }
 
 }  // namespace vc::audio

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "audio/engine_rate.h"
+
 namespace vc::audio {
 
 inline constexpr std::string_view kModeAutoPause = "Auto-Pause";
@@ -17,8 +19,8 @@ inline constexpr int kMinCrossfadeSeconds = 3;
 inline constexpr int kMaxCrossfadeSeconds = 12;
 
 // "1s Gap": hard endings this close to their end are tapered; then this much silence.
-inline constexpr long long kGapTaperFrames = 132300;
-inline constexpr long long kGapSilenceFrames = 44100;
+inline constexpr long long kGapTaperFrames = framesOfSeconds(3);
+inline constexpr long long kGapSilenceFrames = framesOfSeconds(1);
 
 // "Intro Loop": tracks at least this long hand over with the fixed crossfade and window.
 inline constexpr double kIntroLoopLongSec = 40;
@@ -29,12 +31,12 @@ inline constexpr double kIntroLoopShortestCrossfadeSec = 0.05;
 // The standby deck is requested at the latest this long before the hand-over window.
 inline constexpr double kIntroLoopStandbyLeadSec = 10;
 // The mixer retries a missing standby load at most once in this many frames (one second).
-inline constexpr long long kStandbyRetryFrames = 44100;
+inline constexpr long long kStandbyRetryFrames = framesOfSeconds(1);
 
 // Full-energy law: the incoming ramp takes 0.4 of the crossfade, at most 2 s, while the outgoing
 // track dips to 0.88; after it the outgoing track falls from 0.88 to 0 under the incoming one.
 inline constexpr double kFullEnergyRampShare = 0.4;
-inline constexpr long long kFullEnergyMaxRampFrames = 88200;
+inline constexpr long long kFullEnergyMaxRampFrames = framesOfSeconds(2);
 inline constexpr double kFullEnergyDip = 0.12;
 inline constexpr double kFullEnergyHold = 0.88;
 

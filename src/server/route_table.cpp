@@ -1,5 +1,6 @@
 #include "server/route_table.h"
 
+#include "audio/fades.h"
 #include "common/json_writer.h"
 #include "server/file_serving.h"
 #include "server/records_json.h"
@@ -247,13 +248,13 @@ std::vector<RouteSpec> buildTable() {
        .call = bodiless([](const Actions& a) { a.StopTrack(); return ok(); }), .present = has(&Actions::StopTrack)});
   add({.method = "POST", .path = "/api/fadeout", .body = I, .entry = "FadeOutAndStop", .whenEmpty = W::Required,
        .call = with<SecondsReq>([](const Actions& a, const SecondsReq& r) {
-         a.FadeOutAndStop(r.seconds > 0 ? r.seconds : 7);
+         a.FadeOutAndStop(r.seconds > 0 ? r.seconds : vc::audio::kFadeOutDefaultSec);
          return ok();
        }),
        .present = has(&Actions::FadeOutAndStop)});
   add({.method = "POST", .path = "/api/fadehold", .body = I, .entry = "FadeAndHold",
        .call = with<SecondsReq>([](const Actions& a, const SecondsReq& r) {
-         a.FadeAndHold(r.seconds > 0 ? r.seconds : 8);
+         a.FadeAndHold(r.seconds > 0 ? r.seconds : vc::audio::kFadeHoldDefaultSec);
          return ok();
        }),
        .present = has(&Actions::FadeAndHold)});

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -66,7 +67,7 @@ struct RealWorld {
       }
       if (batch.empty()) return;
       for (const auto& ev : batch) {
-        seen.push_back(ev.Kind + " " + ev.Title);
+        seen.push_back(std::string(vc::audio::eventKindName(ev.Kind)) + " " + ev.Title);
         state.HandleTrackEvent(ev);
       }
     }
@@ -341,6 +342,28 @@ TEST(TrackEventsRealPlayer, CrossfadeAskedWhileASeekOpensSkipsNoQueueTrack) {
   EXPECT_EQ(w.seen, (std::vector<std::string>{"crossfade_started B", "crossfade_started B", "advanced B",
                                               "crossfade_started C", "advanced C", "queue_ended "}));
   EXPECT_EQ(w.queueTitles("Dance Party"), std::vector<std::string>{});
+}
+
+TEST(TrackEventsRealPlayer, AFailedRowClickLeavesThePlayingTrackLockedAndPlayedOnce) {
+  RealWorld w;  // "Cocktail Hour": "1s Gap"; C's file disappears while A plays
+  const std::string c = w.wav("C", 0.3);
+  w.queueUp("Cocktail Hour", {w.wav("A", 0.5), w.wav("B", 0.3), c});
+  ASSERT_TRUE(w.state.PlayTrack(0));
+  w.pump(0.1);
+  std::remove(c.c_str());
+  EXPECT_FALSE(w.state.PlayTrack(2));
+  EXPECT_TRUE(w.player.Status().IsPlaying);
+  w.state.withLock([&](AppData& d) {
+    EXPECT_EQ(d.PlayingPath, cleanPath(w.dir.file("A.wav")));
+    EXPECT_EQ(d.PlayingIndex, 0);
+  });
+  EXPECT_FALSE(w.state.RemoveTrack(0));
+  EXPECT_EQ(w.status(), "Cannot remove currently playing song");
+
+  w.pump(2);
+  ASSERT_FALSE(w.seen.empty());
+  EXPECT_EQ(w.seen.front(), "advanced B");
+  EXPECT_EQ(std::count(w.seen.begin(), w.seen.end(), "advanced A"), 0);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ struct World : FakeWorld {
   }
   void event(std::string kind, std::string path = "", std::string finished = "", std::string title = "",
              int next = 0) {
-    state->HandleTrackEvent(TrackEvent{std::move(kind), next, std::move(path), std::move(finished), std::move(title),
+    state->HandleTrackEvent(TrackEvent{testing::eventKindNamed(kind), next, std::move(path), std::move(finished), std::move(title),
                                        player.Generation()});
   }
   void openProject() {
@@ -197,7 +197,7 @@ TEST(TrackEvents, EventsOfAReplacedTrackAreDropped) {
   ASSERT_TRUE(w.state->PlayTrack(0));
   const uint64_t oldGen = w.player.Generation();
   ASSERT_TRUE(w.state->PlayTrack(2));  // the operator jumps to C while A's end is on its way
-  w.state->HandleTrackEvent(TrackEvent{"auto_paused", 0, "", "/m/A.mp3", "", oldGen});
+  w.state->HandleTrackEvent(TrackEvent{testing::eventKindNamed("auto_paused"), 0, "", "/m/A.mp3", "", oldGen});
   EXPECT_EQ(w.titles("Dinner"), (std::vector<std::string>{"A", "B", "C"}));
   w.with([](AppData& d) {
     EXPECT_EQ(d.PlayingPath, "/m/C.mp3");
@@ -355,7 +355,7 @@ TEST(TrackEvents, AFadeEndingWhileANewTrackLoadsLeavesTheNewTrackPlaying) {
     ASSERT_EQ(state.LoadTracks({"/m/A.mp3", "/m/B.mp3", "/m/C.mp3", "/m/D.mp3"}).added, 4);
     ASSERT_TRUE(state.PlayTrack(0));
     player.duringLoad = [&] {
-      state.HandleTrackEvent(TrackEvent{c.kind, 0, "", "/m/A.mp3", "A", fake.Generation() + 1});
+      state.HandleTrackEvent(TrackEvent{testing::eventKindNamed(c.kind), 0, "", "/m/A.mp3", "A", fake.Generation() + 1});
     };
     const int64_t want = c.skip ? 1 : 2;  // a skip goes to B; the row played is C
     ASSERT_TRUE(c.skip ? state.SkipNextTrack() : state.PlayTrack(want));
@@ -366,7 +366,7 @@ TEST(TrackEvents, AFadeEndingWhileANewTrackLoadsLeavesTheNewTrackPlaying) {
     });
     EXPECT_FALSE(fake.called("loadDeckAPaused /m/B.mp3"));
     // The new track's own events are still followed.
-    state.HandleTrackEvent(TrackEvent{"advanced", 3, "/m/D.mp3", "", "D", fake.Generation()});
+    state.HandleTrackEvent(TrackEvent{testing::eventKindNamed("advanced"), 3, "/m/D.mp3", "", "D", fake.Generation()});
     state.withLock([](AppData& d) { EXPECT_EQ(d.PlayingPath, "/m/D.mp3"); });
     tasks.join();
   }

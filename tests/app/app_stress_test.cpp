@@ -97,8 +97,8 @@ TEST(Stress, ConcurrentCommandsCallbacksAndEventsKeepTheLockOrderAndTheInvariant
     (void)state.ProvideNextTrack();
     const char* kinds[] = {"advanced", "auto_paused", "queue_ended", "fade_advance_paused", "fade_stopped"};
     const std::string& path = files[rng() % files.size()];
-    state.HandleTrackEvent(vc::audio::TrackEvent{kinds[rng() % 5], static_cast<int>(rng() % 4), path,
-                                                 files[rng() % files.size()], "t", player.Generation()});
+    state.HandleTrackEvent(vc::audio::TrackEvent{testing::eventKindNamed(kinds[rng() % 5]), static_cast<int>(rng() % 4),
+                                                 path, files[rng() % files.size()], "t", player.Generation()});
   }));
   threads.push_back(worker(4, [&](std::mt19937& rng) {  // rescans
     state.RescanSectionFolder("Dinner");

@@ -1,6 +1,7 @@
 #pragma once
 // Recording stand-ins for the engines behind the core's faces. The player fake guards itself with
 // a mutex of the player's rank, so the lock-order checker sees every call the core makes.
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -14,6 +15,12 @@
 #include "common/ranked_mutex.h"
 
 namespace vc::app::testing {
+
+// The event kind of a name; a value outside the enum for an unknown one.
+inline vc::audio::EventKind eventKindNamed(std::string_view name) {
+  const auto& names = vc::audio::kEventKindNames;
+  return static_cast<vc::audio::EventKind>(std::find(names.begin(), names.end(), name) - names.begin());
+}
 
 class FakePlayer final : public PlaybackEngine {
  public:

@@ -91,7 +91,7 @@ TEST(PlayerRace, BlockingProviderAgainstConcurrentCommands) {
   std::atomic<int> eventsSeen{0};
   p.SetOnTrackEvent([&](const TrackEvent& e) {
     ++eventsSeen;
-    if (e.Kind == kEventAdvanced) p.RefreshIntroStandby();  // what the application does, lock-free here
+    if (e.Kind == EventKind::Advanced) p.RefreshIntroStandby();  // what the application does, lock-free here
     (void)p.Status();
   });
   ASSERT_TRUE(p.loadDeckA(tracks[0], true));

@@ -114,7 +114,7 @@ struct PlayerHarness {
   }
   std::vector<std::string> kinds() {
     std::vector<std::string> k;
-    for (const TrackEvent& e : events_()) k.push_back(e.Kind);
+    for (const TrackEvent& e : events_()) k.emplace_back(eventKindName(e.Kind));
     return k;
   }
   // Left sample of frame i of everything heard so far.

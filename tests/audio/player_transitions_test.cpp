@@ -334,7 +334,7 @@ TEST(PlayerTransitions, PauseWhileTheCrossfadeTrackOpensKeepsItForTheResume) {
   const auto heard = h.pump(sec(10));
   std::vector<std::string> advancedTo;
   for (const TrackEvent& e : h.events_())
-    if (e.Kind == kEventAdvanced) advancedTo.push_back(e.Path);
+    if (e.Kind == EventKind::Advanced) advancedTo.push_back(e.Path);
   EXPECT_EQ(advancedTo, (std::vector<std::string>{b, c}));
   EXPECT_NE(std::find(heard.begin(), heard.end(), 8000), heard.end());  // b sounded on its own
 }
