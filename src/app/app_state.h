@@ -283,6 +283,8 @@ class AppState {
   // The open project's order and removed entries of a section were just written from its state:
   // the next quiet save shares them instead of rebuilding them.
   void orderEntriesCurrentLocked(const std::string& section);
+  // app_queue_edit.cpp: queue index of the track the player has coming in (deck B), or -1.
+  int64_t incomingIndexLocked(const vc::audio::Status& st) const;
   // app_queues.cpp
   void repositionAfterResetLocked(const std::string& section);
   void installResetListLocked(const std::string& section, std::vector<Track> list);

@@ -112,6 +112,7 @@ audio::Status Player::Status() const {
     s.CurrentTrack = currentTitle;
     s.CurrentPath = currentPath;
     s.IncomingTrack = deckB ? deckB->title : "";
+    s.IncomingPath = deckB ? deckB->path : "";
     s.ElapsedSec = elapsedSecLocked();
     s.DurationSec = durationSec;
     s.RemainingSec = std::max(0.0, durationSec - s.ElapsedSec);
