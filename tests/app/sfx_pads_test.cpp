@@ -2,6 +2,7 @@
 // the core's pad commands through the real player on the manual output (and a recording fake
 // where only the calls matter).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -405,6 +406,18 @@ TEST(SfxCommands, BrowseCutsTheLabelCancelKeepsAndBadFilesLeaveThePad) {
   dialogs.single = broken;
   auto bad = state.BrowseSFXFile(2);
   ASSERT_FALSE(bad);
+  EXPECT_EQ(describe(state.withLock([](AppData& d) { return d.Settings.SFXSlots[1]; })), want);
+
+  // A pipe named like a WAV is refused at once instead of waiting for a writer; so is a folder.
+  const std::string pipe = w.dir.file("pipe.wav");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_directory(w.dir.file("folder.wav"));
+  for (const std::string& notAFile : {pipe, w.dir.file("folder.wav")}) {
+    dialogs.single = notAFile;
+    auto refused = state.BrowseSFXFile(2);
+    ASSERT_FALSE(refused) << notAFile;
+    EXPECT_TRUE(refused.error().message().starts_with("read sfx file: open " + notAFile)) << refused.error().message();
+  }
   EXPECT_EQ(describe(state.withLock([](AppData& d) { return d.Settings.SFXSlots[1]; })), want);
 
   dialogs.single = fail("dialog crashed");
