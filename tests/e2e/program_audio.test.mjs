@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
 import { startWorld, startProgram, recordSinkRms, sinkRmsUntil, writeToneWav, missingTools, waitFor } from './lib/harness.mjs';
 
 const why = missingTools();
@@ -53,6 +54,50 @@ test('an uploaded track plays through the sound server and the program exits cle
     assert.equal(signal, null);
     assert.equal(code, 0, program.stderr());
     assert.deepEqual(readdirSync(world.tmp).filter((n) => n.startsWith('vowcaster-drop-')), [], 'the drop folder is gone');
+  } finally {
+    if (program && program.proc.exitCode === null) program.proc.kill('SIGKILL');
+    await world.stop();
+  }
+});
+
+test('a song whose sound server dies waits where its sound stopped, shows why, and goes on when a server returns', { skip: why ?? false, timeout: 120000 }, async () => {
+  const world = await startWorld();
+  let program;
+  try {
+    program = await startProgram(world);
+    const { url } = program;
+    const state = async () => (await api(url, '/api/state', { method: 'GET' })).json.audio;
+
+    const wav = writeToneWav(join(world.root, 'Long tone.wav'), { seconds: 60, amplitude: 0.5 });
+    const up = await api(url, '/api/upload-track', {
+      body: readFileSync(wav),
+      headers: { 'X-Filename': encodeURIComponent('Long tone.wav'), 'Content-Type': 'application/octet-stream' },
+    });
+    assert.equal(up.status, 200, JSON.stringify(up.json));
+    const play = await api(url, '/api/play', { body: JSON.stringify({ index: up.json.queue.length - 1 }) });
+    assert.equal(play.status, 200, JSON.stringify(play.json));
+    assert.ok((await sinkRmsUntil(world, { above: 0.05 })) > 0.05, 'the tone reached the first sound server');
+
+    await world.killSound();
+    const lost = await waitFor('the audio error', async () => {
+      const a = await state();
+      return a.audioError ? a : null;
+    }, { timeoutMs: 8000 });
+    assert.match(lost.audioError, /ALSA device "default"/);
+    assert.equal(lost.isPlaying, true, 'the song is still the one playing');
+    const stoppedAt = (await state()).elapsedSec;
+    await delay(1500);
+    const later = await state();
+    assert.ok(later.elapsedSec - stoppedAt < 0.3, `elapsed time stopped (${stoppedAt} -> ${later.elapsedSec})`);
+    assert.notEqual(later.audioError, '', 'the error stays while no server answers');
+
+    await world.startSound();
+    await waitFor('the audio error to clear', async () => (await state()).audioError === '', { timeoutMs: 10000 });
+    const rms = await sinkRmsUntil(world, { above: 0.05 });
+    assert.ok(rms > 0.05, `the song went on through the new server (rms ${rms})`);
+    const resumed = await state();
+    assert.ok(resumed.elapsedSec > later.elapsedSec, 'elapsed time runs again');
+    assert.ok(resumed.elapsedSec - stoppedAt < 15, `the song went on from where it stopped (${resumed.elapsedSec})`);
   } finally {
     if (program && program.proc.exitCode === null) program.proc.kill('SIGKILL');
     await world.stop();
