@@ -85,6 +85,13 @@ LoadTracksResult AppState::BrowseAndLoadTracks() {
   return LoadTracks(*picked);
 }
 
+std::string AppState::DropTargetFolder() {
+  std::lock_guard lk(mu_);
+  if (!data_.Project || data_.isSpotifySectionLocked(data_.ActiveSection)) return {};
+  const auto it = data_.SectionFolders.find(data_.ActiveSection);
+  return it == data_.SectionFolders.end() ? std::string() : it->second;
+}
+
 bool AppState::ReorderTrack(int64_t from, int64_t to) {
   if (refused()) return false;
   const auto st = player_.Status();

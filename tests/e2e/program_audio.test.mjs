@@ -103,3 +103,36 @@ test('a song whose sound server dies waits where its sound stopped, shows why, a
     await world.stop();
   }
 });
+
+test('a file dropped with a wedding project open is in the queue and its section folder after a restart', { skip: why ?? false, timeout: 120000 }, async () => {
+  const world = await startWorld();
+  let program;
+  try {
+    program = await startProgram(world);
+    const created = await api(program.url, '/api/project/create', { body: JSON.stringify({ name: 'Ann & Bob' }) });
+    assert.equal(created.status, 200, JSON.stringify(created.json));
+    const wav = writeToneWav(join(world.root, 'First Dance.wav'), { seconds: 2 });
+    const up = await api(program.url, '/api/upload-track', {
+      body: readFileSync(wav),
+      headers: { 'X-Filename': encodeURIComponent('First Dance.wav'), 'Content-Type': 'application/octet-stream' },
+    });
+    assert.equal(up.status, 200, JSON.stringify(up.json));
+    const kept = up.json.queue.find((t) => t.title === 'First Dance');
+    assert.ok(kept, 'the dropped file is queued');
+    assert.ok(kept.path.startsWith(join(world.home, 'Music')), `kept in the project's folders: ${kept.path}`);
+    assert.deepEqual(readFileSync(kept.path), readFileSync(wav), 'the section folder holds the dropped bytes');
+    assert.deepEqual(readdirSync(world.tmp).filter((n) => n.startsWith('vowcaster-drop-')), [], 'nothing in the drop folder');
+    await api(program.url, '/api/exit', { body: '{}' });
+    assert.equal((await program.exited).code, 0, program.stderr());
+
+    program = await startProgram(world);
+    const state = (await api(program.url, '/api/state', { method: 'GET' })).json;
+    const again = state.queue.find((t) => t.title === 'First Dance');
+    assert.ok(again, `the reopened project's queue has the dropped track: ${JSON.stringify(state.queue)}`);
+    assert.equal(again.path, kept.path);
+    assert.deepEqual(readFileSync(again.path), readFileSync(wav));
+  } finally {
+    if (program && program.proc.exitCode === null) program.proc.kill('SIGKILL');
+    await world.stop();
+  }
+});

@@ -98,6 +98,7 @@ export async function startWorld() {
 
 // Starts vowcaster in browser mode (no DISPLAY) and waits for the console address it opens.
 export async function startProgram(world) {
+  const before = world.openedLines().length;  // a restart opens its own address
   const proc = spawn(binary, [], { env: world.env, stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   proc.stdout.resume();
@@ -105,7 +106,7 @@ export async function startProgram(world) {
   const exited = new Promise((r) => proc.once('exit', (code, signal) => r({ code, signal })));
   const url = await waitFor('the console address', () => {
     if (proc.exitCode !== null) throw new Error(`vowcaster exited with ${proc.exitCode}: ${stderr}`);
-    return world.openedLines().find((l) => l.startsWith('http://127.0.0.1:'));
+    return world.openedLines().slice(before).find((l) => l.startsWith('http://127.0.0.1:'));
   });
   return { proc, url: url.trim(), exited, stderr: () => stderr };
 }
