@@ -405,6 +405,42 @@ function suite() {
     assert.equal(await page.inputValue('#probeInput'), ' f');
     await page.evaluate(() => document.getElementById('probeInput').blur());
 
+    // Text entry blocks the shortcuts; a slider or a check box that has the focus does not.
+    await page.evaluate(() => {
+      for (const [type, id] of [['number', 'probeNumber'], ['checkbox', 'probeCheck']]) {
+        const input = document.createElement('input');
+        input.type = type;
+        input.id = id;
+        document.body.appendChild(input);
+      }
+      const area = document.createElement('textarea');
+      area.id = 'probeArea';
+      document.body.appendChild(area);
+      const select = document.createElement('select');
+      select.id = 'probeSelect';
+      select.append(new Option('one'), new Option('two'));
+      document.body.appendChild(select);
+    });
+    for (const id of ['probeNumber', 'probeArea', 'probeSelect']) {
+      await page.focus(`#${id}`);
+      await page.keyboard.press('Space');
+      await page.keyboard.press('f');
+      await nothingSentTo(fake, '/api/toggle');
+      assert.deepEqual(fake.commandsTo('/api/fadeout'), [], id);
+    }
+    await page.click('#seekSlider');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'seekSlider');
+    await page.keyboard.press('Space');
+    await sentTo(fake, '/api/toggle');
+    await page.keyboard.press('f');
+    await sentTo(fake, '/api/fadeout');
+    await page.focus('#probeCheck');
+    await page.keyboard.press('Space');
+    await sentTo(fake, '/api/toggle', 2);
+    assert.equal(await page.isChecked('#probeCheck'), false, 'Space went to the music, not the check box');
+    await page.evaluate(() => document.activeElement.blur());
+    fake.commands.length = 0;
+
     await page.click('#menus .menu[data-menu="help"] .menu-title');
     await page.click('[data-cmd="shortcuts"]');
     await page.waitForSelector('#shortcutsModal.open');
