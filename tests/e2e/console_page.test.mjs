@@ -45,10 +45,10 @@ function suite() {
   });
 
   // A page on a fresh stand-in whose model `setup` prepared; page errors fail the test.
-  async function openConsole(t, setup) {
+  async function openConsole(t, setup, viewport = { width: 1280, height: 820 }) {
     const fake = await new FakeConsoleServer({ page: pageHtml }).start();
     if (setup) setup(fake);
-    const page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
+    const page = await browser.newPage({ viewport });
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     t.after(async () => {
@@ -459,6 +459,42 @@ function suite() {
     assert.equal(await overlayHidden(page), false, 'Space neither toggles nor presses the focused OK');
     await page.keyboard.press('Escape');
     assert.equal(await overlayHidden(page), true);
+  });
+
+  test('from 1280×720 up every timeline row and every transport control shows, and the queue scrolls', async (t) => {
+    const thirty = (fake) => fake.setQueue(Array.from({ length: 30 }, (_, i) => `/m/Track ${i + 1}.mp3`));
+    for (const [width, height] of [[1280, 720], [1366, 768], [1920, 1080]]) {
+      const { page } = await openConsole(t, thirty, { width, height });
+      await page.screenshot({ path: join(results, `console-${width}x${height}.png`) });
+      const layout = await page.evaluate(() => {
+        const box = (el) => el.getBoundingClientRect();
+        const inside = (a, b) => a.top >= b.top - 0.5 && a.bottom <= b.bottom + 0.5 && a.left >= b.left - 0.5 && a.right <= b.right + 0.5;
+        const view = { top: 0, left: 0, bottom: innerHeight, right: innerWidth };
+        const list = box(document.getElementById('timelineList'));
+        const rows = [...document.querySelectorAll('#timelineList .tl-row')];
+        const deck = box(document.getElementById('bottomDeck'));
+        const controls = ['stopBtn', 'playPauseBtn', 'skipBtn', 'fadeBtn', 'seekSlider', 'startQueueBtn', 'addAudioBtn']
+          .filter((id) => !inside(box(document.getElementById(id)), view));
+        const queue = document.getElementById('queueList');
+        const last = [...queue.querySelectorAll('.q-row')].pop();
+        last.scrollIntoView({ block: 'end' });
+        return {
+          rows: rows.length,
+          clippedRows: rows.filter((r) => !inside(box(r), list)).map((r) => r.textContent.trim()),
+          controls,
+          workspaceOverDeck: box(document.getElementById('workspace')).bottom > deck.top + 0.5,
+          pageOverflows: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth,
+          lastQueueRowReachable: inside(box(last), box(queue)),
+        };
+      });
+      const at = `${width}×${height}`;
+      assert.equal(layout.rows, 9, at);
+      assert.deepEqual(layout.clippedRows, [], `timeline rows cut off at ${at}`);
+      assert.deepEqual(layout.controls, [], `controls off-screen at ${at}`);
+      assert.equal(layout.workspaceOverDeck, false, `panels overlap the transport bar at ${at}`);
+      assert.equal(layout.pageOverflows, false, `the page itself overflows at ${at}`);
+      assert.equal(layout.lastQueueRowReachable, true, `the last queue row scrolls into view at ${at}`);
+    }
   });
 
   test('dropped files: only .mp3 and .wav upload, one after another, names intact', async (t) => {
