@@ -1,11 +1,12 @@
-# vc_embed(TARGET <library> NAME <identifier> DIR <folder> [GENERATED <relative path>...])
+# vc_embed(TARGET <library> NAME <identifier> DIR <folder> [GENERATED <relative path>...] [DEPENDS <file>...])
 # Links every file below DIR into TARGET through assembler .incbin, so large files cost the compiler
 # nothing. Callers include "embedded/<NAME>.h" and call vc::embedded::<NAME>(), which returns an
 # EmbeddedFiles index keyed by the path relative to DIR ("console/index.html").
 # Writes content only when it differs, so an unchanged folder rebuilds nothing. Unlike
 # file(CONFIGURE) it substitutes nothing, so file names holding "@x@" or "${x}" stay intact.
 # GENERATED names files below DIR that a build step writes (custom command outputs in the caller's
-# folder): they need not exist when CMake runs, and the embedding is rebuilt after them.
+# folder): they need not exist when CMake runs, and the embedding is rebuilt after them. DEPENDS
+# adds further outputs to wait for, such as the stamp of a step that writes several files.
 function(_vc_embed_write path content)
   if(EXISTS ${path})
     file(READ ${path} old)
@@ -17,7 +18,7 @@ function(_vc_embed_write path content)
 endfunction()
 
 function(vc_embed)
-  cmake_parse_arguments(A "" "TARGET;NAME;DIR" "GENERATED" ${ARGN})
+  cmake_parse_arguments(A "" "TARGET;NAME;DIR" "GENERATED;DEPENDS" ${ARGN})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false RELATIVE ${A_DIR} ${A_DIR}/*)
   list(APPEND files ${A_GENERATED})
   list(REMOVE_DUPLICATES files)
@@ -66,7 +67,7 @@ const EmbeddedFiles& ${A_NAME}() {
 }
 }  // namespace vc::embedded
 ")
-  set(deps "")
+  set(deps ${A_DEPENDS})
   foreach(f ${files})
     list(APPEND deps ${A_DIR}/${f})
   endforeach()

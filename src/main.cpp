@@ -68,6 +68,7 @@ int run() {
       .writeSettings = &vc::app::saveAppSettings,
       .secrets = &secrets,
       .boothTV = boothTV.get(),
+      .assets = &vc::embedded::webroot(),
   });
 
   // 2. Restoring the saved settings and reopening the last project.

@@ -51,6 +51,7 @@ struct AppData {
   uint64_t QueueNoticeSeq = 0;
 
   std::vector<IntroItem> Intros;  // the introduction rows
+  std::vector<HouseSFXItem> HouseSFX;  // the built-in sound effects, by display name
 
   std::shared_ptr<WeddingProject> Project;  // none while no project is open
   AppSettings Settings;

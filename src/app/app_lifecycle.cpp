@@ -19,7 +19,8 @@ AppState::AppState(AppDeps deps)
       writeProject_(std::move(deps.writeProject)),
       writeSettings_(std::move(deps.writeSettings)),
       secrets_(deps.secrets),
-      boothTV_(deps.boothTV) {
+      boothTV_(deps.boothTV),
+      assets_(deps.assets) {
   for (const auto& s : kSections) {
     const std::string name(s.name);
     data_.SectionModes[name] = std::string(s.defaultMode);
@@ -43,7 +44,7 @@ AppState::AppState(AppDeps deps)
   player_.SetNextTrackProvider([this] { return ProvideNextTrack(); });
   player_.SetOnTrackEvent([this](const vc::audio::TrackEvent& ev) { HandleTrackEvent(ev); });
   lights_.SetAudioFeed([this] { return CurrentDMXAudioSample(); });
-  // The built-in sound effects are registered here (pads) once that subsystem lands.
+  initHouseSFX();
 }
 
 void AppState::setStatus(std::string text) {

@@ -32,6 +32,7 @@ void AppState::LoadSavedSession() {
     double bass = 0, mid = 0, treble = 0;
     bool mono = false;
     std::string activeProject;
+    std::vector<SFXSlotConfig> pads;
   } r;
   SettingsCopy rewrite;
   {
@@ -49,6 +50,8 @@ void AppState::LoadSavedSession() {
     s.EQMidDB = vc::audio::ClampEQGainDB(s.EQMidDB);
     s.EQTrebleDB = vc::audio::ClampEQGainDB(s.EQTrebleDB);
     s.IntroBoostDB = std::clamp(s.IntroBoostDB, -6, 12);
+    s.SFXSlots = sfxSlotsLocked();
+    r.pads = s.SFXSlots;
 
     r.wash = vc::dmx::NormalizeHexColor(s.DMXWashColorHex);
     r.brightness = s.DMXBrightness.value_or(100);
@@ -76,6 +79,7 @@ void AppState::LoadSavedSession() {
   }
   // The clear-text key now sits safely in the secret store: take it out of the file at once.
   if (loaded.legacyKeyMigrated) writeSettingsCopy(rewrite);
+  preloadCustomSFXSlotsLater(std::move(r.pads));
 
   if (auto* c = lights_.controller()) {
     bool installed = false;

@@ -84,7 +84,8 @@ SnapshotCopy AppState::CopyForSnapshot(const vc::audio::Status& status) {
     if (!d.Project) c.project.syncUplightColor = l.settings.SyncUplightToWedding;
   }
 
-  c.sfxSlots = d.Settings.SFXSlots;
+  c.sfxSlots = sfxSlotsLocked();
+  c.houseSFX = d.HouseSFX;
   c.intros = d.Intros;
   c.spacebarCooldown = EffectiveIntroSpacebarCooldown(d.Settings.IntroSpacebarCooldown);
   c.voiceId = d.Settings.ElevenLabsVoiceID;

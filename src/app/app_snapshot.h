@@ -57,7 +57,8 @@ struct SnapshotCopy {
   ProjectInfo project;
   std::vector<RecentProjectEntry> recentProjects;
   std::optional<LightingSnapshot> lighting;
-  std::vector<SFXSlotConfig> sfxSlots;
+  std::vector<SFXSlotConfig> sfxSlots;  // normalised against the built-in effects
+  std::vector<HouseSFXItem> houseSFX;
   std::vector<IntroItem> intros;
   int64_t spacebarCooldown = kDefaultIntroSpacebarCooldown;
   std::string voiceId, voiceName;

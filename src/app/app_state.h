@@ -34,6 +34,7 @@
 #include "dmx/live_preview.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
+#include "common/embedded.h"
 #include "common/error.h"
 #include "common/launcher.h"
 #include "common/paths.h"
@@ -83,6 +84,7 @@ struct AppDeps {
   SettingsWriter writeSettings;  // empty: settings are not written
   SecretStore* secrets = nullptr;  // the text-to-speech key's home; none: kept in memory only
   vc::boothtv::Screen* boothTV = nullptr;  // none: Booth TV steps are skipped
+  const EmbeddedFiles* assets = nullptr;  // compiled-in files ("assets/sfx"); none: no built-in effects
 };
 
 class AppState {
@@ -219,6 +221,20 @@ class AppState {
   // Any thread, no lock held. The clip folder, created on every call.
   Result<std::filesystem::path> introductionsDir();
 
+  // ---- sound-effect pads (app_sfx.cpp) ----
+  // Start-up thread (the constructor). Registers the built-in effects with the player, fills
+  // HouseSFX and normalises the stored pads.
+  void initHouseSFX();
+  // Any thread, no lock held. Decodes every custom pad's file into the player's cache; errors
+  // are ignored.
+  void preloadCustomSFXSlots(const std::vector<SFXSlotConfig>& pads);
+  // Any thread, no lock held. Pads are numbered 1..6. TriggerSFX returns the clip length in ms.
+  Result<int64_t> TriggerSFX(int64_t pad);
+  void StopSFX(int64_t pad);
+  VoidResult UpdateSFXSlots(const std::vector<SFXSlotConfig>& pads);
+  Result<SFXSlotConfig> BrowseSFXFile(int64_t pad);
+  VoidResult ResetSFXDefaults();
+
   // ---- lighting (app_lighting.cpp) ----
   // Any thread, no lock held.
   void SetLightingScene(const std::string& name);
@@ -301,6 +317,9 @@ class AppState {
   void refreshProjectExtrasLocked(WeddingProject& p);
   // app_lighting.cpp: the active scene as the controller reports it.
   std::string activeSceneLocked();
+  // app_sfx.cpp: the stored pads normalised against the built-in effects (lock held).
+  std::vector<SFXSlotConfig> sfxSlotsLocked() const;
+  void preloadCustomSFXSlotsLater(std::vector<SFXSlotConfig> pads);
   // app_meter.cpp
   bool micFresh() const;
   void zeroMicValues();
@@ -348,6 +367,7 @@ class AppState {
   SettingsWriter writeSettings_;
   SecretStore* secrets_;
   vc::boothtv::Screen* boothTV_;
+  const EmbeddedFiles* assets_;
 };
 
 }  // namespace vc::app

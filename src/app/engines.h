@@ -2,6 +2,7 @@
 // The narrow faces through which the application core commands its engines: exactly the calls the
 // core makes, so tests can put the real engine or a recording fake behind each. Production wraps
 // the real engines (player_adapter.h, lighting_adapter.h).
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,29 @@ class PlaybackEngine {
   // Fakes may keep the defaults.
   virtual int IntroBoostDB() const { return 0; }
   virtual std::array<bool, vc::audio::kSFXSlots> ActiveSFXSlots() const { return {}; }
+
+  // Pads and the announcement clip (slots 0..5). Calls that decode are made with no lock held;
+  // lengths are in ms. Fakes without sound effects may keep the defaults, which refuse.
+  virtual VoidResult RegisterHouseSFX(const std::string& /*id*/, std::span<const uint8_t> /*wav*/) {
+    return fail("sound effects unavailable");
+  }
+  virtual Result<vc::audio::ClipSamples> loadCustomSFXPCM(const std::string& /*path*/) {
+    return fail("sound effects unavailable");
+  }
+  virtual void InvalidateSFXCache(const std::string& /*path*/) {}
+  virtual VoidResult ReloadSFXFile(const std::string& /*path*/) { return fail("sound effects unavailable"); }
+  virtual Result<int> triggerHouseSFX(int /*slot*/, const std::string& /*id*/, bool /*openOutput*/) {
+    return fail("sound effects unavailable");
+  }
+  virtual Result<int> triggerCustomSFX(int /*slot*/, const std::string& /*path*/, bool /*openOutput*/) {
+    return fail("sound effects unavailable");
+  }
+  virtual void StopSFXSlot(int /*slot*/) {}
+  virtual Result<int> playIntroClip(const std::string& /*path*/, vc::audio::ClipDoneFn /*onDone*/,
+                                    bool /*openOutput*/) {
+    return fail("sound effects unavailable");
+  }
+  virtual void StopIntroClip() {}
 };
 
 // The lighting controller (lock rank Lighting). It calls the audio feed from its loop and, with

@@ -35,6 +35,25 @@ class PlayerAdapter final : public PlaybackEngine {
   int SetIntroBoostDB(int dB) override { return p_.SetIntroBoostDB(dB); }
   int IntroBoostDB() const override { return p_.IntroBoostDB(); }
   std::array<bool, vc::audio::kSFXSlots> ActiveSFXSlots() const override { return p_.ActiveSFXSlots(); }
+  VoidResult RegisterHouseSFX(const std::string& id, std::span<const uint8_t> wav) override {
+    return p_.RegisterHouseSFX(id, wav);
+  }
+  Result<vc::audio::ClipSamples> loadCustomSFXPCM(const std::string& path) override {
+    return p_.loadCustomSFXPCM(path);
+  }
+  void InvalidateSFXCache(const std::string& path) override { p_.InvalidateSFXCache(path); }
+  VoidResult ReloadSFXFile(const std::string& path) override { return p_.ReloadSFXFile(path); }
+  Result<int> triggerHouseSFX(int slot, const std::string& id, bool openOutput) override {
+    return p_.triggerHouseSFX(slot, id, openOutput);
+  }
+  Result<int> triggerCustomSFX(int slot, const std::string& path, bool openOutput) override {
+    return p_.triggerCustomSFX(slot, path, openOutput);
+  }
+  void StopSFXSlot(int slot) override { p_.StopSFXSlot(slot); }
+  Result<int> playIntroClip(const std::string& path, vc::audio::ClipDoneFn onDone, bool openOutput) override {
+    return p_.playIntroClip(path, std::move(onDone), openOutput);
+  }
+  void StopIntroClip() override { p_.StopIntroClip(); }
 
  private:
   vc::audio::Player& p_;

@@ -15,6 +15,13 @@ void writeSFXSlotJson(JsonWriter& w, const SFXSlotConfig& s) {
   w.endObject();
 }
 
+void writeHouseSFXJson(JsonWriter& w, const HouseSFXItem& item) {
+  w.beginObject();
+  w.field("id", item.ID);
+  w.field("name", item.Name);
+  w.endObject();
+}
+
 VoidResult readSFXSlotJson(const json::Json& obj, SFXSlotConfig& out) {
   if (!obj.is_object()) return fail("json: cannot unmarshal into a sound-effect pad");
   for (auto r : {json::readField(obj, "slot", out.Slot), json::readField(obj, "label", out.Label),

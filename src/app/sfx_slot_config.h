@@ -1,5 +1,5 @@
 #pragma once
-// One sound-effect pad as the settings file keeps it.
+// One sound-effect pad as the settings file keeps it, and one built-in effect as the console sees it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +23,15 @@ struct SFXSlotConfig {
   bool operator==(const SFXSlotConfig&) const = default;
 };
 
+// One built-in effect: its file name is also its id.
+struct HouseSFXItem {
+  std::string ID;    // "id"
+  std::string Name;  // "name": the display name
+  bool operator==(const HouseSFXItem&) const = default;
+};
+
+// Any thread.
+void writeHouseSFXJson(JsonWriter& w, const HouseSFXItem& item);
 // Any thread.
 void writeSFXSlotJson(JsonWriter& w, const SFXSlotConfig& s);
 // Any thread. Reads the members present in obj over out; a wrong type is an error.

@@ -60,6 +60,12 @@ Actions BindActions(app::AppState& app, ExitSlot exit) {
   x.UpdateMicTelemetry = [a](double l, double p, double b) { a->UpdateMicTelemetry(l, p, b); };
   x.SetAutoPause = [a](bool on) { a->SetAutoPause(on); };
 
+  x.TriggerSFX = [a](int64_t pad) { return a->TriggerSFX(pad); };
+  x.StopSFX = [a](int64_t pad) { a->StopSFX(pad); };
+  x.UpdateSFXSlots = [a](const std::vector<SFXSlotConfig>& pads) { return a->UpdateSFXSlots(pads); };
+  x.BrowseSFXFile = [a](int64_t pad) { return a->BrowseSFXFile(pad); };
+  x.ResetSFXDefaults = [a] { return a->ResetSFXDefaults(); };
+
   x.UpdateIntros = [a](const std::vector<IntroItem>& rows) { return a->UpdateIntros(rows); };
   x.SetIntroCooldown = [a](int64_t s) { return a->SetIntroSpacebarCooldown(s); };
   x.SetIntroBoostDB = [a](int64_t db) { return a->SetIntroBoostDB(db); };

@@ -81,10 +81,7 @@ using BoothTVState = vc::boothtv::State;
 using SFXSlotConfig = vc::app::SFXSlotConfig;
 using IntroItem = vc::app::IntroItem;
 
-struct HouseSFXItem {
-  std::string id;
-  std::string name;
-};
+using HouseSFXItem = vc::app::HouseSFXItem;
 
 struct ElevenLabsVoice {
   std::string voiceId;

@@ -116,12 +116,7 @@ void writeJson(JsonWriter& w, const BoothTVState& v) { vc::boothtv::writeStateJs
 
 void writeJson(JsonWriter& w, const SFXSlotConfig& v) { vc::app::writeSFXSlotJson(w, v); }
 
-void writeJson(JsonWriter& w, const HouseSFXItem& v) {
-  w.beginObject();
-  w.field("id", v.id);
-  w.field("name", v.name);
-  w.endObject();
-}
+void writeJson(JsonWriter& w, const HouseSFXItem& v) { vc::app::writeHouseSFXJson(w, v); }
 
 void writeJson(JsonWriter& w, const IntroItem& v) { vc::app::writeIntroItemJson(w, v); }
 

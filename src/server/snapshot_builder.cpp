@@ -147,8 +147,7 @@ StateSnapshot BuildStateSnapshot(app::AppState& app) {
   s.lighting.scenes = names(vc::dmx::WeddingScenes);
   s.lighting.uplightColors = names(vc::dmx::UplightColorNames);
   s.sfxSlots = std::move(c.sfxSlots);
-  // No built-in effects are registered with the core yet.
-  s.houseSFX = std::vector<HouseSFXItem>{};
+  s.houseSFX = std::move(c.houseSFX);
   IntroState& intro = s.introductions;
   intro.items = std::move(c.intros);
   intro.playing = status.IntroVoicePlaying;

@@ -130,6 +130,22 @@ class FakePlayer final : public PlaybackEngine {
   bool SetTalkOver(bool on) override { return on; }
   bool SetMonoOutput(bool on) override { return on; }
   void SetVolume(int v) override { record("SetVolume " + std::to_string(v)); }
+  // Pads: every call recorded; custom files "decode" unless failLoadsOf names them.
+  Result<vc::audio::ClipSamples> loadCustomSFXPCM(const std::string& path) override {
+    std::lock_guard lk(mu_);
+    calls_.push_back("loadCustomSFXPCM " + path);
+    if (failing_.contains(path)) return fail("decode " + path + ": not audio");
+    return std::make_shared<const std::vector<int16_t>>(88200, int16_t{100});
+  }
+  Result<int> triggerHouseSFX(int slot, const std::string& id, bool) override {
+    record("triggerHouseSFX " + std::to_string(slot) + " " + id);
+    return 1000;
+  }
+  Result<int> triggerCustomSFX(int slot, const std::string& path, bool) override {
+    record("triggerCustomSFX " + std::to_string(slot) + " " + path);
+    return 1000;
+  }
+  void StopSFXSlot(int slot) override { record("StopSFXSlot " + std::to_string(slot)); }
 
  private:
   void record(std::string c) {

@@ -8,19 +8,13 @@ import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import {
-  missingTools, startWorld, startProgram, launchBrowser, sinkRmsUntil, writeToneWav, waitFor,
+  missingBrowserTools, startWorld, startProgram, launchBrowser, sinkRmsUntil, writeToneWav, waitFor,
 } from './lib/harness.mjs';
 
 const here = import.meta.dirname;
 const results = join(here, 'test-results');
 
-function whyNot() {
-  if (!existsSync('/usr/bin/chromium')) return '/usr/bin/chromium is not installed';
-  if (!existsSync(join(here, 'node_modules', 'playwright-core'))) return 'tests/e2e/node_modules is missing';
-  return missingTools();
-}
-
-const skip = whyNot();
+const skip = missingBrowserTools();
 if (skip) {
   console.log(`# skipping the console program tests: ${skip}`);
   test('console page on the program', { skip }, () => {});

@@ -162,6 +162,13 @@ export function writeToneWav(path, { seconds = 3, rate = 44100, freq = 440, ampl
   return path;
 }
 
+// Why the browser tests against the real program cannot run here, or null when they can.
+export function missingBrowserTools() {
+  if (!existsSync('/usr/bin/chromium')) return '/usr/bin/chromium is not installed';
+  if (!existsSync(join(import.meta.dirname, '..', 'node_modules', 'playwright-core'))) return 'tests/e2e/node_modules is missing';
+  return missingTools();
+}
+
 // Headless Debian Chromium, with the flags this closed network needs.
 export async function launchBrowser() {
   const { chromium } = await import('playwright-core');

@@ -1,5 +1,6 @@
 'use strict';
-// Start-up of the page, in order: presence, panel handlers, initial slider fills, keys, the poll.
+// Start-up of the page, in order: presence, panel handlers, the lighting stream and preview,
+// initial slider fills, keys, the poll.
 
 function startConsolePage() {
   openPresence();
@@ -14,6 +15,9 @@ function startConsolePage() {
   bindConfirmations();
   bindDeck();
   bindCrossfade();
+  BoothTVPanel.bind();
+  LightsPanel.bind();
+  BarPreview.start();
   renderRecentProjects([]);
   setSliderFill($('seekSlider'), SEEK_FILL);
   setSliderFill($('crossfadeSlider'), CROSSFADE_FILL);

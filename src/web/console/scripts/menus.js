@@ -52,10 +52,7 @@ const menuCommands = {
   resetAll: () => openResetConfirm('all'),
   rescan: () => postJSON('/api/project/rescan'),
   audioInfo: () => openModal('audioInfoModal'),
-  lightSetup: () => {
-    if (typeof window.openLightSetup === 'function') window.openLightSetup();
-    else openModal('setupModal');
-  },
+  lightSetup: () => LightSetup.open(),
   helpAI: () => openHelpModal('ai'),
   helpQuickstart: () => openHelpModal('quickstart'),
   guide: () => openModal('guideModal'),

@@ -14,7 +14,7 @@ function anyDialogOpen() {
 }
 
 function closeAllModals() {
-  laterPanel('closeTVVisualPicker');
+  BoothTVPanel.closeTVVisualPicker();
   for (const hook of modalCloseHooks) {
     try {
       hook();

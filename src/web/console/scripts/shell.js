@@ -127,7 +127,7 @@ function render(snapshot) {
   renderStep((s) => laterPanel('renderSFXStrip', s), snapshot);
   renderStep((s) => laterPanel('renderMCIntroPanel', s), snapshot);
   renderStep((s) => laterPanel('renderWizardLive', s), snapshot);
-  if (snapshot.lighting) renderStep((s) => laterPanel('updateDMXPanelUI', s), snapshot);
+  if (snapshot.lighting) renderStep((s) => LightsPanel.updateDMXPanelUI(s.lighting), snapshot);
   renderStep(renderAutoRemove, snapshot);
   renderStep(renderPopups, snapshot);
   renderStep(renderQueuePane, snapshot);
@@ -135,7 +135,7 @@ function render(snapshot) {
   renderStep(renderDeck, snapshot);
   renderStep(renderCrossfadeDialog, snapshot);
   renderStep((s) => laterPanel('syncMasterAudioUI', s), snapshot);
-  if (snapshot.boothTV) renderStep((s) => laterPanel('renderBoothTVPanel', s), snapshot);
+  if (snapshot.boothTV) renderStep(BoothTVPanel.render, snapshot);
 }
 
 // Project pill, status line and the Recent Weddings submenu.
