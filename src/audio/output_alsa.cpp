@@ -16,9 +16,10 @@ constexpr const char* kAlsaDevice = "default";
 constexpr unsigned kAlsaLatencyUs = kOutputBufferMs * 1000;
 constexpr snd_pcm_uframes_t kFallbackPeriodFrames = 661;  // 15 ms, when the device names none
 constexpr int kWaitStepMs = 20;
-// A device that takes no frame for this long is counted as lost (a sound server that stopped
-// answering leaves the stream waiting forever).
-constexpr int kStalledAfterMs = 2000;
+// A device that takes no frame for this long is counted as lost: a sound server that hangs
+// without closing the stream would leave it waiting forever. Long enough that no busy machine
+// comes near it.
+constexpr int kStalledAfterMs = 10000;
 // Recoveries in one write beyond which the device is counted as lost rather than underrunning.
 constexpr int kMaxRecoveries = 8;
 
