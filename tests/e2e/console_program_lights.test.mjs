@@ -291,7 +291,8 @@ function suite() {
     // a press at the very centre gives back the cream
     await page.mouse.click(cx, cy);
     await until('cream again', async () => (await lighting()).washColorHex === '#FFF2D9');
-    assert.equal(await text('#washName'), 'Warm Cream');
+    // a poll that left before the press may briefly show the older colour; the reply follows
+    await until('the pane reads Warm Cream', async () => (await text('#washName')) === 'Warm Cream');
     await page.click('#pastelColorModal [data-close-pastel].btn');
   });
 
@@ -300,6 +301,12 @@ function suite() {
     await page.click('#uplightsBtn');
     await page.waitForSelector('#uplightsModal.open');
     await page.click('#uplightModes .uplight-mode:has-text("Static Hold")');
+    // the main wash is the default cream here: matching it picks the Warm White preset
+    await until('the page holds the cream wash', () => page.evaluate(() => LightsPanel.lighting().washColorHex === '#FFF2D9'));
+    await page.click('#uplightMatchBtn');
+    assert.equal(await text('#uplightColorName'), 'Warm White');
+    assert.equal(await page.locator('#uplightPresets .uplight-preset.selected').textContent(), 'Warm White');
+    await until('matched colour stored', async () => (await lighting()).uplights.colorHex === '#FFF2D9');
     await page.click('#uplightPresets .uplight-preset:has-text("Royal Blue")');
     await until('preset stored', async () => (await lighting()).uplights.colorHex === '#1D4ED8');
     assert.equal(await text('#uplightColorName'), 'Royal Blue');
@@ -390,7 +397,7 @@ function suite() {
       for (const rec of bad) {
         try {
           BarPreview.mergeSnapshot(rec);
-          BarPreview.draw();
+          BarPreview.draw(true);
         } catch (e) {
           errors.push(String(e));
         }
@@ -401,16 +408,50 @@ function suite() {
     assert.deepEqual(pageErrors, []);
   });
 
+  test('after a stream error the preview draws from the polls and the stream is back 2 s later', async (t) => {
+    const other = await browser.newPage({ viewport: { width: 1280, height: 820 }, deviceScaleFactor: 1 });
+    t.after(() => other.close());
+    const opened = [];
+    await other.route('**/api/dmx/stream', (route) => {
+      opened.push(Date.now());
+      return opened.length === 1 ? route.abort() : route.continue();
+    });
+    await other.goto(program.url);
+    // before the stream is back: the record comes from the polled lighting block, which carries no
+    // live uplight output, and the strip is drawn from it
+    await other.waitForFunction(() => BarPreview.get() !== null && !!BarPreview.get().bar);
+    assert.equal(await other.evaluate(() => 'uplightLive' in BarPreview.get()), false);
+    await delay(200);
+    const drawn = await other.evaluate(() => {
+      const c = document.getElementById('gigbarPreviewCanvas');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let lit = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] > 120) lit++;
+      return lit;
+    });
+    assert.ok(drawn > 100, `the strip is drawn from the polls (${drawn} lit pixels)`);
+    await other.waitForFunction(() => 'uplightLive' in BarPreview.get(), null, { timeout: 8000 });
+    assert.equal(opened.length, 2);
+    const gap = opened[1] - opened[0];
+    assert.ok(gap >= 1900 && gap < 4500, `reconnected after ${gap} ms`);
+  });
+
   test('draw time of the preview: all heads of the largest layout in "Sound", 300 frames', async () => {
     await setFixtures(['chauvet_gigbar_move_ils']);
     await sceneBtn('Sound').click();
     await until('Sound', async () => (await lighting()).activeScene === 'Sound');
     await delay(500);
+    // Each frame is the draw plus a one-pixel read-back, so the canvas finishes painting inside
+    // the measured time instead of later in the browser's own frame. The page's own loop has drawn
+    // this frame already: a read-back first lets that painting finish outside the measurement.
     const times = await page.evaluate(() => new Promise((resolve) => {
       const out = [];
+      const ctx = document.getElementById('gigbarPreviewCanvas').getContext('2d');
       const step = () => {
+        ctx.getImageData(0, 0, 1, 1);
         const t0 = performance.now();
-        BarPreview.draw();
+        BarPreview.draw(true);
+        ctx.getImageData(0, 0, 1, 1);
         out.push(performance.now() - t0);
         if (out.length < 300) requestAnimationFrame(step);
         else resolve(out);
@@ -418,9 +459,13 @@ function suite() {
       requestAnimationFrame(step);
     }));
     const heads = await page.evaluate(() => BarPreview.get().activeFixture.layout.length);
-    const sorted = [...times].sort((a, b) => a - b);
-    const pct = (p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
-    console.log(`preview draw time over ${times.length} frames, ${heads} heads, Sound: p50 ${pct(50).toFixed(3)} ms, p95 ${pct(95).toFixed(3)} ms, max ${sorted.at(-1).toFixed(3)} ms (target p95 < 2 ms)`);
+    const size = await page.evaluate(() => { const c = document.getElementById('gigbarPreviewCanvas'); return c.width + 'x' + c.height; });
+    const stats = (xs) => {
+      const sorted = [...xs].sort((a, b) => a - b);
+      const pct = (p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))].toFixed(3);
+      return `p50 ${pct(50)} ms, p95 ${pct(95)} ms, max ${sorted.at(-1).toFixed(3)} ms`;
+    };
+    console.log(`preview draw time over ${times.length} frames, ${heads} heads, ${size} canvas, Sound: ${stats(times)} (target p95 < 2 ms)`);
     assert.equal(times.length, 300);
     assert.equal(heads, 11);
     assert.deepEqual(pageErrors, []);

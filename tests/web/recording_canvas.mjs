@@ -194,19 +194,18 @@ export function recordingContext(width, height, options = {}) {
     paints() {
       return ops.filter((o) => PAINTS.has(o.name));
     },
-    // Whether opaque, normally blended full-width rectangles together cover the whole canvas: the
-    // frame's background, so that frames never pile up. `scaled`: the context draws in logical
-    // coordinates under a scale of its own (a layer drawn at a fraction of the size), so
-    // `width` x `height` are the logical size. `opaqueImages`: images that count as opaque.
-    coversCanvas({ scaled = false, logical = [width, height], opaqueImages = [] } = {}) {
-      const [lw, lh] = logical;
+    // Whether opaque, untransformed, normally blended full-width rectangles (or copies of the
+    // `opaqueImages`) together cover the whole canvas: the frame's background, so that frames
+    // never pile up.
+    coversCanvas({ opaqueImages = [] } = {}) {
+      const [lw, lh] = [width, height];
       const fills = ops
-        .filter((o) => o.name === 'fillRect' && (scaled || !o.transformed) && o.composite === 'source-over' && o.alpha === 1)
+        .filter((o) => o.name === 'fillRect' && !o.transformed && o.composite === 'source-over' && o.alpha === 1)
         .filter((o) => (o.style instanceof RecordingGradient ? o.style.opaque : colourAlpha(o.style) === 1))
         .map((o) => o.args);
       const images = ops
-        .filter((o) => o.name === 'drawImage' && o.args.length === 8 && opaqueImages.includes(o.image) && o.composite === 'source-over' && o.alpha === 1)
-        .map((o) => o.args.slice(4));
+        .filter((o) => o.name === 'drawImage' && opaqueImages.includes(o.image) && o.composite === 'source-over' && o.alpha === 1)
+        .map((o) => o.args.slice(-4));
       const bands = [...fills, ...images]
         .filter((r) => r[0] <= 0 && r[0] + r[2] >= lw)
         .map((r) => [r[1], r[1] + r[3]])

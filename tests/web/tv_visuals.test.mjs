@@ -327,38 +327,61 @@ test('renderSnapshot paints a still thumbnail of every preset in 14 frames', () 
   assert.ok(arcs.length > 3, 'ambient rings plus shock rings');
 });
 
-test('on a large page canvas the smooth parts go through one quarter-size layer, scaled over the whole canvas', () => {
+test('on a large page canvas each backdrop is painted once and copied, growing terms and glows added over it', () => {
   const all = [...dancePresetIds.map((id) => ['dance', id]), ...romancePresetIds.map((id) => ['romance', id])];
+  const growing = { neon_spectrum: 1, bass_shockwave: 2, synthwave_grid: 1, starfield_warp: 1, virtual_club_beams: 1 };
+  const glowing = ['kaleidoscope_burst', 'disco_mirror_ball', 'electric_plasma', 'virtual_club_beams'];
   for (const [mode, id] of all) {
     const engine = createEngine({ random: seeded(3) });
-    let layerCanvas = null;
-    for (let i = 0; i < 5; i++) {
-      const e = engine.stepAudio(3 + i * FRAME, FRAME, loud(3 + i * FRAME));
+    let pictures = null;
+    let glow = null;
+    for (let i = 0; i < 4; i++) {
+      const t = 3 + i * FRAME;
+      const e = engine.stepAudio(t, FRAME, loud(t));
       const rec = recordingContext(1920, 1080, { document: true });
-      engine.draw(rec.ctx, 1920, 1080, mode, id, 3 + i * FRAME, FRAME, e);
+      engine.draw(rec.ctx, 1920, 1080, mode, id, t, FRAME, e);
       assert.equal(engine.failures, 0, `${id}: ${engine.lastError}`);
       assert.deepEqual(rec.problems, [], id);
       assert.ok(rec.balanced, id);
-      if (i === 0) [layerCanvas] = rec.layers;
-      assert.ok(rec.layers.length <= 1 && (rec.layers.length === 0 || i === 0), `${id}: one layer for the engine's life`);
-      if (!layerCanvas) {
-        assert.ok(rec.coversCanvas(), `${id}: without soft parts the frame paints its own background`);
+      if (i === 0) {
+        pictures = rec.layers.filter((l) => l.width === 1920);
+        [glow = null] = rec.layers.filter((l) => l.width === 480);
+        assert.equal(rec.layers.length, pictures.length + (glow ? 1 : 0));
+      } else {
+        assert.equal(rec.layers.length, 0, `${id}: pictures are made once`);
+      }
+      assert.equal(!!glow, glowing.includes(id), `${id}: a glow layer only for glows`);
+      if (glow) {
+        assert.deepEqual(glow.recording.problems, [], `${id} (glow layer)`);
+        assert.ok(glow.recording.balanced, `${id} (glow layer)`);
+        const copies = rec.ops.filter((o) => o.name === 'drawImage' && o.image === glow);
+        assert.equal(copies.length, 1, id);
+        assert.equal(copies[0].composite, 'lighter');
+        assert.deepEqual(copies[0].args.slice(-4), [0, 0, 1920, 1080]);
+        assert.ok(glow.recording.paints().filter((o) => o.composite === 'lighter').length > 3, `${id}: glows painted additively`);
+        glow.recording.ops.length = 0;
+      }
+      if (pictures.length === 0) {
+        assert.ok(rec.coversCanvas(), `${id}: without a backdrop the frame paints its own background`);
         continue;
       }
-      const layer = layerCanvas.recording;
-      assert.deepEqual([layerCanvas.width, layerCanvas.height], [480, 270], id);
-      assert.deepEqual(layer.problems, [], `${id} (layer)`);
-      assert.ok(layer.balanced, `${id} (layer)`);
-      assert.ok(layer.coversCanvas({ scaled: true, logical: [1920, 1080] }), `${id}: the layer holds a whole background`);
-      layer.ops.length = 0;
-      assert.ok(rec.coversCanvas({ opaqueImages: [layerCanvas] }), `${id}: the layer is scaled over the whole canvas`);
-      assert.ok(rec.paints().length > 1, `${id}: crisp parts on top`);
+      const [base, ...lifts] = pictures;
+      assert.equal(lifts.length, growing[id] || 0, `${id}: one picture per growing term`);
+      for (const pic of pictures) {
+        assert.deepEqual([pic.width, pic.height], [1920, 1080], id);
+        assert.deepEqual(pic.recording.problems, [], `${id} (picture)`);
+      }
+      assert.ok(base.recording.coversCanvas(), `${id}: the fixed picture is a whole background`);
+      assert.ok(rec.coversCanvas({ opaqueImages: [base] }), `${id}: copied over the whole canvas`);
+      const added = rec.ops.filter((o) => o.name === 'drawImage' && lifts.includes(o.image));
+      assert.ok(added.every((o) => o.composite === 'lighter' && o.alpha > 0 && o.alpha <= 1), `${id}: growing terms added`);
+      if (growing[id]) assert.ok(added.length >= 1, `${id}: the energy lifts the background`);
     }
   }
   // Thumbnails and small previews paint directly.
   for (const [engine, w, h] of [[createEngine({ compact: true }), 1920, 1080], [createEngine({}), 640, 360]]) {
     const rec = recordingContext(w, h, { document: true });
-    engine.draw(rec.ctx, w, h, 'dance', 'electric_plasma', 1, FRAME, 0.8);
+    engine.draw(rec.ctx, w, h, 'dance', 'neon_spectrum', 1, FRAME, 0.8);
     assert.equal(rec.layers.length, 0);
     assert.ok(rec.coversCanvas());
   }

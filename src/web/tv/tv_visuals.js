@@ -11,6 +11,7 @@
 (function (root) {
   const TAU = Math.PI * 2;
   const BAND_COUNT = 32;
+  const ENERGY_MAX = 1.32;
   const DEFAULT_PRESET = { dance: 'neon_spectrum', romance: 'drifting_rose_petals' };
 
   // ---- small helpers ----------------------------------------------------------------------------
@@ -95,11 +96,6 @@
     ctx.fillRect(x - r, y - r, 2 * r, 2 * r);
   }
 
-  // A soft part that is only a top-to-bottom gradient over the whole canvas.
-  function verticalBackdrop(stops) {
-    return (ctx, w, h) => fillCanvas(ctx, w, h, linear(ctx, 0, 0, 0, h, stops));
-  }
-
   // A light cone from (x, y) along `ang`, `spread` radians either side, fading with the distance.
   function cone(ctx, x, y, len, ang, spread, mid, c0, cMid, c1) {
     ctx.beginPath();
@@ -109,6 +105,11 @@
     ctx.closePath();
     ctx.fillStyle = radial(ctx, x, y, 0, x, y, len, [0, c0, mid, cMid, 1, c1]);
     ctx.fill();
+  }
+
+  // A backdrop stop colour whose channels are base + e·perE + P·perP (see paintBackdrop).
+  function grows(base, perE, perP) {
+    return { base, perE: perE || [0, 0, 0], perP: perP || [0, 0, 0] };
   }
 
   function circle(ctx, x, y, r) {
@@ -296,7 +297,7 @@
     a.pulse = Math.max(0, a.pulse - 3.1 * dt);
 
     const energy = active
-      ? clamp(0.55 * a.level + 0.62 * a.bass + 0.54 * a.pulse, 0.12, 1.32)
+      ? clamp(0.55 * a.level + 0.62 * a.bass + 0.54 * a.pulse, 0.12, ENERGY_MAX)
       : clamp(0.85 * a.level + 0.42 * a.pulse, 0.16, 1.15);
     a.energy = energy;
 
@@ -340,16 +341,17 @@
 
   const neonSpectrum = {
     id: 'neon_spectrum',
-    soft(ctx, w, h, t, dt, e) {
-      fillCanvas(ctx, w, h, radial(ctx, 0.5 * w, 0.65 * h, 0.05 * w, 0.5 * w, 0.5 * h, 0.8 * w, [
-        0, rgbFloor(22 + 45 * e, 14 + 24 * e, 58 + 75 * e), 0.6, '#070914', 1, '#020308']));
-      additive(ctx);
-      glow(ctx, 0.5 * w, 0.78 * h, 0.55 * w, hsl(40 * t, 95, 55, 0.16 + 0.26 * e), null, null, 'rgba(0,0,0,0)');
-    },
+    backdrop: [{
+      radial: (w, h) => [0.5 * w, 0.65 * h, 0.05 * w, 0.5 * w, 0.5 * h, 0.8 * w],
+      stops: [0, grows([22, 14, 58], [45, 24, 75]), 0.6, '#070914', 1, '#020308'],
+    }],
     draw(ctx, w, h, t, dt, e, eng) {
       const a = eng.audio;
       const P = a.pulse;
       const floorY = 0.78 * h;
+      additive(ctx);
+      glow(ctx, 0.5 * w, floorY, 0.55 * w, hsl(40 * t, 95, 55, 0.16 + 0.26 * e), null, null, 'rgba(0,0,0,0)');
+      normal(ctx);
       const n = eng.compact ? 16 : 32;
       const margin = 0.06 * w;
       const usable = w - 2 * margin;
@@ -427,16 +429,21 @@
 
   const kaleidoscopeBurst = {
     id: 'kaleidoscope_burst',
-    // Fills (additive, so their order against the outlines does not matter) are soft; outlines crisp.
-    soft(ctx, w, h, t, dt, e, eng) {
-      fillCanvas(ctx, w, h, radial(ctx, 0.5 * w, 0.5 * h, 0, 0.5 * w, 0.5 * h, 0.65 * Math.max(w, h), [0, '#140724', 1, '#03020a']));
+    smoothGlows: true,
+    backdrop: [{
+      radial: (w, h) => [0.5 * w, 0.5 * h, 0, 0.5 * w, 0.5 * h, 0.65 * Math.max(w, h)],
+      stops: [0, '#140724', 1, '#03020a'],
+    }],
+    glows(ctx, w, h, t, dt, e, eng) {
       kites(ctx, w, h, t, e, eng, true);
     },
     draw(ctx, w, h, t, dt, e, eng) {
+      additive(ctx);
       kites(ctx, w, h, t, e, eng, false);
     },
   };
 
+  // The kites of all layers: their gradient fills (`fill`) or their outlines.
   function kites(ctx, w, h, t, e, eng, fill) {
     const a = eng.audio;
     const m = Math.min(w, h);
@@ -445,7 +452,6 @@
     const S = m * (0.42 + 0.08 * a.pulse + 0.06 * a.level);
     const folds = eng.compact ? 8 : 12;
     const layers = eng.compact ? 2 : 3;
-    additive(ctx);
     ctx.lineWidth = Math.max(1, 0.004 * m);
     for (let j = 0; j < layers; j++) {
       const turn = (j % 2 === 0 ? 1 : -1) * t * (0.35 + 0.22 * j);
@@ -480,12 +486,14 @@
 
   const discoMirrorBall = {
     id: 'disco_mirror_ball',
-    soft(ctx, w, h, t, dt, e, eng) {
-      fillCanvas(ctx, w, h, radial(ctx, 0.5 * w, 0.24 * h, 0, 0.5 * w, 0.45 * h, 0.8 * Math.max(w, h), [
-        0, '#1e1638', 0.5, '#0b0818', 1, '#020207']));
+    smoothGlows: true,
+    backdrop: [{
+      radial: (w, h) => [0.5 * w, 0.24 * h, 0, 0.5 * w, 0.45 * h, 0.8 * Math.max(w, h)],
+      stops: [0, '#1e1638', 0.5, '#0b0818', 1, '#020207'],
+    }],
+    glows(ctx, w, h, t, dt, e, eng) {
       const cx = 0.5 * w;
       const cy = 0.28 * h;
-      additive(ctx);
       const rays = eng.compact ? 10 : 14;
       const spread = 0.035 + 0.035 * e;
       const len = 0.95 * Math.hypot(w, h);
@@ -564,21 +572,13 @@
 
   const bassShockwave = {
     id: 'bass_shockwave',
-    // The core glow is additive like the rings, so it can sit in the soft layer under them.
-    soft(ctx, w, h, t, dt, e, eng) {
+    backdrop: [{
+      radial: (w, h) => [0.5 * w, 0.5 * h, 0, 0.5 * w, 0.5 * h, 0.72 * Math.max(w, h)],
+      stops: [0, grows([42, 10, 78], [0, 30, 100], [95, 0, 0]), 0.55, '#070412', 1, '#020106'],
+    }],
+    draw(ctx, w, h, t, dt, e, eng) {
       const a = eng.audio;
       const P = a.pulse;
-      const m = Math.min(w, h);
-      const cx = 0.5 * w;
-      const cy = 0.5 * h;
-      fillCanvas(ctx, w, h, radial(ctx, cx, cy, 0, cx, cy, 0.72 * Math.max(w, h), [
-        0, rgbFloor(42 + 95 * P, 10 + 30 * e, 78 + 100 * e), 0.55, '#070412', 1, '#020106']));
-      additive(ctx);
-      const c = m * (0.10 + 0.11 * a.level + 0.09 * P);
-      glow(ctx, cx, cy, 2.2 * c, hsl(50 * t + 280, 100, 82, 0.65 + 0.35 * P), 0.42,
-        hsl(50 * t + 330, 100, 58, 0.32 + 0.35 * e), 'rgba(0,0,0,0)');
-    },
-    draw(ctx, w, h, t, dt, e, eng) {
       const m = Math.min(w, h);
       const M = Math.max(w, h);
       const cx = 0.5 * w;
@@ -611,6 +611,9 @@
         ctx.lineWidth = Math.max(1, 0.005 * m);
         ctx.stroke();
       }
+      const c = m * (0.10 + 0.11 * a.level + 0.09 * P);
+      glow(ctx, cx, cy, 2.2 * c, hsl(50 * t + 280, 100, 82, 0.65 + 0.35 * P), 0.42,
+        hsl(50 * t + 330, 100, 58, 0.32 + 0.35 * e), 'rgba(0,0,0,0)');
     },
   };
 
@@ -619,13 +622,16 @@
 
   const synthwaveGrid = {
     id: 'synthwave_grid',
-    soft(ctx, w, h, t, dt, e, eng) {
-      const hz = 0.52 * h;
-      ctx.fillStyle = linear(ctx, 0, 0, 0, hz, [0, '#08021a', 0.55, '#230847', 1, rgbFloor(180 + 65 * eng.audio.pulse, 34, 128)]);
-      ctx.fillRect(0, 0, w, hz);
-      ctx.fillStyle = linear(ctx, 0, hz, 0, h, [0, '#14042e', 1, '#04010c']);
-      ctx.fillRect(0, hz, w, h - hz);
-    },
+    // Sky above the horizon and floor below it; the sun is clipped to the sky.
+    backdrop: [{
+      linear: (w, h) => [0, 0, 0, 0.52 * h],
+      rect: (w, h) => [0, 0, w, 0.52 * h],
+      stops: [0, '#08021a', 0.55, '#230847', 1, grows([180, 34, 128], null, [65, 0, 0])],
+    }, {
+      linear: (w, h) => [0, 0.52 * h, 0, h],
+      rect: (w, h) => [0, 0.52 * h, w, 0.48 * h],
+      stops: [0, '#14042e', 1, '#04010c'],
+    }],
     draw(ctx, w, h, t, dt, e, eng) {
       const P = eng.audio.pulse;
       const m = Math.min(w, h);
@@ -697,10 +703,9 @@
 
   const electricPlasma = {
     id: 'electric_plasma',
-    soft(ctx, w, h, t, dt, e, eng) {
+    backdrop: [{ linear: (w, h) => [0, 0, 0, h], stops: [0, '#04030f', 1, '#04030f'] }],
+    glows(ctx, w, h, t, dt, e, eng) {
       const m = Math.min(w, h);
-      fillCanvas(ctx, w, h, '#04030f');
-      additive(ctx);
       const blobs = eng.compact ? 3 : 5;
       const r = m * (0.38 + 0.22 * e);
       for (let i = 0; i < blobs; i++) {
@@ -735,10 +740,10 @@
 
   const starfieldWarp = {
     id: 'starfield_warp',
-    soft(ctx, w, h, t, dt, e) {
-      fillCanvas(ctx, w, h, radial(ctx, 0.5 * w, 0.5 * h, 0, 0.5 * w, 0.5 * h, 0.72 * Math.max(w, h), [
-        0, rgbFloor(15 + 30 * e, 18 + 35 * e, 48 + 60 * e), 1, '#010208']));
-    },
+    backdrop: [{
+      radial: (w, h) => [0.5 * w, 0.5 * h, 0, 0.5 * w, 0.5 * h, 0.72 * Math.max(w, h)],
+      stops: [0, grows([15, 18, 48], [30, 35, 60]), 1, '#010208'],
+    }],
     draw(ctx, w, h, t, dt, e, eng) {
       const P = eng.audio.pulse;
       const m = Math.min(w, h);
@@ -773,7 +778,7 @@
 
   const partyFireworks = {
     id: 'party_fireworks',
-    soft: verticalBackdrop([0, '#050718', 0.7, '#0d0924', 1, '#180c2e']),
+    backdrop: [{ linear: (w, h) => [0, 0, 0, h], stops: [0, '#050718', 0.7, '#0d0924', 1, '#180c2e'] }],
     draw(ctx, w, h, t, dt, e, eng) {
       const a = eng.audio;
       const m = Math.min(w, h);
@@ -821,16 +826,18 @@
 
   const virtualClubBeams = {
     id: 'virtual_club_beams',
-    soft(ctx, w, h, t, dt, e, eng) {
+    smoothGlows: true,
+    backdrop: [{
+      radial: (w, h) => [0.5 * w, 0.5 * h, 0.02 * w, 0.5 * w, 0.5 * h, 0.72 * w],
+      stops: [0, grows([38, 14, 72], [68, 30, 95]), 0.55, '#090716', 1, '#020206'],
+    }],
+    glows(ctx, w, h, t, dt, e, eng) {
       const a = eng.audio;
       const L = a.level;
       const P = a.pulse;
       const m = Math.min(w, h);
       const cx = 0.5 * w;
       const cy = 0.5 * h;
-      fillCanvas(ctx, w, h, radial(ctx, cx, cy, 0.02 * w, cx, cy, 0.72 * w, [
-        0, rgbFloor(38 + 68 * e, 14 + 30 * e, 72 + 95 * e), 0.55, '#090716', 1, '#020206']));
-      additive(ctx);
       const spread = 0.075 + 0.085 * e;
       const len = 1.15 * Math.hypot(w, h);
       const op = Math.min(0.65, 0.16 + 0.44 * e);
@@ -858,7 +865,6 @@
     },
     draw(ctx, w, h, t, dt, e, eng) {
       additive(ctx);
-
       const rise = (0.6 + 2.4 * e) * dt;
       const scale = w / (eng.compact ? 360 : 960);
       for (const s of eng.pools.clubSparks) {
@@ -891,11 +897,13 @@
 
   const driftingRosePetals = {
     id: 'drifting_rose_petals',
-    soft(ctx, w, h) {
-      fillCanvas(ctx, w, h, radial(ctx, 0.5 * w, 0.46 * h, 0.05 * w, 0.5 * w, 0.5 * h, 0.8 * Math.max(w, h), [
-        0, '#1c0910', 0.55, '#0e0509', 1, '#050204']));
-      glow(ctx, 0.5 * w, 0.5 * h, 0.55 * w, 'rgba(180, 38, 68, 0.14)', null, null, 'rgba(180, 38, 68, 0)');
-    },
+    backdrop: [{
+      radial: (w, h) => [0.5 * w, 0.46 * h, 0.05 * w, 0.5 * w, 0.5 * h, 0.8 * Math.max(w, h)],
+      stops: [0, '#1c0910', 0.55, '#0e0509', 1, '#050204'],
+    }, {
+      radial: (w, h) => [0.5 * w, 0.5 * h, 0, 0.5 * w, 0.5 * h, 0.55 * w],
+      stops: [0, 'rgba(180, 38, 68, 0.14)', 1, 'rgba(180, 38, 68, 0)'],
+    }],
     draw(ctx, w, h, t, dt, e, eng) {
       const m = Math.min(w, h);
       for (const p of eng.pools.petals) {
@@ -930,7 +938,7 @@
 
   const floatingSkyLanterns = {
     id: 'floating_sky_lanterns',
-    soft: verticalBackdrop([0, '#040714', 0.62, '#0b1024', 1, '#1c1318']),
+    backdrop: [{ linear: (w, h) => [0, 0, 0, h], stops: [0, '#040714', 0.62, '#0b1024', 1, '#1c1318'] }],
     draw(ctx, w, h, t, dt, e, eng) {
       const m = Math.min(w, h);
       drawStars(ctx, eng.pools.nightStars, eng.compact ? 22 : 65, t, w, 0.65 * h, eng.compact ? 1 : 1.5, 226, 236, 255, 0.2, 0.38, false);
@@ -988,11 +996,12 @@
 
   const warmFairyLights = {
     id: 'warm_fairy_lights',
-    // The bokeh drift in the soft part, which runs once every frame like draw.
-    soft(ctx, w, h, t, dt, e, eng) {
+    backdrop: [{
+      radial: (w, h) => [0.5 * w, 0.38 * h, 0.04 * w, 0.5 * w, 0.5 * h, 0.85 * Math.max(w, h)],
+      stops: [0, '#1c130a', 0.58, '#0e0905', 1, '#050302'],
+    }],
+    draw(ctx, w, h, t, dt, e, eng) {
       const m = Math.min(w, h);
-      fillCanvas(ctx, w, h, radial(ctx, 0.5 * w, 0.38 * h, 0.04 * w, 0.5 * w, 0.5 * h, 0.85 * Math.max(w, h), [
-        0, '#1c130a', 0.58, '#0e0905', 1, '#050302']));
       additive(ctx);
       const bokeh = eng.pools.bokeh;
       const nb = Math.min(eng.compact ? 10 : 22, bokeh.length);
@@ -1003,9 +1012,6 @@
         const pulse = 0.5 + 0.5 * Math.sin(1.4 * t + b.phase);
         glow(ctx, b.x * w, b.y * h, b.r * m * 0.85, rgba(255, 226, 152, 0.14 * pulse), null, null, rgba(245, 168, 56, 0));
       }
-    },
-    draw(ctx, w, h, t, dt, e, eng) {
-      const m = Math.min(w, h);
       const bulbScale = m * (eng.compact ? 0.055 : 0.032);
       for (let si = 0; si < FAIRY_STRANDS.length; si++) {
         const st = FAIRY_STRANDS[si];
@@ -1041,10 +1047,13 @@
 
   const summerFireflies = {
     id: 'summer_fireflies',
-    soft(ctx, w, h) {
-      fillCanvas(ctx, w, h, linear(ctx, 0, 0, 0, h, [0, '#040812', 0.6, '#071117', 1, '#0d160e']));
-      glow(ctx, 0.5 * w, 1.05 * h, 0.72 * w, 'rgba(110, 130, 52, 0.14)', null, null, 'rgba(110, 130, 52, 0)');
-    },
+    backdrop: [{
+      linear: (w, h) => [0, 0, 0, h],
+      stops: [0, '#040812', 0.6, '#071117', 1, '#0d160e'],
+    }, {
+      radial: (w, h) => [0.5 * w, 1.05 * h, 0, 0.5 * w, 1.05 * h, 0.72 * w],
+      stops: [0, 'rgba(110, 130, 52, 0.14)', 1, 'rgba(110, 130, 52, 0)'],
+    }],
     draw(ctx, w, h, t, dt, e, eng) {
       const m = Math.min(w, h);
       additive(ctx);
@@ -1064,29 +1073,29 @@
 
   const moonlitWater = {
     id: 'moonlit_water',
-    // Sky, the moon's halo and the water are soft; the halo is additive, so the stars drawn
-    // later still shine through it as before.
-    soft(ctx, w, h, t, dt, e, eng) {
-      const hz = 0.54 * h;
-      ctx.fillStyle = linear(ctx, 0, 0, 0, hz, [0, '#030612', 0.65, '#0a1328', 1, '#142038']);
-      ctx.fillRect(0, 0, w, hz);
-      const mx = 0.5 * w;
-      const my = 0.42 * hz;
-      const R = moonRadius(w, h, eng);
-      additive(ctx);
-      ctx.fillStyle = radial(ctx, mx, my, 0.6 * R, mx, my, 4.4 * R, [
-        0, 'rgba(255, 244, 214, 0.34)', 0.42, 'rgba(186, 212, 245, 0.14)', 1, 'rgba(148, 185, 235, 0)']);
-      ctx.fillRect(mx - 4.4 * R, my - 4.4 * R, 8.8 * R, 8.8 * R);
-      normal(ctx);
-      ctx.fillStyle = linear(ctx, 0, hz, 0, h, [0, '#0b1426', 0.55, '#060c1a', 1, '#02050c']);
-      ctx.fillRect(0, hz, w, h - hz);
-    },
+    // Sky, the moon's additive halo and the water; the stars are drawn over the halo.
+    backdrop: [{
+      linear: (w, h) => [0, 0, 0, 0.54 * h],
+      rect: (w, h) => [0, 0, w, 0.54 * h],
+      stops: [0, '#030612', 0.65, '#0a1328', 1, '#142038'],
+    }, {
+      add: true,
+      radial: (w, h, compact) => {
+        const R = moonRadius(w, h, compact);
+        return [0.5 * w, 0.42 * 0.54 * h, 0.6 * R, 0.5 * w, 0.42 * 0.54 * h, 4.4 * R];
+      },
+      stops: [0, 'rgba(255, 244, 214, 0.34)', 0.42, 'rgba(186, 212, 245, 0.14)', 1, 'rgba(148, 185, 235, 0)'],
+    }, {
+      linear: (w, h) => [0, 0.54 * h, 0, h],
+      rect: (w, h) => [0, 0.54 * h, w, 0.46 * h],
+      stops: [0, '#0b1426', 0.55, '#060c1a', 1, '#02050c'],
+    }],
     draw(ctx, w, h, t, dt, e, eng) {
       const hz = 0.54 * h;
       drawStars(ctx, eng.pools.nightStars, eng.compact ? 24 : 75, t, w, 0.85 * hz, eng.compact ? 1 : 1.5, 225, 238, 255, 0.22, 0.55, true);
       const mx = 0.5 * w;
       const my = 0.42 * hz;
-      const R = moonRadius(w, h, eng);
+      const R = moonRadius(w, h, eng.compact);
       circle(ctx, mx, my, R);
       ctx.fillStyle = radial(ctx, mx - 0.25 * R, my - 0.25 * R, 0, mx, my, R, [0, '#fffdf5', 0.7, '#f5e8cc', 1, '#cbd5e1']);
       ctx.fill();
@@ -1111,18 +1120,19 @@
     },
   };
 
-  function moonRadius(w, h, eng) {
-    return Math.min(w, h) * (eng.compact ? 0.105 : 0.082);
+  function moonRadius(w, h, compact) {
+    return Math.min(w, h) * (compact ? 0.105 : 0.082);
   }
 
   const gentleSnowfall = {
     id: 'gentle_snowfall',
-    soft(ctx, w, h) {
-      fillCanvas(ctx, w, h, linear(ctx, 0, 0, 0, h, [0, '#040a1a', 0.58, '#08142c', 1, '#0f1e3d']));
-      ctx.fillStyle = radial(ctx, 0.5 * w, 0.15 * h, 0, 0.5 * w, 0.25 * h, 0.72 * w, [
-        0, 'rgba(186, 220, 255, 0.14)', 1, 'rgba(148, 195, 245, 0)']);
-      ctx.fillRect(0, 0, w, h);
-    },
+    backdrop: [{
+      linear: (w, h) => [0, 0, 0, h],
+      stops: [0, '#040a1a', 0.58, '#08142c', 1, '#0f1e3d'],
+    }, {
+      radial: (w, h) => [0.5 * w, 0.15 * h, 0, 0.5 * w, 0.25 * h, 0.72 * w],
+      stops: [0, 'rgba(186, 220, 255, 0.14)', 1, 'rgba(148, 195, 245, 0)'],
+    }],
     draw(ctx, w, h, t, dt, e, eng) {
       additive(ctx);
       const scale = w / (eng.compact ? 220 : 1080);
@@ -1155,11 +1165,54 @@
 
   // ---- engine -----------------------------------------------------------------------------------
 
-  // The smooth parts of a frame (backgrounds, wide glows, beams) are painted at a quarter of the
-  // size and scaled up once, on canvases large enough for that to pay: a full-screen gradient
-  // costs several milliseconds in software, a quarter-size one and the scaled copy a fraction.
-  const SOFT_SCALE = 0.25;
-  const SOFT_MIN_PIXELS = 800 * 450;
+  // A preset's `backdrop` is its background as data: gradient layers (radial or linear, over the
+  // canvas or a rectangle of it, normal or additive) whose stop colours are fixed or grow
+  // linearly with the energy and the beat pulse (`grows`). Small canvases paint it directly. On
+  // large ones a full-screen gradient costs several milliseconds in a software canvas while a
+  // copy of a picture costs under one, so the fixed picture and one picture per growing term are
+  // painted once per size and each frame copies the first and adds the others at the strength of
+  // the moment (exact, since a gradient is linear in its stop colours). A growing layer must not
+  // be covered by a later layer of the same backdrop.
+  const BACKDROP_MIN_PIXELS = 800 * 450;
+  const BACKDROP_CACHE = 2; // the front and the fading canvas of a crossfade
+  const TERMS = [['perE', (e) => e / ENERGY_MAX], ['perP', (e, P) => P]];
+
+  function stopColour(c, term, e, P) {
+    if (typeof c === 'string') return term === 'base' || term === 'now' ? c : 'rgb(0,0,0)';
+    if (term === 'now') {
+      return rgbFloor(c.base[0] + e * c.perE[0] + P * c.perP[0], c.base[1] + e * c.perE[1] + P * c.perP[1],
+        c.base[2] + e * c.perE[2] + P * c.perP[2]);
+    }
+    if (term === 'base') return rgbFloor(c.base[0], c.base[1], c.base[2]);
+    const k = term === 'perE' ? ENERGY_MAX : 1;
+    return rgbFloor(Math.round(c[term][0] * k), Math.round(c[term][1] * k), Math.round(c[term][2] * k));
+  }
+
+  function layerGrows(layer, term) {
+    for (let i = 1; i < layer.stops.length; i += 2) {
+      const c = layer.stops[i];
+      if (typeof c !== 'string' && (c[term][0] || c[term][1] || c[term][2])) return true;
+    }
+    return false;
+  }
+
+  // Paints the backdrop as it is now ('now'), its fixed part ('base') or one growing term at full
+  // strength ('perE', 'perP'; only the layers that grow with it).
+  function paintBackdrop(ctx, layers, w, h, compact, term, e, P) {
+    for (const layer of layers) {
+      if (term !== 'now' && term !== 'base' && !layerGrows(layer, term)) continue;
+      const g = layer.radial
+        ? ctx.createRadialGradient(...layer.radial(w, h, compact))
+        : ctx.createLinearGradient(...layer.linear(w, h, compact));
+      for (let i = 0; i < layer.stops.length; i += 2) g.addColorStop(layer.stops[i], stopColour(layer.stops[i + 1], term, e, P));
+      ctx.globalCompositeOperation = layer.add && (term === 'now' || term === 'base') ? 'lighter' : 'source-over';
+      ctx.fillStyle = g;
+      const r = layer.rect ? layer.rect(w, h) : null;
+      if (r) ctx.fillRect(r[0], r[1], r[2], r[3]);
+      else ctx.fillRect(0, 0, w, h);
+    }
+    normal(ctx);
+  }
 
   function makeCanvas(ctx, w, h) {
     const doc = ctx.canvas && ctx.canvas.ownerDocument;
@@ -1173,44 +1226,105 @@
     return null;
   }
 
-  // The engine's soft layer for a w x h canvas, made or resized on demand; null where none is
-  // worth having or none can be made (then the soft parts are painted directly).
-  function softLayer(eng, ctx, w, h) {
-    if (eng.compact || w * h < SOFT_MIN_PIXELS) return null;
-    const lw = Math.ceil(w * SOFT_SCALE);
-    const lh = Math.ceil(h * SOFT_SCALE);
-    let layer = eng.soft;
-    if (!layer) {
+  // The pictures of a preset's backdrop at this size, painted on first use; null where none are
+  // worth having or none can be made.
+  function cachedBackdrop(eng, ctx, p, w, h) {
+    if (eng.compact || !eng.cacheBackdrops || w * h < BACKDROP_MIN_PIXELS) return null;
+    const list = eng.backdrops;
+    const i = list.findIndex((b) => b.preset === p && b.w === w && b.h === h);
+    if (i >= 0) return list[i];
+    const picture = (term) => {
+      const c = makeCanvas(ctx, w, h);
+      const cc = c && c.getContext('2d');
+      if (!cc) return null;
+      paintBackdrop(cc, p.backdrop, w, h, false, term, 0, 0);
+      return c;
+    };
+    const base = picture('base');
+    if (!base) return null;
+    const lifts = [];
+    for (const [term, amount] of TERMS) {
+      if (p.backdrop.some((layer) => layerGrows(layer, term))) lifts.push({ picture: picture(term), amount });
+    }
+    const entry = { preset: p, w, h, base, lifts };
+    list.unshift(entry);
+    if (list.length > BACKDROP_CACHE) list.pop();
+    return entry;
+  }
+
+  function drawBackdrop(eng, ctx, p, w, h, e) {
+    const P = eng.audio.pulse;
+    const cached = cachedBackdrop(eng, ctx, p, w, h);
+    if (!cached) {
+      paintBackdrop(ctx, p.backdrop, w, h, eng.compact, 'now', e, P);
+      return;
+    }
+    ctx.drawImage(cached.base, 0, 0, w, h);
+    ctx.globalCompositeOperation = 'lighter';
+    for (const lift of cached.lifts) {
+      const k = clamp(lift.amount(e, P), 0, 1);
+      if (k <= 0 || !lift.picture) continue;
+      ctx.globalAlpha = k;
+      ctx.drawImage(lift.picture, 0, 0, w, h);
+    }
+    ctx.globalAlpha = 1;
+    normal(ctx);
+  }
+
+  // A preset's `glows` are wide, soft, additive shapes (beams, light cones, plasma blobs, the
+  // kaleidoscope's gradient fills). On large canvases they are painted at a quarter of the size
+  // into a transparent layer that is then added over the whole canvas. Without smoothing the
+  // enlarged copy is cheap and shows no steps where colours change over hundreds of pixels (the
+  // plasma); shapes with straight edges ask for
+  // `smoothGlows`, which costs more but still less than painting them at full size, and softens
+  // their edges like light in haze.
+  const GLOW_SCALE = 0.25;
+
+  function glowLayer(eng, ctx, w, h) {
+    if (eng.compact || !eng.cacheBackdrops || w * h < BACKDROP_MIN_PIXELS) return null;
+    const lw = Math.ceil(w * GLOW_SCALE);
+    const lh = Math.ceil(h * GLOW_SCALE);
+    if (!eng.glow) {
       const canvas = makeCanvas(ctx, lw, lh);
       const lctx = canvas && canvas.getContext('2d');
       if (!lctx) return null;
-      layer = eng.soft = { canvas, ctx: lctx };
+      eng.glow = { canvas, ctx: lctx };
     }
+    const layer = eng.glow;
     if (layer.canvas.width !== lw) layer.canvas.width = lw;
     if (layer.canvas.height !== lh) layer.canvas.height = lh;
     return layer;
   }
 
-  function paintPreset(p, ctx, w, h, t, dt, e, eng) {
-    if (p.soft) {
-      const layer = softLayer(eng, ctx, w, h);
-      if (layer) {
-        const lc = layer.ctx;
-        lc.save();
-        try {
-          lc.setTransform(SOFT_SCALE, 0, 0, SOFT_SCALE, 0, 0);
-          lc.globalCompositeOperation = 'source-over';
-          lc.globalAlpha = 1;
-          p.soft(lc, w, h, t, dt, e, eng);
-        } finally {
-          lc.restore();
-        }
-        ctx.drawImage(layer.canvas, 0, 0, w * SOFT_SCALE, h * SOFT_SCALE, 0, 0, w, h);
-      } else {
-        p.soft(ctx, w, h, t, dt, e, eng);
-        normal(ctx);
-      }
+  function drawGlows(p, ctx, w, h, t, dt, e, eng) {
+    const layer = glowLayer(eng, ctx, w, h);
+    if (!layer) {
+      additive(ctx);
+      p.glows(ctx, w, h, t, dt, e, eng);
+      normal(ctx);
+      return;
     }
+    const lc = layer.ctx;
+    lc.save();
+    try {
+      lc.setTransform(1, 0, 0, 1, 0, 0);
+      lc.clearRect(0, 0, layer.canvas.width, layer.canvas.height);
+      lc.setTransform(GLOW_SCALE, 0, 0, GLOW_SCALE, 0, 0);
+      lc.globalCompositeOperation = 'lighter';
+      p.glows(lc, w, h, t, dt, e, eng);
+    } finally {
+      lc.restore();
+    }
+    additive(ctx);
+    ctx.imageSmoothingEnabled = !!p.smoothGlows;
+    ctx.drawImage(layer.canvas, 0, 0, w * GLOW_SCALE, h * GLOW_SCALE, 0, 0, w, h);
+    ctx.imageSmoothingEnabled = true;
+    normal(ctx);
+  }
+
+  function paintPreset(p, ctx, w, h, t, dt, e, eng) {
+    if (p.backdrop) drawBackdrop(eng, ctx, p, w, h, e);
+    if (p.glows) drawGlows(p, ctx, w, h, t, dt, e, eng);
     p.draw(ctx, w, h, t, dt, e, eng);
   }
 
@@ -1219,7 +1333,11 @@
     const random = typeof opts.random === 'function' ? opts.random : Math.random;
     const rand = (lo, hi) => lo + (hi - lo) * random();
     const compact = !!opts.compact;
-    const eng = { compact, rand, pools: null, audio: createAudio(), soft: null, failures: 0, lastError: null };
+    // cacheBackdrops false paints backdrops and glows directly (to compare the two ways in tests).
+    const eng = {
+      compact, rand, pools: null, audio: createAudio(), backdrops: [], glow: null, cacheBackdrops: opts.cacheBackdrops !== false,
+      failures: 0, lastError: null,
+    };
     eng.pools = createPools(compact, rand);
 
     return {
