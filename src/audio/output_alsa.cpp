@@ -79,13 +79,13 @@ class AlsaSink final : public OutputSink {
     int recoveries = 0, waitedMs = 0;
     while (left > 0 && !abandon.load(std::memory_order_relaxed)) {
       snd_pcm_sframes_t n = snd_pcm_writei(pcm_, p, left);
-      if (n > 0) {
+      if (n >= 0) {
         p += static_cast<size_t>(n) * kOutputFrameBytes;
         left -= static_cast<snd_pcm_uframes_t>(n);
-        waitedMs = 0;
+        if (n > 0) waitedMs = 0;
         continue;
       }
-      if (n == 0 || n == -EAGAIN) {
+      if (n == -EAGAIN) {
         // The device is full: wait for room in short steps so a pause is never held up.
         if (waitedMs >= kStalledAfterMs) return deviceLost(-EIO);
         waitedMs += kWaitStepMs;
