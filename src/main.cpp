@@ -46,6 +46,7 @@ int run() {
   vc::dmx::Controller lights(clock);
   vc::app::LightingAdapter lightsFace(lights);
   vc::TaskGroup appTasks;
+  vc::app::ElevenLabsClient textToSpeech(std::string(vc::app::kElevenLabsBaseURL));
   // GTK is opened before anything may ask for a picker; without a display the console runs in
   // the default browser and the pickers say so.
   vc::ui::InitGtk();
@@ -68,6 +69,7 @@ int run() {
       .writeSettings = &vc::app::saveAppSettings,
       .secrets = &secrets,
       .boothTV = boothTV.get(),
+      .tts = &textToSpeech,
       .assets = &vc::embedded::webroot(),
   });
 

@@ -68,6 +68,8 @@ class PlaybackEngine {
     return fail("sound effects unavailable");
   }
   virtual void StopSFXSlot(int /*slot*/) {}
+  // The announcement clip (introductions and voice tests): onDone runs on a task of its own when
+  // the clip plays to its end, never after a stop or a replacing clip.
   virtual Result<int> playIntroClip(const std::string& /*path*/, vc::audio::ClipDoneFn /*onDone*/,
                                     bool /*openOutput*/) {
     return fail("sound effects unavailable");

@@ -69,6 +69,23 @@ Actions BindActions(app::AppState& app, ExitSlot exit) {
   x.UpdateIntros = [a](const std::vector<IntroItem>& rows) { return a->UpdateIntros(rows); };
   x.SetIntroCooldown = [a](int64_t s) { return a->SetIntroSpacebarCooldown(s); };
   x.SetIntroBoostDB = [a](int64_t db) { return a->SetIntroBoostDB(db); };
+  x.UpdateIntroVoiceConfig = [a](const std::string& key, const std::string& id, const std::string& name) {
+    return a->UpdateIntroVoiceConfig(key, id, name);
+  };
+  x.FetchElevenLabsVoices = [a](const std::string& key) { return a->FetchElevenLabsVoices(key); };
+  x.GenerateIntroVoice = [a](const std::string& id, const std::string& script) { return a->GenerateIntroVoice(id, script); };
+  x.GenerateAllIntroVoices = [a] { return a->GenerateAllIntroVoices(); };
+  x.TestElevenLabsVoice = [a](const std::string& key, const std::string& id) { return a->TestElevenLabsVoice(key, id); };
+  x.AttachIntroAudio = [a](const std::string& id) { return a->AttachIntroAudio(id); };
+  x.ClearIntroAudio = [a](const std::string& id) { return a->ClearIntroAudio(id); };
+  x.TestPlayIntro = [a](const std::string& id) { return a->TestPlayIntro(id); };
+  x.IntroAudioFilePath = [a](const std::string& id) { return a->IntroAudioFilePath(id); };
+  x.MCIntroPlay = [a] { return a->MCIntroPlay(); };
+  x.MCIntroTriggerNext = [a] { return a->MCIntroTriggerNext(); };
+  x.MCIntroStop = [a] { a->MCIntroStop(); };
+  x.MCIntroPrev = [a] { a->MCIntroPrev(); };
+  x.MCIntroNext = [a] { a->MCIntroNext(); };
+  x.MCIntroReset = [a] { a->MCIntroReset(); };
 
   x.SetLightingScene = [a](const std::string& s) { a->SetLightingScene(s); };
   x.ToggleLightingWhiteout = [a] { return a->ToggleLightingWhiteout(); };

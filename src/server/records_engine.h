@@ -9,6 +9,7 @@
 
 #include "app/introductions.h"
 #include "app/sfx_slot_config.h"
+#include "app/tts_client.h"
 #include "audio/player.h"
 #include "audio/track.h"
 #include "boothtv/state.h"
@@ -83,10 +84,6 @@ using IntroItem = vc::app::IntroItem;
 
 using HouseSFXItem = vc::app::HouseSFXItem;
 
-struct ElevenLabsVoice {
-  std::string voiceId;
-  std::string name;
-  std::string category;  // omitted when empty
-};
+using ElevenLabsVoice = vc::app::ElevenLabsVoice;
 
 }  // namespace vc::server

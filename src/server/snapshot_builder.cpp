@@ -156,7 +156,11 @@ StateSnapshot BuildStateSnapshot(app::AppState& app) {
   intro.voiceName = std::move(c.voiceName);
   intro.spacebarCooldown = c.spacebarCooldown;
   intro.introBoostDb = c.introBoostDb;
-  // The MC run and voice generation are idle: slide 0, nothing playing or generating.
+  intro.currentSlide = c.introSlide;
+  intro.playingIntroId = std::move(c.introPlayingId);
+  intro.generating = c.introGenerating;
+  intro.generatingIntroId = std::move(c.introGeneratingId);
+  intro.generateProgress = std::move(c.introGenProgress);
   s.project = std::move(c.project);
   s.recentProjects.emplace();
   s.recentProjects->reserve(c.recentProjects.size());

@@ -372,5 +372,33 @@ TEST_F(AppHandler, IntroductionListCooldownAndBoostReachTheCore) {
   EXPECT_EQ(s["statusMessage"], "Intro Boost: +4 dB");
 }
 
+TEST_F(AppHandler, TheVoiceKeyNeverReachesThePageAndTheRunAnswersThroughItsRoutes) {
+  HttpResponse r = post("/api/intros/voice-config", R"({"apiKey":" sk-never-shown ","voiceId":"v1","voiceName":"Rachel"})");
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(r.body.find("sk-never-shown"), std::string::npos);
+  json intro = json::parse(r.body)["introductions"];
+  EXPECT_EQ(intro["hasApiKey"], true);
+  EXPECT_EQ(intro["voiceId"], "v1");
+  EXPECT_EQ(intro["voiceName"], "Rachel");
+  r = handler_->handle(testing::request("GET", "/api/state"));
+  EXPECT_EQ(r.body.find("sk-never-shown"), std::string::npos);
+
+  // The default lineup includes only the grand entrance, without a clip: the trigger reports it as
+  // the last one and speaks of the microphone.
+  r = post("/api/intros/mc/trigger", "");
+  ASSERT_EQ(r.status, 200) << r.body;
+  json t = json::parse(r.body);
+  EXPECT_EQ(t["wasFinal"], true);
+  EXPECT_EQ(t["state"]["introductions"]["currentSlide"], 0);
+  EXPECT_EQ(t["state"]["statusMessage"],
+            "Intro (1 of 1): Bride & Groom (Grand Entrance) (Mic Only) — Final intro complete");
+  r = post("/api/intros/mc/play", "");
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(json::parse(r.body)["error"], "no audio clip attached for Bride & Groom (Grand Entrance) (Mic Only)");
+  r = post("/api/intros/generate", R"({"id":"nobody","script":""})");
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(json::parse(r.body)["error"], "introduction row not found");
+}
+
 }  // namespace
 }  // namespace vc::server
