@@ -20,6 +20,7 @@ function startConsolePage() {
   BoothTVPanel.bind();
   LightsPanel.bind();
   BarPreview.start();
+  bindSpotifyPanel();
   renderRecentProjects([]);
   setSliderFill($('seekSlider'), SEEK_FILL);
   setSliderFill($('crossfadeSlider'), CROSSFADE_FILL);

@@ -16,7 +16,7 @@ function openMenu(menu) {
 }
 
 // The set-up wizard belongs to its own panel; until it is on the page its dialog opens with the
-// pad step alone for step 5, empty otherwise.
+// pad step alone for step 5, the music-source cards alone for step 3, empty otherwise.
 function openWizard(mode, step) {
   if (typeof window.openWeddingWizard === 'function') {
     window.openWeddingWizard(mode, step);
@@ -28,6 +28,7 @@ function openWizard(mode, step) {
   }
   SfxSetupStep.leaveStandalone();
   openModal('wizardModal');
+  showSectionSourcesStandalone(step === 3);
 }
 
 function projectIsOpen() {
