@@ -297,8 +297,11 @@ function suite() {
     await delay(150);
     const sends = await page.evaluate(() => window.__washSends);
     assert.ok(sends.length >= 2 && sends.length < moves, `${sends.length} sends for ${moves} moves`);
+    // Times are taken where the request leaves, a moment after the throttle's own clock reading; on
+    // a loaded machine the page can be held up in between, so allow a few ms. Unthrottled moves
+    // would go every 3 ms.
     for (let i = 1; i < sends.length - 1; i++) {
-      assert.ok(sends[i].t - sends[i - 1].t >= 34.5, `send ${i} only ${sends[i].t - sends[i - 1].t} ms after the previous`);
+      assert.ok(sends[i].t - sends[i - 1].t >= 30, `send ${i} only ${sends[i].t - sends[i - 1].t} ms after the previous`);
     }
     const last = sends.at(-1).hex;
     await until('the program holds the last pick', async () => (await lighting()).washColorHex === last);
