@@ -117,12 +117,12 @@ function suite() {
   const fakeLog = () => (existsSync(world.env.FAKE_SPOTIFY_LOG) ? readFileSync(world.env.FAKE_SPOTIFY_LOG, 'utf8') : '');
 
   test('a section switched to Spotify in the music-source cards shows the dock', async () => {
-    // The set-up wizard hosts the cards at its third step.
-    await page.evaluate(() => openWizard('edit', 3));
-    const card = page.locator('.src-card[data-section="Dinner"]');
+    // The set-up wizard's third step holds the music-source cards.
+    await page.evaluate(() => openWizard('create', 3));
+    const card = page.locator('#wizMusicCards .wiz-card[data-section="Dinner"]');
     await card.locator('.src-switch button', { hasText: 'Spotify' }).click();
     await until('Dinner sourced from Spotify', async () => (await snapshot()).sections.find((s) => s.name === 'Dinner').sourceMode === 'spotify');
-    const editor = page.locator('.src-card[data-section="Dinner"]');
+    const editor = page.locator('#wizMusicCards .wiz-card[data-section="Dinner"]');
     await editor.locator('input.uri').fill('https://open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M?si=abc');
     await editor.locator('input.label').fill('Dinner Jazz');
     await editor.locator('.jump-label').first().fill('Slow Songs');
@@ -133,7 +133,7 @@ function suite() {
     const dinner = (await snapshot()).sections.find((s) => s.name === 'Dinner');
     assert.equal(dinner.spotifyLabel, 'Dinner Jazz');
     assert.deepEqual(dinner.spotifySubPlaylists, [{ label: 'Slow Songs', uri: 'spotify:playlist:AAAAAAAAAAAAAAAA' }]);
-    await until('the card says the playlist is linked', async () => (await page.locator('.src-card[data-section="Dinner"] .src-state').innerText()) === 'Playlist Linked');
+    await until('the card says the playlist is linked', async () => (await page.locator('#wizMusicCards .wiz-card[data-section="Dinner"] .src-state').innerText()) === 'Playlist Linked');
     await shot('spotify-sources.png');
     await page.locator('#wizardModal .modal-x').click();
 
@@ -231,7 +231,7 @@ function suite() {
 
   test('the section switches back to local music from the dock', async () => {
     await page.locator('#spEditBtn').click();
-    await page.locator('.src-card[data-section="Dinner"] .src-switch button', { hasText: 'Local MP3s' }).click();
+    await page.locator('#wizMusicCards .wiz-card[data-section="Dinner"] .src-switch button', { hasText: 'Local MP3s' }).click();
     await until('Dinner local again', async () => (await snapshot()).sections.find((s) => s.name === 'Dinner').sourceMode === 'local');
     await page.locator('#wizardModal .modal-x').click();
     await until('the queue back', async () => page.locator('#queueBody').isVisible());

@@ -169,16 +169,10 @@ function playlistSaveRequest(name, fields) {
   };
 }
 
-// What a card shows of a section's source; cards are rebuilt only when it changes.
-function sourceCardSignature(section) {
-  return JSON.stringify([section.name, section.sourceMode, section.spotifyURI || '', section.spotifyLabel || '',
-    section.spotifySubPlaylists || [], !!section.spotifyRecommended]);
-}
-
 if (typeof module === 'object' && module && module.exports) {
   module.exports = {
     spotifySectionOf, mainPlaylistLabel, activePlaylist, dockView, openRequest, dockSignature, quickJumpPills,
     dockRect, floatButtonView, floatBusyText, modalStatusRows, sourceToggleView, sourceSwitchRequest,
-    playlistSaveRequest, sourceCardSignature,
+    playlistSaveRequest,
   };
 }

@@ -106,25 +106,6 @@ function openSpotifyPlaylistEditor() {
   openWizard(projectIsOpen() ? 'edit' : 'create', 3);
 }
 
-// Until the wizard is on the page, its dialog shows the music-source cards alone for step 3.
-function showSectionSourcesStandalone(on) {
-  const body = $('wizardBody');
-  if (!on) {
-    if (body.dataset.host === 'section-sources') body.replaceChildren();
-    delete body.dataset.host;
-    return;
-  }
-  const head = document.createElement('div');
-  head.className = 'src-intro';
-  const p = state && state.project;
-  head.textContent = (p && p.active && p.name ? p.name + ' \u2014 ' : '') + 'Music Sources (1\u20139)';
-  const list = document.createElement('div');
-  list.className = 'src-list';
-  body.replaceChildren(head, list);
-  body.dataset.host = 'section-sources';
-  if (state) renderSectionSourceEditor(body, state);
-}
-
 // ---- Float Spotify ----
 
 function renderFloatButton(s) {
@@ -176,15 +157,9 @@ async function openSpotifyModal() {
   }
 }
 
-// Every render: the float button, the companion dialog while open, and the music-source cards
-// while the wizard's dialog hosts them.
+// Every render: the float button, and the companion dialog while it is open.
 function renderSpotifyModalStatus(s) {
   renderFloatButton(s);
-  const body = $('wizardBody');
-  if (body && body.dataset.host === 'section-sources' && body.querySelector(':scope > .src-list') &&
-      isOpenDialog($('wizardModal'))) {
-    renderSectionSourceEditor(body, s);
-  }
   if (!spotifyModalOpen()) return;
   const rows = modalStatusRows(s.spotify);
   const list = $('spStatusRows');
