@@ -5,6 +5,15 @@
 // changed, so a field being typed in keeps its text between polls.
 
 const SpotifySourceStep = (() => {
+  // Text typed into a card and not yet stored, by section and field: the wizard rebuilds a card
+  // as soon as a commit changes its section, and what was typed meanwhile must survive that.
+  const drafts = new Map();
+
+  function draftOf(section) {
+    if (!drafts.has(section)) drafts.set(section, {});
+    return drafts.get(section);
+  }
+
   function button(text, cls) {
     const b = document.createElement('button');
     b.type = 'button';
@@ -40,7 +49,46 @@ const SpotifySourceStep = (() => {
     return sw;
   }
 
+  // A field of the editor that keeps its draft and, across a rebuild, the focus and caret.
+  function draftField(section, key, placeholder, stored, cls) {
+    const draft = draftOf(section.name);
+    const input = field(placeholder, key in draft ? draft[key] : stored, cls);
+    input.dataset.srcSection = section.name;
+    input.dataset.srcKey = key;
+    input.addEventListener('input', () => {
+      draftOf(section.name)[key] = input.value;
+    });
+    const old = document.activeElement;
+    if (old && old.dataset && old.dataset.srcSection === section.name && old.dataset.srcKey === key) {
+      const start = old.selectionStart;
+      const end = old.selectionEnd;
+      setTimeout(() => {
+        if (!input.isConnected) return;
+        input.focus();
+        if (start != null) input.setSelectionRange(start, end);
+      }, 0);
+    }
+    return input;
+  }
+
+  // Drafts that now equal what is stored are done with.
+  function settleDrafts(section) {
+    const draft = drafts.get(section.name);
+    if (!draft) return;
+    const subs = section.spotifySubPlaylists || [];
+    const stored = { uri: section.spotifyURI || '', label: section.spotifyLabel || '' };
+    for (let i = 0; i < 3; i++) {
+      stored['jl' + i] = (subs[i] && subs[i].label) || '';
+      stored['ju' + i] = (subs[i] && subs[i].uri) || '';
+    }
+    for (const key of Object.keys(draft)) {
+      if (String(draft[key]).trim() === stored[key]) delete draft[key];
+    }
+    if (Object.keys(draft).length === 0) drafts.delete(section.name);
+  }
+
   function playlistEditor(section) {
+    settleDrafts(section);
     const box = document.createElement('div');
     box.className = 'src-editor';
     const linked = document.createElement('div');
@@ -54,8 +102,8 @@ const SpotifySourceStep = (() => {
     linkState.textContent = section.spotifyURI ? 'Playlist Linked' : 'Paste URL';
     linked.append(addr, linkState);
 
-    const uri = field('Paste a Spotify playlist web address or spotify:playlist: URI', section.spotifyURI, 'uri');
-    const label = field('Display label (optional)', section.spotifyLabel, 'label');
+    const uri = draftField(section, 'uri', 'Paste a Spotify playlist web address or spotify:playlist: URI', section.spotifyURI, 'uri');
+    const label = draftField(section, 'label', 'Display label (optional)', section.spotifyLabel, 'label');
     const save = button('Save', 'btn-small src-save');
     const main = document.createElement('div');
     main.className = 'src-row';
@@ -68,14 +116,16 @@ const SpotifySourceStep = (() => {
     for (let i = 0; i < 3; i++) {
       const jump = document.createElement('div');
       jump.className = 'src-jump';
-      const l = field('Quick-Jump #' + (i + 1) + ' Label', subs[i] && subs[i].label, 'jump-label');
-      const u = field('Optional playlist URL / URI', subs[i] && subs[i].uri, 'jump-uri');
+      const l = draftField(section, 'jl' + i, 'Quick-Jump #' + (i + 1) + ' Label', subs[i] && subs[i].label, 'jump-label');
+      const u = draftField(section, 'ju' + i, 'Optional playlist URL / URI', subs[i] && subs[i].uri, 'jump-uri');
       jump.append(l, u);
       jumps.appendChild(jump);
       boxes.push({ l, u });
     }
 
     const commit = async () => {
+      // Everything typed so far is in this request; what is typed while it runs is a new draft.
+      drafts.delete(section.name);
       const req = playlistSaveRequest(section.name, {
         uri: uri.value, label: label.value, boxes: boxes.map((b) => ({ label: b.l.value, uri: b.u.value })),
       });
