@@ -41,6 +41,7 @@ const BoothTVPanel = (() => {
     setClass($('tvHdmiStatusBtn'), 'connected', hdmi.connected);
     setText($('tvHdmiStatusText'), hdmi.statusText);
     setText($('tvHdmiSendBtn'), hdmi.sendText);
+    setText($('viewHdmiHint'), hdmi.statusText);
     setClass($('tvHdmiSendBtn'), 'live', hdmi.live);
 
     const modes = tvModeView(tv);
