@@ -1276,9 +1276,8 @@
   // kaleidoscope's gradient fills). On large canvases they are painted at a quarter of the size
   // into a transparent layer that is then added over the whole canvas. Without smoothing the
   // enlarged copy is cheap and shows no steps where colours change over hundreds of pixels (the
-  // plasma); shapes with straight edges ask for
-  // `smoothGlows`, which costs more but still less than painting them at full size, and softens
-  // their edges like light in haze.
+  // plasma); shapes with straight edges ask for `smoothGlows`, which costs more but still less
+  // than painting them at full size, and softens their edges like light in haze.
   const GLOW_SCALE = 0.25;
 
   function glowLayer(eng, ctx, w, h) {
