@@ -80,6 +80,7 @@ const BoothTVPanel = (() => {
 
     const onAir = tvOnAirView(tv);
     setText($('tvOnAir'), onAir.text);
+    setTitle($('tvOnAir'), onAir.text);
     setClass($('tvOnAir'), 'live', onAir.live);
 
     if (picker.category) refreshPicker(tv);
