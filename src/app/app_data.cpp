@@ -170,6 +170,25 @@ bool AppData::isSpotifySectionLocked(const std::string& section) const {
   return it != SectionSpotify.end() && normalizeSourceMode(it->second.SourceMode) == kSourceSpotify;
 }
 
+std::vector<const IntroItem*> AppData::includedIntrosLocked() const {
+  std::vector<const IntroItem*> rows;
+  for (const IntroItem& row : Intros)
+    if (row.Include) rows.push_back(&row);
+  return rows;
+}
+
+int64_t AppData::clampIntroSlideLocked() {
+  const auto n = static_cast<int64_t>(includedIntrosLocked().size());
+  IntroSlideIndex = n == 0 ? 0 : std::clamp<int64_t>(IntroSlideIndex, 0, n - 1);
+  return IntroSlideIndex;
+}
+
+IntroItem* AppData::introByIdLocked(std::string_view id) {
+  for (IntroItem& row : Intros)
+    if (row.ID == id) return &row;
+  return nullptr;
+}
+
 SectionProjectData* AppData::projectSectionLocked(const std::string& section) {
   if (!Project) return nullptr;
   return &Project->Sections[section];

@@ -53,6 +53,25 @@ struct AppData {
   std::vector<IntroItem> Intros;  // the introduction rows
   std::vector<HouseSFXItem> HouseSFX;  // the built-in sound effects, by display name
 
+  // The MC introduction run: the current slide among the included rows, the row whose clip the
+  // run plays, and whether the run switched talk-over on for it. IntroPlayingSeq names that play;
+  // a clip-ended callback of any other play (stopped, replaced, an earlier play of the same row)
+  // does nothing.
+  int64_t IntroSlideIndex = 0;
+  std::string IntroPlayingID;
+  bool IntroOwnsTalkOver = false;
+  uint64_t IntroPlayingSeq = 0;
+  uint64_t IntroPlaysStarted = 0;
+  // Talk-over the operator switched on by hand: the run neither takes it over nor releases it.
+  bool ManualTalkOver = false;
+
+  // Voice generation, as the console shows it; IntroBatchRunning alone gates a second batch (a
+  // single-row generation clears what is shown while a batch still runs).
+  bool IntroGenerating = false;
+  std::string IntroGeneratingID;
+  std::string IntroGenProgress;
+  bool IntroBatchRunning = false;
+
   std::shared_ptr<WeddingProject> Project;  // none while no project is open
   AppSettings Settings;
   std::string SettingsPath;  // empty: settings are never written
@@ -98,6 +117,13 @@ struct AppData {
   // The stored source with its mode normalised; "local" and nothing else when there is none.
   SectionConfig sectionSpotifyLocked(const std::string& section) const;
   bool isSpotifySectionLocked(const std::string& section) const;
+
+  // The included introduction rows, in list order (the MC run's slides).
+  std::vector<const IntroItem*> includedIntrosLocked() const;
+  // Keeps the slide index within the included rows (0 when none); returns it.
+  int64_t clampIntroSlideLocked();
+  // The row with that id, or nullptr.
+  IntroItem* introByIdLocked(std::string_view id);
 
   // The open project's record for a section (created when absent); nullptr without a project.
   SectionProjectData* projectSectionLocked(const std::string& section);

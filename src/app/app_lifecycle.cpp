@@ -20,6 +20,7 @@ AppState::AppState(AppDeps deps)
       writeSettings_(std::move(deps.writeSettings)),
       secrets_(deps.secrets),
       boothTV_(deps.boothTV),
+      tts_(deps.tts),
       assets_(deps.assets) {
   for (const auto& s : kSections) {
     const std::string name(s.name);

@@ -206,7 +206,9 @@ VoidResult AppState::TogglePlayPause() {
     PauseTrack();
     return {};
   }
-  if (isActiveSectionSpotify()) {
+  // A local track left paused in a Spotify section without Spotify resumes here; anything else in
+  // a Spotify section steers Spotify.
+  if (isActiveSectionSpotify() && !(st.IsPaused && !spotifyPresent())) {
     VoidResult r = spotify_ ? spotify_->PlayPause() : VoidResult(fail("Spotify controller unavailable"));
     if (!r) {
       setStatus("Spotify: " + r.error().message());
@@ -361,6 +363,12 @@ void AppState::SetMasterEQ(double bassDB, double midDB, double trebleDB) {
 bool AppState::SetTalkOver(bool on) {
   if (refused()) return player_.Status().TalkOver;
   const bool now = player_.SetTalkOver(on);
+  {
+    std::lock_guard lk(mu_);
+    // Talk-over set by hand is the operator's: the MC run will not switch it off at a clip's end.
+    data_.ManualTalkOver = now;
+    data_.IntroOwnsTalkOver = false;
+  }
   setStatus(now ? "Talk-Over ON — main music ducked to 25%" : "Talk-Over OFF — main music restored to 100%");
   return now;
 }

@@ -146,6 +146,7 @@ void AppState::applyLoadedProject(WeddingProject project) {
   SectionConfig activeSource;
   vc::boothtv::ProjectDisplay display;
   std::string coupleName, weddingDate;
+  bool introTalkOverOwned = false;  // the MC run of the previous project had ducked the music
   {
     std::lock_guard lk(mu_);
     data_.Project = std::make_shared<WeddingProject>(std::move(project));
@@ -153,6 +154,8 @@ void AppState::applyLoadedProject(WeddingProject project) {
     data_.PlayedTracks.clear();
     data_.SectionOriginals.clear();
     data_.Intros = std::move(intros);
+    data_.IntroSlideIndex = 0;
+    introTalkOverOwned = releaseIntroPlayLocked();
     for (const auto& s : kSections) {
       const std::string name(s.name);
       const SectionProjectData& entry = p.Sections[name];
@@ -206,6 +209,7 @@ void AppState::applyLoadedProject(WeddingProject project) {
     coupleName = p.Name;
     weddingDate = p.WeddingDate;
   }
+  if (introTalkOverOwned) player_.SetTalkOver(false);
 
   if (spotify_) {
     if (activeSource.SourceMode == kSourceSpotify) {
@@ -368,6 +372,7 @@ VoidResult AppState::UpdateIntros(const std::vector<IntroItem>& rows) {
     if (changed && attempt < 3) continue;
     if (changed) next = normalizeIntroItems(mergeIntroEdits(data_.Intros, rows), nameNow);  // rare: under the lock
     data_.Intros = std::move(next);
+    data_.clampIntroSlideLocked();
     if (data_.Project) data_.Project->Introductions = data_.Intros;
     break;
   }

@@ -2,6 +2,8 @@
 // record, with the lighting engine and the player's boost read inside it in lock order.
 #include "app/app_snapshot.h"
 
+#include <algorithm>
+
 #include "app/app_state.h"
 #include "app/section_table.h"
 #include "common/strings.h"
@@ -92,6 +94,12 @@ SnapshotCopy AppState::CopyForSnapshot(const vc::audio::Status& status) {
   c.voiceName = d.Settings.ElevenLabsVoiceName;
   c.hasApiKey = !trimSpace(d.Settings.ElevenLabsAPIKey).empty();
   c.introBoostDb = player_.IntroBoostDB();
+  const auto included = static_cast<int64_t>(d.includedIntrosLocked().size());
+  c.introSlide = included == 0 ? 0 : std::clamp<int64_t>(d.IntroSlideIndex, 0, included - 1);
+  c.introPlayingId = d.IntroPlayingID;
+  c.introGenerating = d.IntroGenerating;
+  c.introGeneratingId = d.IntroGeneratingID;
+  c.introGenProgress = d.IntroGenProgress;
   return c;
 }
 

@@ -64,6 +64,10 @@ struct SnapshotCopy {
   std::string voiceId, voiceName;
   bool hasApiKey = false;
   int64_t introBoostDb = 0;
+  int64_t introSlide = 0;
+  std::string introPlayingId;
+  bool introGenerating = false;
+  std::string introGeneratingId, introGenProgress;
   std::string statusMessage;
 };
 

@@ -29,6 +29,8 @@
 #include "app/app_data.h"
 #include "app/engines.h"
 #include "app/folder_scan.h"
+#include "app/section_source.h"
+#include "app/tts_client.h"
 #include "app/wedding_setup.h"
 #include "boothtv/screen.h"
 #include "dmx/live_preview.h"
@@ -84,6 +86,7 @@ struct AppDeps {
   SettingsWriter writeSettings;  // empty: settings are not written
   SecretStore* secrets = nullptr;  // the text-to-speech key's home; none: kept in memory only
   vc::boothtv::Screen* boothTV = nullptr;  // none: Booth TV steps are skipped
+  ElevenLabsClient* tts = nullptr;  // the text-to-speech service; none: voice requests fail
   const EmbeddedFiles* assets = nullptr;  // compiled-in files ("assets/sfx"); none: no built-in effects
 };
 
@@ -168,6 +171,25 @@ class AppState {
   // Any thread; takes the lock.
   bool isActiveSectionSpotify();
 
+  // ---- Spotify commands and section sources (app_spotify.cpp) ----
+  // Any thread, no lock held.
+  VoidResult SetSectionSource(const SectionSourceUpdate& update);
+  VoidResult OpenSpotifyPlaylist(const std::string& uri, const std::string& label, bool play);
+  VoidResult DockSpotifyWindow(const vc::spotify::DockRect& rect);
+  VoidResult UndockSpotifyWindow();
+  void ParkSpotifyWindow();
+  VoidResult FloatSpotifyWindow(bool on);
+  VoidResult SpotifyPrevious();
+  bool SpotifyToggleDuck();
+  VoidResult LaunchSpotifyCompact();
+  void RefreshSpotifyStatus();
+  void SetSpotifyAutoLaunch(bool on);
+  Result<vc::spotify::VaultCredentials> LoadSpotifyVault();
+  VoidResult SaveSpotifyVault(const vc::spotify::VaultCredentials& credentials);
+  // Any thread, no lock held. Spotify can take over a section: a controller exists and finds the
+  // application installed or running.
+  bool spotifyPresent();
+
   // ---- persistence (app_persistence.cpp) ----
   // Any thread, no lock held. Refreshes the open project from the live state and writes it;
   // every error is ignored; nothing happens without a project.
@@ -217,6 +239,30 @@ class AppState {
   int64_t SetIntroBoostDB(int64_t db);
   // Any thread, no lock held. The clip folder, created on every call.
   Result<std::filesystem::path> introductionsDir();
+
+  // ---- voices for the introductions (app_intro_voice.cpp) ----
+  // Request threads, no lock held. The service calls block (up to 35 s each) with the lock
+  // released; a batch holds its request for its whole length.
+  VoidResult UpdateIntroVoiceConfig(const std::string& key, const std::string& voiceId, const std::string& voiceName);
+  Result<std::vector<ElevenLabsVoice>> FetchElevenLabsVoices(const std::string& key);
+  VoidResult TestElevenLabsVoice(const std::string& key, const std::string& voiceId);
+  VoidResult GenerateIntroVoice(const std::string& id, const std::string& script);
+  VoidResult GenerateAllIntroVoices();
+  VoidResult AttachIntroAudio(const std::string& id);
+  VoidResult ClearIntroAudio(const std::string& id);
+  VoidResult TestPlayIntro(const std::string& id);
+  // Any thread. The row's clip path; empty when no row has that id.
+  std::string IntroAudioFilePath(const std::string& id);
+
+  // ---- the MC introduction run (app_mc_run.cpp) ----
+  // Request threads, no lock held.
+  VoidResult MCIntroPlay();
+  // final: the triggered row was the last included one.
+  Result<bool> MCIntroTriggerNext();
+  void MCIntroStop();
+  void MCIntroPrev();
+  void MCIntroNext();
+  void MCIntroReset();
 
   // ---- sound-effect pads (app_sfx.cpp) ----
   // Start-up thread (the constructor). Registers the built-in effects with the player, fills
@@ -314,6 +360,22 @@ class AppState {
   void refreshProjectExtrasLocked(WeddingProject& p);
   // app_lighting.cpp: the active scene as the controller reports it.
   std::string activeSceneLocked();
+  // app_intro_voice.cpp: speaks one row and records its clip (the order number names the file).
+  VoidResult generateAndSaveSingleIntro(const std::string& id, int64_t order, const std::string& key,
+                                        const std::string& voiceId, const IntroItem& row);
+  // Plays a clip that is not the run's (a test): the run gives up its clip and its talk-over first.
+  Result<int> playClipOutsideRun(const std::string& path);
+  // app_mc_run.cpp
+  // Lock held. Makes row the run's playing row; returns the play's sequence and whether talk-over
+  // must be switched on now.
+  std::pair<uint64_t, bool> takeIntroPlayLocked(const std::string& rowId);
+  // Lock held. Ends the run's play; returns whether the run owned talk-over (to switch off).
+  bool releaseIntroPlayLocked();
+  void onIntroClipEnded(uint64_t seq, bool advance);
+  // Ducks (when asked) and plays the run's clip; a failure ends the play and says so.
+  VoidResult playRunClip(const std::string& path, uint64_t seq, bool duck, bool advanceAtEnd);
+  // Stops the clip and ends the run's play (stop, previous, next, reset).
+  void stopIntroRun();
   // app_sfx.cpp: the stored pads normalised against the built-in effects (lock held).
   std::vector<SFXSlotConfig> sfxSlotsLocked() const;
   void preloadCustomSFXSlotsLater(std::vector<SFXSlotConfig> pads);
@@ -364,6 +426,7 @@ class AppState {
   SettingsWriter writeSettings_;
   SecretStore* secrets_;
   vc::boothtv::Screen* boothTV_;
+  ElevenLabsClient* tts_;
   const EmbeddedFiles* assets_;
 };
 

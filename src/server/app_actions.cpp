@@ -69,6 +69,23 @@ Actions BindActions(app::AppState& app, ExitSlot exit) {
   x.UpdateIntros = [a](const std::vector<IntroItem>& rows) { return a->UpdateIntros(rows); };
   x.SetIntroCooldown = [a](int64_t s) { return a->SetIntroSpacebarCooldown(s); };
   x.SetIntroBoostDB = [a](int64_t db) { return a->SetIntroBoostDB(db); };
+  x.UpdateIntroVoiceConfig = [a](const std::string& key, const std::string& id, const std::string& name) {
+    return a->UpdateIntroVoiceConfig(key, id, name);
+  };
+  x.FetchElevenLabsVoices = [a](const std::string& key) { return a->FetchElevenLabsVoices(key); };
+  x.GenerateIntroVoice = [a](const std::string& id, const std::string& script) { return a->GenerateIntroVoice(id, script); };
+  x.GenerateAllIntroVoices = [a] { return a->GenerateAllIntroVoices(); };
+  x.TestElevenLabsVoice = [a](const std::string& key, const std::string& id) { return a->TestElevenLabsVoice(key, id); };
+  x.AttachIntroAudio = [a](const std::string& id) { return a->AttachIntroAudio(id); };
+  x.ClearIntroAudio = [a](const std::string& id) { return a->ClearIntroAudio(id); };
+  x.TestPlayIntro = [a](const std::string& id) { return a->TestPlayIntro(id); };
+  x.IntroAudioFilePath = [a](const std::string& id) { return a->IntroAudioFilePath(id); };
+  x.MCIntroPlay = [a] { return a->MCIntroPlay(); };
+  x.MCIntroTriggerNext = [a] { return a->MCIntroTriggerNext(); };
+  x.MCIntroStop = [a] { a->MCIntroStop(); };
+  x.MCIntroPrev = [a] { a->MCIntroPrev(); };
+  x.MCIntroNext = [a] { a->MCIntroNext(); };
+  x.MCIntroReset = [a] { a->MCIntroReset(); };
 
   x.SetLightingScene = [a](const std::string& s) { a->SetLightingScene(s); };
   x.ToggleLightingWhiteout = [a] { return a->ToggleLightingWhiteout(); };
@@ -109,7 +126,22 @@ Actions BindActions(app::AppState& app, ExitSlot exit) {
     x.RefreshBoothTVMonitors = [tv] { tv->RefreshMonitors(); };
   }
 
+  x.SetSectionSource = [a](const SectionSourceUpdate& u) { return a->SetSectionSource(u); };
+  x.OpenSpotifyPlaylist = [a](const std::string& uri, const std::string& label, bool play) {
+    return a->OpenSpotifyPlaylist(uri, label, play);
+  };
+  x.DockSpotifyWindow = [a](const DockRect& r) { return a->DockSpotifyWindow(r); };
+  x.UndockSpotifyWindow = [a] { return a->UndockSpotifyWindow(); };
+  x.ParkSpotifyWindow = [a] { a->ParkSpotifyWindow(); };
+  x.FloatSpotifyWindow = [a](bool on) { return a->FloatSpotifyWindow(on); };
   x.SpotifyNext = [a] { return a->SpotifyNext(); };
+  x.SpotifyPrevious = [a] { return a->SpotifyPrevious(); };
+  x.SpotifyToggleDuck = [a] { return a->SpotifyToggleDuck(); };
+  x.LaunchSpotifyCompact = [a] { return a->LaunchSpotifyCompact(); };
+  x.RefreshSpotifyStatus = [a] { a->RefreshSpotifyStatus(); };
+  x.SetSpotifyAutoLaunch = [a](bool on) { a->SetSpotifyAutoLaunch(on); };
+  x.LoadSpotifyVault = [a] { return a->LoadSpotifyVault(); };
+  x.SaveSpotifyVault = [a](const VaultCredentials& c) { return a->SaveSpotifyVault(c); };
 
   x.RequestExit = [exit] {
     if (Server* s = exit ? exit->load() : nullptr) s->RequestShutdown();

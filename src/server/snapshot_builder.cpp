@@ -122,7 +122,7 @@ StateSnapshot BuildStateSnapshot(app::AppState& app) {
   StateSnapshot s;
   if (vc::boothtv::Screen* tv = app.boothTV()) s.boothTV = tv->Snapshot();
   s.meter = meterRecord(app.currentMeterTelemetry(status));
-  // s.spotify stays all zero: the core holds no Spotify controller whose status it could report.
+  if (app::SpotifyEngine* sp = app.spotify()) s.spotify = sp->status();
   const auto pads = app.player().ActiveSFXSlots();
   s.sfxActive = std::vector<bool>(pads.begin(), pads.end());
 
@@ -156,7 +156,11 @@ StateSnapshot BuildStateSnapshot(app::AppState& app) {
   intro.voiceName = std::move(c.voiceName);
   intro.spacebarCooldown = c.spacebarCooldown;
   intro.introBoostDb = c.introBoostDb;
-  // The MC run and voice generation are idle: slide 0, nothing playing or generating.
+  intro.currentSlide = c.introSlide;
+  intro.playingIntroId = std::move(c.introPlayingId);
+  intro.generating = c.introGenerating;
+  intro.generatingIntroId = std::move(c.introGeneratingId);
+  intro.generateProgress = std::move(c.introGenProgress);
   s.project = std::move(c.project);
   s.recentProjects.emplace();
   s.recentProjects->reserve(c.recentProjects.size());

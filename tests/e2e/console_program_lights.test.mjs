@@ -68,6 +68,17 @@ function suite() {
     await until(`fixtures ${ids}`, async () => JSON.stringify((await lighting()).activeFixtureIds) === JSON.stringify(ids));
   };
 
+  // Each test starts from a known scene with no blackout, whatever the one before left behind.
+  async function sceneWithoutBlackout(scene) {
+    if ((await lighting()).blackoutActive) await post('/api/dmx/blackout');
+    await post('/api/dmx/scene', { scene });
+    await until(`${scene} without blackout`, async () => {
+      const l = await lighting();
+      return l.activeScene === scene && !l.blackoutActive;
+    });
+    await until(`${scene} marked`, () => page.evaluate((sc) => document.querySelector(`.scene-btn[data-scene="${sc}"]`).classList.contains('active'), scene));
+  }
+
   // Pixel statistics of a canvas region given in fractions of its size.
   function probe(canvasId, region) {
     return page.evaluate(([id, r]) => {
@@ -105,7 +116,8 @@ function suite() {
     await until('Slow Dance active', async () => (await lighting()).activeScene === 'Slow Dance');
     await until('the button marked', () => page.evaluate(() => document.querySelector('.scene-btn[data-scene="Slow Dance"]').classList.contains('active')));
     assert.deepEqual(await page.$$eval('#sceneGrid .scene-btn.active', (els) => els.map((e) => e.dataset.scene)), ['Slow Dance']);
-    assert.equal(await text('#dmxBrightnessValue'), '50%', 'the scene brings its default brightness');
+    // the stream may mark the scene before the command's reply brings its default controls
+    await until('the scene\'s default brightness', async () => (await text('#dmxBrightnessValue')) === '50%');
     assert.equal(await text('#dmxSpeedValue'), 'Slow (20%)');
     await sceneBtn('Custom').locator('.scene-label').click();
     await until('Custom active', async () => (await lighting()).activeScene === 'Custom');
@@ -119,6 +131,7 @@ function suite() {
   });
 
   test('Lasers: OFF removes the rays from the preview at once, and ON brings them back', async () => {
+    await sceneWithoutBlackout('Dance \u2014 Party');
     const rays = { x0: 0.44, y0: 0.58, x1: 0.56, y1: 1, cutBottomPx: 13 };
     await until('laser rays drawn', async () => (await probe('gigbarPreviewCanvas', rays)).saturated > 15);
     await page.click('#laserBtn');
@@ -133,6 +146,7 @@ function suite() {
   });
 
   test('whiteout counts down from the lighting stream alone and whitens the preview', async (t) => {
+    await sceneWithoutBlackout('Dance \u2014 Party');
     await page.evaluate(() => {
       window.__whiteoutTexts = [];
       new MutationObserver(() => window.__whiteoutTexts.push(document.getElementById('whiteoutBtn').textContent))
@@ -160,6 +174,8 @@ function suite() {
   });
 
   test('blackout darkens the preview and shows its tag; a second press restores the scene', async () => {
+    await sceneWithoutBlackout('Dance \u2014 Party');
+    await delay(300);
     const before = await probe('gigbarPreviewCanvas', UNDER_PAR_1);
     await page.click('#blackoutBtn');
     await until('blackout in the program', async () => (await lighting()).blackoutActive === true);
@@ -281,26 +297,33 @@ function suite() {
     await delay(150);
     const sends = await page.evaluate(() => window.__washSends);
     assert.ok(sends.length >= 2 && sends.length < moves, `${sends.length} sends for ${moves} moves`);
+    // Times are taken where the request leaves, a moment after the throttle's own clock reading; on
+    // a loaded machine the page can be held up in between, so allow a few ms. Unthrottled moves
+    // would go every 3 ms.
     for (let i = 1; i < sends.length - 1; i++) {
-      assert.ok(sends[i].t - sends[i - 1].t >= 34.5, `send ${i} only ${sends[i].t - sends[i - 1].t} ms after the previous`);
+      assert.ok(sends[i].t - sends[i - 1].t >= 30, `send ${i} only ${sends[i].t - sends[i - 1].t} ms after the previous`);
     }
     const last = sends.at(-1).hex;
-    assert.equal(await text('#washHex'), last, 'the pane shows the last pick');
     await until('the program holds the last pick', async () => (await lighting()).washColorHex === last);
+    await until('the pane shows the last pick', async () => (await text('#washHex')) === last);
     await page.screenshot({ path: join(results, 'lights_wash_wheel.png') });
     // a press at the very centre gives back the cream
     await page.mouse.click(cx, cy);
     await until('cream again', async () => (await lighting()).washColorHex === '#FFF2D9');
-    assert.equal(await text('#washName'), 'Warm Cream');
+    // a poll that left before the press may briefly show the older colour; the reply follows
+    await until('the pane reads Warm Cream', async () => (await text('#washName')) === 'Warm Cream');
     await page.click('#pastelColorModal [data-close-pastel].btn');
   });
 
   test('uplights: a preset, brightness, profile and address reach the program and the live wall wash', async (t) => {
     t.after(closeDialogs);
+    await sceneWithoutBlackout('Dance \u2014 Party');
     await page.click('#uplightsBtn');
     await page.waitForSelector('#uplightsModal.open');
     await page.click('#uplightModes .uplight-mode:has-text("Static Hold")');
-    // the main wash is the default cream here: matching it picks the Warm White preset
+    // with the main wash at its default cream, matching it picks the Warm White preset
+    await post('/api/dmx/wash-color/reset');
+    await until('the page holds the cream wash', () => page.evaluate(() => LightsPanel.lighting().washColorHex === '#FFF2D9'));
     await page.click('#uplightMatchBtn');
     assert.equal(await text('#uplightColorName'), 'Warm White');
     assert.equal(await page.locator('#uplightPresets .uplight-preset.selected').textContent(), 'Warm White');
@@ -395,7 +418,7 @@ function suite() {
       for (const rec of bad) {
         try {
           BarPreview.mergeSnapshot(rec);
-          BarPreview.draw();
+          BarPreview.draw(true);
         } catch (e) {
           errors.push(String(e));
         }
@@ -439,11 +462,17 @@ function suite() {
     await sceneBtn('Sound').click();
     await until('Sound', async () => (await lighting()).activeScene === 'Sound');
     await delay(500);
+    // Each frame is the draw plus a one-pixel read-back, so the canvas finishes painting inside
+    // the measured time instead of later in the browser's own frame. The page's own loop has drawn
+    // this frame already: a read-back first lets that painting finish outside the measurement.
     const times = await page.evaluate(() => new Promise((resolve) => {
       const out = [];
+      const ctx = document.getElementById('gigbarPreviewCanvas').getContext('2d');
       const step = () => {
+        ctx.getImageData(0, 0, 1, 1);
         const t0 = performance.now();
-        BarPreview.draw();
+        BarPreview.draw(true);
+        ctx.getImageData(0, 0, 1, 1);
         out.push(performance.now() - t0);
         if (out.length < 300) requestAnimationFrame(step);
         else resolve(out);
@@ -451,9 +480,13 @@ function suite() {
       requestAnimationFrame(step);
     }));
     const heads = await page.evaluate(() => BarPreview.get().activeFixture.layout.length);
-    const sorted = [...times].sort((a, b) => a - b);
-    const pct = (p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
-    console.log(`preview draw time over ${times.length} frames, ${heads} heads, Sound: p50 ${pct(50).toFixed(3)} ms, p95 ${pct(95).toFixed(3)} ms, max ${sorted.at(-1).toFixed(3)} ms (target p95 < 2 ms)`);
+    const size = await page.evaluate(() => { const c = document.getElementById('gigbarPreviewCanvas'); return c.width + 'x' + c.height; });
+    const stats = (xs) => {
+      const sorted = [...xs].sort((a, b) => a - b);
+      const pct = (p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))].toFixed(3);
+      return `p50 ${pct(50)} ms, p95 ${pct(95)} ms, max ${sorted.at(-1).toFixed(3)} ms`;
+    };
+    console.log(`preview draw time over ${times.length} frames, ${heads} heads, ${size} canvas, Sound: ${stats(times)} (target p95 < 2 ms)`);
     assert.equal(times.length, 300);
     assert.equal(heads, 11);
     assert.deepEqual(pageErrors, []);

@@ -176,7 +176,7 @@ Stereo champagneKissClinks(size_t frames) {
   Stereo s(frames);
   // The toast: two glasses meet, then the tables join in and it thins out.
   struct Hit { double t, f, g, pan; };
-  std::vector<Hit> hits{{0.01, 2650, 0.9, -0.2}, {0.08, 3120, 0.8, 0.25}};
+  std::vector<Hit> hits{{0.0, 2650, 0.9, -0.2}, {0.07, 3120, 0.8, 0.25}};
   double t = 0.45;
   while (t < 4.9) {
     const double f = rng.range(2100, 3900), pan = rng.range(-0.8, 0.8), g = rng.range(0.35, 0.75);
@@ -296,7 +296,7 @@ Stereo crowdCheerApplause(size_t frames) {
     return in * out;
   };
   // Applause: many hands, at first a few, then a dense rain of claps.
-  for (double t = 0.02; t < len - 0.1;) {
+  for (double t = 0.0; t < len - 0.1;) {
     const double w = swell(t);
     clap(s, rng, t, 0.55 * w * rng.range(0.4, 1.0), rng.range(-0.9, 0.9));
     const double rate = 35 + 65 * std::min(1.0, t / 0.5);  // claps a second
@@ -396,7 +396,7 @@ Stereo laserBurst(size_t frames) {
   Rng rng(0x51ACE006);
   Stereo s(frames);
   // Three shots, a rapid volley, then one long zap, bouncing between the sides.
-  double t = 0.02;
+  double t = 0.0;
   for (int k = 0; k < 3; ++k, t += 0.16) pew(s, t, 3600, 240, 0.15, 0.75, k % 2 ? 0.6 : -0.6);
   t += 0.22;
   for (int k = 0; k < 6; ++k, t += 0.085)

@@ -150,11 +150,12 @@ export function missingBrowserTools() {
 }
 
 // Headless Debian Chromium, with the flags this closed network needs.
-export async function launchBrowser() {
+// extraArgs: further Chromium switches (for instance its fake microphone).
+export async function launchBrowser(extraArgs = []) {
   const { chromium } = await import('playwright-core');
   return chromium.launch({
     executablePath: '/usr/bin/chromium',
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+      '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required', ...extraArgs],
   });
 }

@@ -127,23 +127,48 @@ const BarPreview = (() => {
     const angle = PM.num(d.angle, -1e9, 1e9, 0);
     const purple = PM.isPurpleMix(d);
     c.lineWidth = 0.8 * r;
-    for (let k = 0; k < 9; k++) {
-      const phase = angle + 0.72 * k;
-      const px = x + Math.sin(phase) * 0.056 * w;
-      const py = Math.min(h - 11 * r, dy + 0.2 * h + ((k % 3) * 0.22 + 0.08) * (h - dy) + 4 * r * Math.cos(1.3 * phase));
-      const col = colors[k % colors.length];
-      const rad = (2.2 + (k % 2 ? 0.85 : 0)) * r;
+    // Dots of one colour share one path for their rays and one for the dots themselves.
+    const n = colors.length;
+    for (let ci = 0; ci < n; ci++) {
+      const col = colors[ci];
       c.strokeStyle = rgba(col, 0.14 + 0.2 * i);
-      c.beginPath();
-      c.moveTo(x, dy + 4 * r);
-      c.lineTo(px, py);
-      c.stroke();
-      if (purple) glowDisc(c, px, py, 2.4 * rad, col, 0.5 * col[3]);
       c.fillStyle = rgba(col, col[3]);
       c.beginPath();
-      c.arc(px, py, rad, 0, Math.PI * 2);
+      for (let k = ci; k < 9; k += n) {
+        c.moveTo(x, dy + 4 * r);
+        c.lineTo(derbyDotX(x, angle, k, w), derbyDotY(dy, angle, k, h, r));
+      }
+      c.stroke();
+      if (purple) {
+        for (let k = ci; k < 9; k += n) {
+          glowDisc(c, derbyDotX(x, angle, k, w), derbyDotY(dy, angle, k, h, r), 2.4 * derbyDotR(k, r), col, 0.5 * col[3]);
+        }
+        c.fillStyle = rgba(col, col[3]);
+      }
+      c.beginPath();
+      for (let k = ci; k < 9; k += n) {
+        const px = derbyDotX(x, angle, k, w);
+        const py = derbyDotY(dy, angle, k, h, r);
+        const rad = derbyDotR(k, r);
+        c.moveTo(px + rad, py);
+        c.arc(px, py, rad, 0, Math.PI * 2);
+      }
       c.fill();
     }
+  }
+
+  // Dot k of a derby: nine dots turning with the derby's angle, in three bands down the floor.
+  function derbyDotX(x, angle, k, w) {
+    return x + Math.sin(angle + 0.72 * k) * 0.056 * w;
+  }
+
+  function derbyDotY(dy, angle, k, h, r) {
+    const phase = angle + 0.72 * k;
+    return Math.min(h - 11 * r, dy + 0.2 * h + ((k % 3) * 0.22 + 0.08) * (h - dy) + 4 * r * Math.cos(1.3 * phase));
+  }
+
+  function derbyDotR(k, r) {
+    return (2.2 + (k % 2 ? 0.85 : 0)) * r;
   }
 
   function drawHeadLight(c, x, g, m, w, h, r) {
@@ -279,12 +304,15 @@ const BarPreview = (() => {
       c.fill();
     }
     c.fillStyle = i > 0.015 ? rgba(WHITE, 0.18 + 0.34 * i) : '#242e40';
+    c.beginPath();
     for (let k = 0; k < 6; k++) {
       const a = (k * Math.PI) / 3;
-      c.beginPath();
-      c.arc(x + Math.cos(a) * 0.44 * pr, y + Math.sin(a) * 0.44 * pr, 0.12 * pr, 0, Math.PI * 2);
-      c.fill();
+      const lx = x + Math.cos(a) * 0.44 * pr;
+      const ly = y + Math.sin(a) * 0.44 * pr;
+      c.moveTo(lx + 0.12 * pr, ly);
+      c.arc(lx, ly, 0.12 * pr, 0, Math.PI * 2);
     }
+    c.fill();
   }
 
   const QUAD_OFFSETS = [[-1, -1], [1, -1], [-1, 1], [1, 1]];
@@ -307,11 +335,12 @@ const BarPreview = (() => {
     c.stroke();
     const face = d ? PM.derbyFaceColor(d) : WHITE;
     c.fillStyle = i > 0.02 ? rgba(face, 0.34 + 0.66 * i) : '#1d2433';
-    for (const f of [-0.27, 0, 0.27]) {
-      c.beginPath();
-      c.arc(x + f * bw, dy, 2.3 * r, 0, Math.PI * 2);
-      c.fill();
+    c.beginPath();
+    for (let k = -1; k <= 1; k++) {
+      c.moveTo(x + 0.27 * k * bw + 2.3 * r, dy);
+      c.arc(x + 0.27 * k * bw, dy, 2.3 * r, 0, Math.PI * 2);
     }
+    c.fill();
   }
 
   function drawHeadHousing(c, x, g, m, r) {
@@ -483,6 +512,23 @@ const BarPreview = (() => {
     c.fillText(bar.silkscreen, 7 * r, 11 * r);
   }
 
+  // The background, stand and bar change only with the bar's style and the canvas size, so they
+  // are painted once into a layer of their own and copied each frame.
+  let staticLayer = null;
+  let staticKey = '';
+
+  function drawStaticLayer(c, g, w, h, r) {
+    const key = bar.style + '|' + bar.silkscreen + '|' + w + '|' + h + '|' + r;
+    if (key !== staticKey) {
+      staticKey = key;
+      staticLayer = staticLayer || document.createElement('canvas');
+      staticLayer.width = w;
+      staticLayer.height = h;
+      drawBar(staticLayer.getContext('2d'), g, w, h, r);
+    }
+    c.drawImage(staticLayer, 0, 0);
+  }
+
   // A head's x on the canvas; NaN for an entry that is no head or has no usable place.
   function headX(head, w) {
     if (!head || typeof head !== 'object') return NaN;
@@ -490,13 +536,19 @@ const BarPreview = (() => {
   }
 
   // One frame of the strip. Each head is drawn on its own, so a bad one cannot stop the others.
-  function draw() {
+  // Every head's place and motion comes from the record, so a frame whose record and size are
+  // those of the last one drawn would paint the same pixels again; `force` draws it anyway.
+  let paintedRecord = undefined;
+
+  function draw(force) {
     if (!canvas) return;
     const box = canvas.getBoundingClientRect();
     if (box.width === 0 || box.height === 0) return; // hidden pane: nothing to draw
     const r = Math.min(2, window.devicePixelRatio || 1);
     const w = Math.max(320, Math.round(box.width * r));
     const h = Math.max(66, Math.round(box.height * r));
+    if (!force && record === paintedRecord && canvas.width === w && canvas.height === h) return;
+    paintedRecord = record;
     if (canvas.width !== w) canvas.width = w;
     if (canvas.height !== h) canvas.height = h;
     refresh();
@@ -507,7 +559,7 @@ const BarPreview = (() => {
       geomKey = { style: bar.style, w, h, r };
     }
     const g = geom;
-    drawBar(c, g, w, h, r);
+    drawStaticLayer(c, g, w, h, r);
     const heads = bar.layout;
     c.globalCompositeOperation = 'lighter';
     for (let n = 0; n < heads.length; n++) {

@@ -15,6 +15,8 @@ function startConsolePage() {
   bindConfirmations();
   bindDeck();
   bindCrossfade();
+  MasterAudio.bind();
+  $('sfxSetupBtn').addEventListener('click', () => openWizard('edit', 5));
   BoothTVPanel.bind();
   LightsPanel.bind();
   BarPreview.start();

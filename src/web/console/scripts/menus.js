@@ -15,12 +15,18 @@ function openMenu(menu) {
   menu.classList.add('open');
 }
 
-// The set-up wizard belongs to its own panel; until it is on the page its empty dialog opens.
+// The set-up wizard belongs to its own panel; until it is on the page its dialog opens with the
+// pad step alone for step 5, empty otherwise.
 function openWizard(mode, step) {
   if (typeof window.openWeddingWizard === 'function') {
     window.openWeddingWizard(mode, step);
     return;
   }
+  if (step === 5) {
+    SfxSetupStep.openStandalone();
+    return;
+  }
+  SfxSetupStep.leaveStandalone();
   openModal('wizardModal');
 }
 

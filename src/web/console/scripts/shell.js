@@ -101,6 +101,17 @@ async function postJSON(route, body, options) {
   return data;
 }
 
+// A plain command whose reply the caller reads, or ignores with its failures; no overlay and no
+// snapshot applied. Returns the fetch's promise.
+function postPlain(route, body) {
+  return fetch(route, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(body == null ? {} : body),
+    cache: 'no-store',
+  });
+}
+
 // Fire-and-forget: the Spotify window lies above the page while docked and would cover menus and
 // dialogs, so it is parked before anything opens over the page.
 function parkSpotifyIfDocked() {
@@ -124,7 +135,8 @@ function render(snapshot) {
   if (document.title !== title) document.title = title;
   renderStep(renderTopBar, snapshot);
   renderStep(renderTimeline, snapshot);
-  renderStep((s) => laterPanel('renderSFXStrip', s), snapshot);
+  renderStep(SfxPads.renderSFXStrip, snapshot);
+  if (SfxSetupStep.isStandaloneOpen()) renderStep(renderWizardSFXConfig, snapshot);
   renderStep((s) => laterPanel('renderMCIntroPanel', s), snapshot);
   renderStep((s) => laterPanel('renderWizardLive', s), snapshot);
   if (snapshot.lighting) renderStep((s) => LightsPanel.updateDMXPanelUI(s.lighting), snapshot);
@@ -134,7 +146,7 @@ function render(snapshot) {
   renderStep((s) => laterPanel('renderSpotifyModalStatus', s), snapshot);
   renderStep(renderDeck, snapshot);
   renderStep(renderCrossfadeDialog, snapshot);
-  renderStep((s) => laterPanel('syncMasterAudioUI', s), snapshot);
+  renderStep(MasterAudio.sync, snapshot);
   if (snapshot.boothTV) renderStep(BoothTVPanel.render, snapshot);
 }
 

@@ -1,0 +1,227 @@
+// The pad strip and the master audio deck of the console on the real program: double press plays
+// a pad and a single press stops it, the stop guard swallows the next press, the volume button
+// repeats while held and the poll keeps its value, equaliser presets reach the program, and the
+// meter's microphone source with Chromium's fake microphone posts levels (or, without a capture
+// facility or with a refusal, stays on App). One program serves the whole file; the tests run in order.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
+import { missingBrowserTools, startWorld, startProgram, launchBrowser, waitFor } from './lib/harness.mjs';
+
+const results = join(import.meta.dirname, 'test-results');
+const skip = missingBrowserTools();
+if (skip) {
+  console.log(`# skipping the audio deck console tests: ${skip}`);
+  test('audio deck console on the program', { skip }, () => {});
+} else {
+  suite();
+}
+
+function suite() {
+  let world;
+  let program;
+  let browser;
+  let page;
+  const pageErrors = [];
+  const posted = [];
+
+  before(async () => {
+    mkdirSync(results, { recursive: true });
+    world = await startWorld();
+    program = await startProgram(world);
+    browser = await launchBrowser(['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream']);
+    page = await openConsole(browser);
+  });
+
+  after(async () => {
+    if (browser) await browser.close().catch(() => {});
+    if (program && program.proc.exitCode === null) {
+      program.proc.kill('SIGTERM');
+      await program.exited;
+    }
+    if (world) await world.stop();
+  });
+
+  async function openConsole(b, initScript) {
+    const context = await b.newContext({ viewport: { width: 1280, height: 820 }, deviceScaleFactor: 1 });
+    if (initScript) await context.addInitScript(initScript);
+    const p = await context.newPage();
+    p.on('pageerror', (e) => pageErrors.push(e.message));
+    p.on('request', (req) => {
+      if (req.method() === 'POST') posted.push({ at: Date.now(), path: new URL(req.url()).pathname, body: req.postData() });
+    });
+    await p.goto(program.url);
+    await p.waitForFunction(() => typeof state !== 'undefined' && state !== null);
+    return p;
+  }
+
+  const snapshot = async () => (await fetch(`${program.url}/api/state`)).json();
+  const until = (what, fn, timeoutMs = 8000) => waitFor(what, fn, { timeoutMs, everyMs: 40 });
+  const postsTo = (path, since = 0) => posted.filter((r) => r.path === path && r.at >= since);
+  const pad = (n) => page.locator(`#sfxPads .sfx-pad[data-slot="${n}"]`);
+  const hasClass = (loc, cls) => loc.evaluate((el, c) => el.classList.contains(c), cls);
+  // Presses with the mouse at a place measured once: a locator's click first waits for the pad to
+  // settle, which on a loaded machine can outlast the 400 ms double-press window.
+  const padCentre = {};
+  const press = async (n) => {
+    if (!padCentre[n]) {
+      const b = await pad(n).boundingBox();
+      padCentre[n] = { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+    }
+    await page.mouse.click(padCentre[n].x, padCentre[n].y);
+  };
+
+  test('pads: one press arms, two play, a press while playing stops, the guard swallows the next', async () => {
+    assert.deepEqual(await page.$$eval('#sfxPads .sfx-pad .pad-label', (els) => els.map((e) => e.textContent)),
+      ['Dub Siren', 'Laser Burst', '808 Bass Drop', 'Drumroll', 'Toast & Kiss', 'Crowd Cheer']);
+    assert.equal(await page.textContent('#sfxStrip .strip-hint'), '(2\u00d7 click)');
+    const start = Date.now();
+    await press(6);
+    assert.equal(await hasClass(pad(6), 'armed'), true);
+    await delay(500);
+    assert.equal(postsTo('/api/sfx/trigger', start).length, 0, 'a single press plays nothing');
+    assert.equal(await hasClass(pad(6), 'armed'), false, 'the arm lapses after 400 ms');
+
+    await press(6);
+    await delay(100);
+    await press(6);
+    await until('the program to play pad 6', async () => (await snapshot()).sfxActive[5]);
+    assert.equal(postsTo('/api/sfx/trigger', start).length, 1);
+    assert.equal(await hasClass(pad(6), 'playing'), true);
+    assert.equal(await pad(6).getAttribute('title'), 'SFX 6 playing \u2014 single-click to stop');
+    await page.locator('#sfxStrip').screenshot({ path: join(results, 'sfx_strip_playing.png') });
+
+    const stopAt = Date.now();
+    await press(6);
+    await press(6); // inside the 260 ms guard: swallowed
+    await until('pad 6 to stop', async () => !(await snapshot()).sfxActive[5]);
+    assert.equal(postsTo('/api/sfx/stop', stopAt).length, 1);
+    assert.equal(await hasClass(pad(6), 'playing'), false);
+    assert.equal(await hasClass(pad(6), 'armed'), false, 'the guarded press did not arm the pad');
+    assert.equal(postsTo('/api/sfx/trigger', stopAt).length, 0);
+    assert.deepEqual(pageErrors, []);
+  });
+
+  test('a pad set to custom without a file shows a dash and is disabled; the set-up step restores it', async () => {
+    await page.evaluate(() => postJSON('/api/sfx/config', { slots: [{ slot: 3, label: 'Mine', source: 'custom' }] }));
+    await until('pad 3 emptied', async () => (await pad(3).textContent()) === '\u2014');
+    assert.equal(await pad(3).isDisabled(), true);
+    assert.equal(await pad(3).getAttribute('title'), 'SFX 3: Empty (assign in Setup \u2192 SFX Buttons)');
+    await page.click('#sfxSetupBtn');
+    const row = page.locator('#sfxSetupList .sfx-setup-row[data-slot="3"]');
+    assert.equal(await row.locator('.sfx-setup-file').textContent(), 'No file chosen');
+    await row.locator('select').selectOption('house:Vowcaster_laser_burst.wav');
+    await until('pad 3 saved as Laser Burst', async () => (await snapshot()).sfxSlots[2].label === 'Laser Burst');
+    await until('the strip follows', async () => (await pad(3).textContent()) === '3Laser Burst');
+    await until('the row follows', async () => (await row.locator('.sfx-setup-file').textContent()) === 'Bundled');
+    await page.locator('#wizardModal .modal-card').screenshot({ path: join(results, 'sfx_setup_step.png') });
+    await page.click('#sfxResetDefaults');
+    await until('defaults back', async () => (await snapshot()).sfxSlots[2].label === '808 Bass Drop');
+    await page.evaluate(() => closeAllModals());
+  });
+
+  test('volume: holding "\u2212" repeats, the poll keeps the value, "+" stops at 100', async () => {
+    const box = await page.locator('#masterVolDown').boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await delay(1200);
+    await page.mouse.up();
+    const shown = Number(await page.textContent('#masterVolValue'));
+    assert.ok(shown <= 97 && shown >= 80, `the hold repeated (shown ${shown})`);
+    await delay(700); // several polls later
+    assert.equal(Number(await page.textContent('#masterVolValue')), shown, 'the poll did not move the readout');
+    assert.equal((await snapshot()).audio.volume, shown, 'the program has the last step');
+
+    await page.evaluate(() => postJSON('/api/volume', { volume: 99 }));
+    await until('99 shown', async () => (await page.textContent('#masterVolValue')) === '99');
+    const up = await page.locator('#masterVolUp').boundingBox();
+    await page.mouse.move(up.x + up.width / 2, up.y + up.height / 2);
+    await page.mouse.down();
+    await delay(800);
+    await page.mouse.up();
+    assert.equal(await page.textContent('#masterVolValue'), '100');
+    assert.equal(await page.locator('#masterVolUp').isDisabled(), true);
+    assert.equal((await snapshot()).audio.volume, 100);
+  });
+
+  test('equaliser: presets reach the snapshot, the knobs show them, four wheel notches give +2', async () => {
+    await page.click('#eqPresets [data-preset="dinner"]');
+    await until('the dinner curve in the program', async () => {
+      const a = (await snapshot()).audio;
+      return a.eqBassDb === 0 && a.eqMidDb === -2 && a.eqTrebleDb === -3;
+    });
+    assert.deepEqual(await page.$$eval('#eqKnobs .knob-value', (els) => els.map((e) => e.textContent)), ['0', '-2', '-3']);
+    assert.equal(await hasClass(page.locator('#eqPresets [data-preset="dinner"]'), 'active'), true);
+    await page.click('#eqPresets [data-preset="flat"]');
+    await until('flat', async () => (await snapshot()).audio.eqTrebleDb === 0);
+
+    // Four notches in one go: one request leaves 45 ms after the first, carrying their sum.
+    const since = Date.now();
+    await page.evaluate(() => {
+      const knob = document.querySelector('#eqKnobs .eq-knob[data-band="bass"]');
+      for (let i = 0; i < 4; i++) knob.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, bubbles: true, cancelable: true }));
+    });
+    assert.equal(await page.textContent('#eqKnobs .eq-knob[data-band="bass"] .knob-value'), '+2');
+    await until('the bass at +2', async () => (await snapshot()).audio.eqBassDb === 2);
+    const sent = postsTo('/api/audio/eq', since);
+    assert.equal(sent.length, 1, 'the notches were sent together');
+    assert.deepEqual(JSON.parse(sent[0].body), { bassDb: 2, midDb: 0, trebleDb: 0 });
+    await page.locator('#bottomDeck').screenshot({ path: join(results, 'audio_deck.png') });
+    await page.locator('#eqKnobs .eq-knob[data-band="bass"] .knob').dblclick();
+    await until('the bass reset', async () => (await snapshot()).audio.eqBassDb === 0);
+  });
+
+  test('Mic with the fake microphone posts levels about 20 times a second and the meter moves', async () => {
+    await page.click('#meterMicBtn');
+    await until('the mic caption', async () => (await page.textContent('#meterCaption')) === 'SOUND LEVEL \u00b7 LIVE MIC');
+    await until('the program on mic', async () => (await snapshot()).meter.source === 'mic');
+    await delay(300);
+    const from = Date.now();
+    await delay(1000);
+    const posts = postsTo('/api/meter/mic-telemetry', from).filter((r) => r.at < from + 1000);
+    assert.ok(posts.length >= 12 && posts.length <= 24, `telemetry posts in one second: ${posts.length}`);
+    const levels = posts.map((r) => JSON.parse(r.body));
+    assert.ok(levels.some((l) => l.level > 0.01), `the fake microphone is heard: ${JSON.stringify(levels.slice(0, 3))}`);
+    await until('the meter to move', () => page.evaluate(() => $('meterFill').style.clipPath !== 'inset(0px 100% 0px 0px)' && $('meterFill').style.clipPath !== ''));
+    await until('the program to hold microphone levels', async () => (await snapshot()).meter.level > 0.01);
+    await page.locator('#meterBox').screenshot({ path: join(results, 'meter_mic.png') });
+
+    // A reload follows the source the program kept.
+    await page.reload();
+    await page.waitForFunction(() => typeof state !== 'undefined' && state !== null);
+    await until('the mic again after the reload', async () => (await page.textContent('#meterCaption')) === 'SOUND LEVEL \u00b7 LIVE MIC');
+
+    await page.click('#meterAppBtn');
+    await until('the program on app', async () => (await snapshot()).meter.source === 'app');
+    await delay(200);
+    const quietFrom = Date.now();
+    await delay(400);
+    assert.equal(postsTo('/api/meter/mic-telemetry', quietFrom).length, 0, 'no telemetry on App');
+  });
+
+  test('Mic without a capture facility, or refused, stays on App with the overlay', async () => {
+    const cases = [
+      [() => Object.defineProperty(navigator, 'mediaDevices', { value: undefined }),
+        'USB microphone capture is unavailable in this browser. Staying on internal App audio.'],
+      [() => { navigator.mediaDevices.getUserMedia = () => Promise.reject(new DOMException('denied', 'NotAllowedError')); },
+        'Microphone access is unavailable or was denied. Staying on internal App audio.'],
+    ];
+    // A page that cannot capture, loaded while the program meters the microphone, puts it back on App.
+    await fetch(`${program.url}/api/meter/source`, { method: 'POST', body: JSON.stringify({ source: 'mic' }) });
+    const blind = await openConsole(browser, cases[0][0]);
+    await until('the program back on app', async () => (await snapshot()).meter.source === 'app');
+    await blind.context().close();
+    for (const [init, message] of cases) {
+      const p = await openConsole(browser, init);
+      await p.click('#meterMicBtn');
+      await p.waitForSelector('#bigErrorOverlay:not([hidden])', { timeout: 5000 });
+      assert.equal((await p.textContent('#bigErrorMessage')).trim(), message);
+      assert.equal(await p.textContent('#meterCaption'), 'SOUND LEVEL \u00b7 APP');
+      assert.equal(await p.locator('#meterAppBtn').evaluate((el) => el.classList.contains('active-app')), true);
+      assert.equal((await snapshot()).meter.source, 'app');
+      await p.context().close();
+    }
+  });
+}
