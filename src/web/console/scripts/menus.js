@@ -15,19 +15,9 @@ function openMenu(menu) {
   menu.classList.add('open');
 }
 
-// The set-up wizard belongs to its own panel; until it is on the page its dialog opens with the
-// pad step alone for step 5, empty otherwise.
+// Every set-up opener leads into the one wizard, at the step it names.
 function openWizard(mode, step) {
-  if (typeof window.openWeddingWizard === 'function') {
-    window.openWeddingWizard(mode, step);
-    return;
-  }
-  if (step === 5) {
-    SfxSetupStep.openStandalone();
-    return;
-  }
-  SfxSetupStep.leaveStandalone();
-  openModal('wizardModal');
+  openWeddingWizard(mode, step);
 }
 
 function projectIsOpen() {
