@@ -170,7 +170,7 @@ const BoothTVPanel = (() => {
   async function chooseGraphicStyle(style) {
     const reply = await postJSON('/api/tv/graphic-style', { style });
     if (!reply || !reply.boothTV || !(reply.project && reply.project.active)) return;
-    if (typeof window.autoSavePetalgracePNG === 'function') window.autoSavePetalgracePNG(tvGraphicOptions(reply.boothTV, reply.project));
+    WeddingWizard.autoSavePetalgracePNG(tvGraphicOptions(reply.boothTV, reply.project));
   }
 
   function postSpeed(speed) {
