@@ -111,6 +111,7 @@ int run() {
   };
   options.launcher = &launcher;
   options.tempDir = paths.tempDir;
+  options.uploadFolder = [&state] { return state.DropTargetFolder(); };
   auto started = vc::server::StartServer(actions, std::move(options));
   if (!started) {
     std::fprintf(stderr, "Failed to start UI server: %s\n", started.error().message().c_str());

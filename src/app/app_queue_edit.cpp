@@ -90,6 +90,13 @@ int64_t AppState::incomingIndexLocked(const vc::audio::Status& st) const {
   return findTrackIndexByPath(data_.Queue, cleanPath(st.IncomingPath));
 }
 
+std::string AppState::DropTargetFolder() {
+  std::lock_guard lk(mu_);
+  if (!data_.Project || data_.isSpotifySectionLocked(data_.ActiveSection)) return {};
+  const auto it = data_.SectionFolders.find(data_.ActiveSection);
+  return it == data_.SectionFolders.end() ? std::string() : it->second;
+}
+
 bool AppState::ReorderTrack(int64_t from, int64_t to) {
   if (refused()) return false;
   const auto st = player_.Status();

@@ -160,6 +160,9 @@ class AppState {
   bool MoveTrack(int64_t index, int64_t offset) { return ReorderTrack(index, index + offset); }
   bool RemoveTrack(int64_t index);
   void ClearQueue();
+  // Any thread, no lock held. Where a dropped audio file is kept: the active section's folder
+  // while a project is open (so its saved queue finds the file after a restart), else "".
+  std::string DropTargetFolder();
 
   // ---- sections and transition modes (app_sections.cpp) ----
   // Any thread, no lock held.

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <random>
+#include <vector>
 
 namespace vc::server {
 
@@ -70,7 +73,61 @@ Result<DropDir> makeDropDir(const std::filesystem::path& tempDir) {
   return fail("mkdir " + tempDir.string() + ": too many attempts");
 }
 
+// Same size and the same bytes.
+bool sameContents(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec1, ec2;
+  const auto sa = std::filesystem::file_size(a, ec1), sb = std::filesystem::file_size(b, ec2);
+  if (ec1 || ec2 || sa != sb) return false;
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  if (!fa || !fb) return false;
+  std::vector<char> ba(1 << 16), bb(1 << 16);
+  for (;;) {
+    fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
+    fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
+    const auto na = fa.gcount(), nb = fb.gcount();
+    if (na != nb || std::memcmp(ba.data(), bb.data(), static_cast<size_t>(na)) != 0) return false;
+    if (na == 0) return true;
+  }
+}
+
+// Renames from to to unless to exists (EEXIST then). File systems without the no-replace rename
+// get a look first.
+int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(to, ec))) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+constexpr int kMaxNumberedNames = 1000;
+
 }  // namespace
+
+std::string numberedName(const std::string& name, int n) {
+  if (n <= 1) return name;
+  const std::filesystem::path p(name);
+  return p.stem().string() + " (" + std::to_string(n) + ")" + p.extension().string();
+}
+
+Result<KeptUpload> keepUploadInFolder(const std::filesystem::path& incoming, const std::filesystem::path& folder,
+                                      const std::string& name) {
+  for (int n = 1; n <= kMaxNumberedNames; ++n) {
+    const std::filesystem::path target = folder / numberedName(name, n);
+    const int err = renameNoReplace(incoming, target);
+    if (err == 0) return KeptUpload{target, true};
+    if (err != EEXIST) {
+      ::unlink(incoming.c_str());
+      return fail("rename " + target.string() + ": " + errnoText(err));
+    }
+    if (sameContents(incoming, target)) {
+      ::unlink(incoming.c_str());
+      return KeptUpload{target, false};
+    }
+  }
+  ::unlink(incoming.c_str());
+  return fail("no free name for " + (folder / name).string());
+}
 
 std::string dropSubfolderName(int64_t seq) {
   std::string digits = std::to_string(seq);

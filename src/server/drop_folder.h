@@ -42,4 +42,18 @@ class DropFolder {
 // "0001" … "9999", then more digits.
 std::string dropSubfolderName(int64_t seq);
 
+// A dropped file kept in a folder of the project's own, where a saved queue finds it again.
+struct KeptUpload {
+  std::filesystem::path path;
+  bool created = false;  // false: a file of the same contents was already there and is used
+};
+// Request threads. Gives the finished upload `incoming` (a file inside folder) the name `name` in
+// folder without replacing anything: a different file of that name keeps it and the upload takes
+// "stem (2).ext", "stem (3).ext" …; when one of those names already holds the same bytes, the
+// upload is deleted and that file is used. On failure incoming is deleted.
+Result<KeptUpload> keepUploadInFolder(const std::filesystem::path& incoming, const std::filesystem::path& folder,
+                                      const std::string& name);
+// "stem (n).ext" for n ≥ 2, name itself for 1.
+std::string numberedName(const std::string& name, int n);
+
 }  // namespace vc::server

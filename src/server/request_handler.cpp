@@ -1,11 +1,13 @@
 #include "server/request_handler.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -371,11 +373,26 @@ HttpResponse RequestHandler::handleUpload(const HttpRequest& req) {
   if (name.empty() || name == "." || name == "\\" || hasControlChars(name) || !isSupportedAudio(name))
     return refuse(400, kUnsupportedAudio);
 
-  auto path = drop_.allocate(name);
-  if (!path) return refuse(500, path.error().message());
-  const std::string file = path->string();
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return refuse(500, "open " + file + ": " + errnoText(errno));
+  // With a project open the file goes into its section's folder, so the saved queue finds it
+  // after a restart; it is written under a hidden name there and named once complete.
+  const std::string keepIn = options_.uploadFolder ? options_.uploadFolder() : std::string();
+  std::string file;
+  int fd = -1;
+  if (keepIn.empty()) {
+    auto path = drop_.allocate(name);
+    if (!path) return refuse(500, path.error().message());
+    file = path->string();
+    fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return refuse(500, "open " + file + ": " + errnoText(errno));
+  } else {
+    std::error_code ec;
+    std::filesystem::create_directories(keepIn, ec);
+    if (ec) return refuse(500, "mkdir " + keepIn + ": " + ec.message());
+    file = (std::filesystem::path(keepIn) / ".vowcaster-upload-XXXXXX").string();
+    fd = ::mkostemp(file.data(), O_CLOEXEC);
+    if (fd < 0) return refuse(500, "open " + file + ": " + errnoText(errno));
+    ::fchmod(fd, 0644);
+  }
 
   std::string copyError;
   std::vector<char> buf(1 << 16);
@@ -407,8 +424,15 @@ HttpResponse RequestHandler::handleUpload(const HttpRequest& req) {
     ::unlink(file.c_str());
     return refuse(500, "close " + file + ": " + errnoText(errno));
   }
+  bool created = true;
+  if (!keepIn.empty()) {
+    auto kept = keepUploadInFolder(file, keepIn, name);
+    if (!kept) return errorResponse(500, kept.error().message());
+    file = kept->path.string();
+    created = kept->created;
+  }
   if (auto loaded = actions_.LoadTracks ? actions_.LoadTracks({file}) : Result<int64_t>(0); !loaded) {
-    ::unlink(file.c_str());
+    if (created) ::unlink(file.c_str());
     return errorResponse(400, loaded.error().message());
   }
   return stateResponse();
