@@ -21,6 +21,7 @@ function startConsolePage() {
   LightsPanel.bind();
   WeddingWizard.bind();
   BarPreview.start();
+  bindSpotifyPanel();
   renderRecentProjects([]);
   setSliderFill($('seekSlider'), SEEK_FILL);
   setSliderFill($('crossfadeSlider'), CROSSFADE_FILL);
