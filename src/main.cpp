@@ -28,6 +28,7 @@
 #include "ui/gtk_dialogs.h"
 #include "ui/gtk_ui.h"
 #include "ui/main_window.h"
+#include "ui/tv_window.h"
 
 namespace {
 
@@ -47,6 +48,10 @@ int run() {
   vc::FifoWorker trackEvents;
   vc::audio::Player player(*output, playerTasks, trackEvents);
   vc::app::PlayerAdapter playerFace(player);
+  // GTK is opened before anything may ask for a picker, a monitor list or a window; without a
+  // display the console runs in the default browser and the pickers and the Booth TV window say so.
+  vc::ui::InitGtk();
+  vc::ui::GtkDialogs dialogs;
   std::unique_ptr<vc::spotify::Platform> spotifyDesktop =
       vc::spotify::NewLinuxPlatform(vc::spotify::LinuxPlatformOptions{.launcher = &launcher});
   const std::filesystem::path vaultPath = vc::spotify::defaultVaultPath(paths);
@@ -55,17 +60,13 @@ int run() {
   vc::spotify::Controller spotify(vc::spotify::ControllerDeps{
       .platform = *spotifyDesktop, .clock = clock, .sleeper = spotifySleeper, .vault = &vault, .vaultPath = vaultPath});
   vc::app::SpotifyAdapter spotifyFace(spotify);
-  // Until the display's own monitor source is wired in with the Booth TV window, no monitors.
-  vc::boothtv::NoMonitors monitors;
-  std::unique_ptr<vc::boothtv::Screen> boothTV = vc::boothtv::NewScreen(clock, monitors);
+  vc::ui::DisplayMonitors monitors;
+  vc::ui::GtkTVWindows tvWindows;
+  std::unique_ptr<vc::boothtv::Screen> boothTV = vc::boothtv::NewScreen(clock, monitors, &tvWindows);
   vc::dmx::Controller lights(clock);
   vc::app::LightingAdapter lightsFace(lights);
   vc::TaskGroup appTasks;
   vc::app::ElevenLabsClient textToSpeech(std::string(vc::app::kElevenLabsBaseURL));
-  // GTK is opened before anything may ask for a picker; without a display the console runs in
-  // the default browser and the pickers say so.
-  vc::ui::InitGtk();
-  vc::ui::GtkDialogs dialogs;
 
   // 1. The application state; it installs its callbacks in the engines.
   vc::app::AppState state(vc::app::AppDeps{

@@ -13,5 +13,10 @@ bool GtkAvailable();
 void PostToUi(std::function<void()> fn);
 // UI thread, when its loop has ended: later posts are dropped and open dialogs are cancelled.
 void MarkUiLoopEnded();
+// Any thread. True on the thread that initialised GTK (the UI thread).
+bool OnUiThread();
+// Any thread. Runs fn on the UI thread and waits for it: at once when called there, else posted.
+// False when it could not run (no display, or the UI loop has ended).
+bool RunOnUiAndWait(const std::function<void()>& fn);
 
 }  // namespace vc::ui
