@@ -19,6 +19,8 @@ function startConsolePage() {
   $('sfxSetupBtn').addEventListener('click', () => openWizard('edit', 5));
   BoothTVPanel.bind();
   LightsPanel.bind();
+  MCIntroPanel.bind();
+  IntroLineupStep.bind();
   BarPreview.start();
   renderRecentProjects([]);
   setSliderFill($('seekSlider'), SEEK_FILL);

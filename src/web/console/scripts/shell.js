@@ -137,7 +137,8 @@ function render(snapshot) {
   renderStep(renderTimeline, snapshot);
   renderStep(SfxPads.renderSFXStrip, snapshot);
   if (SfxSetupStep.isStandaloneOpen()) renderStep(renderWizardSFXConfig, snapshot);
-  renderStep((s) => laterPanel('renderMCIntroPanel', s), snapshot);
+  if (IntroLineupStep.isStandaloneOpen()) renderStep(renderWizardIntros, snapshot);
+  renderStep(renderMCIntroPanel, snapshot);
   renderStep((s) => laterPanel('renderWizardLive', s), snapshot);
   if (snapshot.lighting) renderStep((s) => LightsPanel.updateDMXPanelUI(s.lighting), snapshot);
   renderStep(renderAutoRemove, snapshot);
