@@ -2,6 +2,7 @@
 // the core's pad commands through the real player on the manual output (and a recording fake
 // where only the calls matter).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -112,6 +113,10 @@ TEST(SfxPadNormalisation, AnyStoredListBecomesSixValidPads) {
        {pad(1, thirty, "house", "Vowcaster_club_siren.wav"), pad(2, straddling, "empty")},
        {"1|" + std::string(24, 'x') + "|house|Vowcaster_club_siren.wav||", "2|" + std::string(23, 'a') + "|empty|||",
         kDefaults[2], kDefaults[3], kDefaults[4], kDefaults[5]}},
+      {"a caption taken from a long file name keeps to 24 bytes too",
+       {pad(4, "", "custom", "", "/fx/" + thirty + ".wav")},
+       {kDefaults[0], kDefaults[1], kDefaults[2], "4|" + std::string(24, 'x') + "|custom||/fx/" + thirty + ".wav|" + thirty,
+        kDefaults[4], kDefaults[5]}},
       {"an empty pad keeps its label, even an empty one, and drops its file fields",
        {pad(3, "", "empty", "Vowcaster_sub_bass_drop.wav", "/a.wav")},
        {kDefaults[0], kDefaults[1], "3||empty|||", kDefaults[3], kDefaults[4], kDefaults[5]}},
@@ -405,6 +410,18 @@ TEST(SfxCommands, BrowseCutsTheLabelCancelKeepsAndBadFilesLeaveThePad) {
   dialogs.single = broken;
   auto bad = state.BrowseSFXFile(2);
   ASSERT_FALSE(bad);
+  EXPECT_EQ(describe(state.withLock([](AppData& d) { return d.Settings.SFXSlots[1]; })), want);
+
+  // A pipe named like a WAV is refused at once instead of waiting for a writer; so is a folder.
+  const std::string pipe = w.dir.file("pipe.wav");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_directory(w.dir.file("folder.wav"));
+  for (const std::string& notAFile : {pipe, w.dir.file("folder.wav")}) {
+    dialogs.single = notAFile;
+    auto refused = state.BrowseSFXFile(2);
+    ASSERT_FALSE(refused) << notAFile;
+    EXPECT_TRUE(refused.error().message().starts_with("read sfx file: open " + notAFile)) << refused.error().message();
+  }
   EXPECT_EQ(describe(state.withLock([](AppData& d) { return d.Settings.SFXSlots[1]; })), want);
 
   dialogs.single = fail("dialog crashed");

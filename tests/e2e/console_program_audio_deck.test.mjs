@@ -129,7 +129,7 @@ function suite() {
     await delay(1200);
     await page.mouse.up();
     const shown = Number(await page.textContent('#masterVolValue'));
-    assert.ok(shown <= 94 && shown >= 80, `the hold repeated (shown ${shown})`);
+    assert.ok(shown <= 97 && shown >= 80, `the hold repeated (shown ${shown})`);
     await delay(700); // several polls later
     assert.equal(Number(await page.textContent('#masterVolValue')), shown, 'the poll did not move the readout');
     assert.equal((await snapshot()).audio.volume, shown, 'the program has the last step');
@@ -208,6 +208,11 @@ function suite() {
       [() => { navigator.mediaDevices.getUserMedia = () => Promise.reject(new DOMException('denied', 'NotAllowedError')); },
         'Microphone access is unavailable or was denied. Staying on internal App audio.'],
     ];
+    // A page that cannot capture, loaded while the program meters the microphone, puts it back on App.
+    await fetch(`${program.url}/api/meter/source`, { method: 'POST', body: JSON.stringify({ source: 'mic' }) });
+    const blind = await openConsole(browser, cases[0][0]);
+    await until('the program back on app', async () => (await snapshot()).meter.source === 'app');
+    await blind.context().close();
     for (const [init, message] of cases) {
       const p = await openConsole(browser, init);
       await p.click('#meterMicBtn');

@@ -18,15 +18,28 @@ async function api(path, body, method = 'POST') {
   return { status: res.status, json: text ? JSON.parse(text) : null };
 }
 
-// A steady RMS once the sound server has settled on a change: takes until two in a row agree.
-async function steadyRms() {
-  let last = await recordSinkRms(world, 400);
-  for (let i = 0; i < 8; i++) {
+// A steady RMS once the sound server has settled on a change: takes until two in a row agree
+// and are above the floor. A loaded machine can stall the stream for a moment, and a stalled
+// take (silence, or a burst of what was held back) must not be taken for the level.
+async function steadyRms(floor) {
+  let last = -1;
+  for (let i = 0; i < 25; i++) {
     const rms = await recordSinkRms(world, 400);
-    if (Math.abs(rms - last) < 0.1 * Math.max(rms, 0.002)) return rms;
+    if (rms > floor && last > floor && Math.abs(rms - last) < 0.1 * rms) return (rms + last) / 2;
     last = rms;
   }
   return last;
+}
+
+// Silence that lasts: three quiet takes in a row.
+async function lastingSilence(limit) {
+  let quiet = 0;
+  let rms = 1;
+  for (let i = 0; i < 40 && quiet < 3; i++) {
+    rms = await recordSinkRms(world, 300);
+    quiet = rms < limit ? quiet + 1 : 0;
+  }
+  return rms;
 }
 
 before(async () => {
@@ -60,7 +73,7 @@ test('a pad is heard over the music, stop silences it, talk-over ducks the music
   await waitFor('the music', async () => (await api('/api/state', null, 'GET')).json.audio?.isPlaying);
   // A loaded machine can take a while to get the first buffers to the sound server.
   await sinkRmsUntil(world, { above: 0.05, timeoutMs: 30000 });
-  const music = await steadyRms();
+  const music = await steadyRms(0.05);
   assert.ok(music > 0.08 && music < 0.2, `the music alone (rms ${music})`);
 
   const fired = await api('/api/sfx/trigger', { slot: 6 });
@@ -76,7 +89,7 @@ test('a pad is heard over the music, stop silences it, talk-over ducks the music
 
   await api('/api/audio/talkover', { enabled: true });
   await sinkRmsUntil(world, { below: music * 0.35, takeMs: 300, timeoutMs: 15000 });
-  const ducked = await steadyRms();
+  const ducked = await steadyRms(0.01);
   const ratio = ducked / music;
   assert.ok(ratio > 0.2 && ratio < 0.3, `talk-over plays the music at 25 % (ratio ${ratio.toFixed(3)})`);
   await api('/api/audio/talkover', { enabled: false });
@@ -85,12 +98,13 @@ test('a pad is heard over the music, stop silences it, talk-over ducks the music
 
 test('at volume 0 neither the music nor a pad is heard', { skip: why ?? false, timeout: 60000 }, async () => {
   await api('/api/volume', { volume: 0 });
-  const quiet = await sinkRmsUntil(world, { below: 0.0005, takeMs: 300, timeoutMs: 15000 });
+  const quiet = await lastingSilence(0.0005);
   assert.ok(quiet < 0.0005, `the music fell silent at volume 0 (rms ${quiet})`);
   assert.equal((await api('/api/sfx/trigger', { slot: 3 })).status, 200);
   await delay(200);
   const rms = await recordSinkRms(world, 1000);
   assert.ok(rms < 0.0005, `nothing is heard at volume 0 (rms ${rms})`);
+  assert.equal((await api('/api/state', null, 'GET')).json.sfxActive[2], true, 'the pad plays, silently');
   await api('/api/volume', { volume: 100 });
   const back = await sinkRmsUntil(world, { above: 0.05, takeMs: 300, timeoutMs: 15000 });
   assert.ok(back > 0.05, `the music returns with the volume (rms ${back})`);

@@ -314,9 +314,13 @@ const MasterAudio = (() => {
     if (typeof m.threshold === 'number' && m.threshold > 0) meterThreshold = M.clampLimit(m.threshold);
     playing = !!(s.audio && s.audio.isPlaying);
     // After a reload the page follows the source the program kept, restarting the microphone.
+    // Without a capture facility here the program is put back on App instead.
     if (firstSnapshot) {
       firstSnapshot = false;
-      if (m.source === 'mic' && meterSource !== 'mic') chooseMic();
+      if (m.source === 'mic' && meterSource !== 'mic') {
+        if (micSupported()) chooseMic();
+        else postJSON('/api/meter/source', { source: 'app' }, { silent: true });
+      }
     }
     if (meterSource === 'app') {
       target = playing ? { level: Number(m.level) || 0, peak: Number(m.peak) || 0 } : { level: 0, peak: 0 };
