@@ -185,29 +185,47 @@ function suite() {
     assert.equal(await text('#dmxIntroMirror'), 'READY [SPACE] — NEXT: Mary & John <b>Smith</b>');
     await page.screenshot({ path: join(results, 'intro-panel-ready.png') });
 
-    // Row 1, cooldown 5 s: announcing while the clip plays, then locked with the held name, then
-    // locked with the next name, then ready for the next row.
+    // Every text the status shows is logged, so phases are checked in order however the machine's
+    // load times the polls.
+    await page.evaluate(() => {
+      window.__statusLog = [];
+      const el = document.getElementById('mcSpaceStatus');
+      new MutationObserver(() => {
+        if (window.__statusLog[window.__statusLog.length - 1] !== el.textContent) window.__statusLog.push(el.textContent);
+      }).observe(el, { childList: true, characterData: true, subtree: true });
+    });
+    const log = () => page.evaluate(() => window.__statusLog.slice());
+    const inOrder = (entries, patterns) => {
+      let at = 0;
+      for (const e of entries) if (at < patterns.length && patterns[at].test(e)) at++;
+      return at === patterns.length;
+    };
+
+    // Row 1, cooldown 5 s: announcing while the clip plays, then locked with the held row, then
+    // locked with the next row, then ready for the next row.
     await page.keyboard.press('Space');
     await until('announcing', async () => (await text('#mcSpaceStatus')) === 'ANNOUNCING...');
     assert.equal(await text('#dmxIntroMirror'), 'ANNOUNCING...');
     await page.keyboard.press('Space'); // refused while announcing
     await page.locator('#lightsPanel').screenshot({ path: join(results, 'intro-mirror-lights.png') });
-    await until('locked with the held row', async () => /^LOCKED: [45]s — Mary & John <b>Smith<\/b>$/.test(await text('#mcSpaceStatus')), 6000);
+    await until('locked with the held row', async () => (await log()).some((t) => /^LOCKED: \ds — Mary/.test(t)), 15000);
     await page.screenshot({ path: join(results, 'intro-panel-locked.png') });
-    await until('locked with the next row', async () => /^LOCKED: [1-4]s — NEXT: Ivy$/.test(await text('#mcSpaceStatus')), 4000);
-    await until('ready for row 2', async () => (await text('#mcSpaceStatus')) === 'READY [SPACE] — NEXT: Ivy', 6000);
+    await until('ready for row 2', async () => (await text('#mcSpaceStatus')) === 'READY [SPACE] — NEXT: Ivy', 15000);
+    assert.ok(inOrder(await log(), [/^ANNOUNCING\.\.\.$/, /^LOCKED: [45]s — Mary & John <b>Smith<\/b>$/,
+      /^LOCKED: [1-4]s — NEXT: Ivy$/, /^READY \[SPACE\] — NEXT: Ivy$/]), JSON.stringify(await log()));
     assert.equal((await snapshot()).introductions.currentSlide, 1, 'one Space moved the run on once');
 
     // Cooldown 0: ready again at once while the finished row is still held on screen.
     await post('/api/intros/cooldown', { seconds: 0 });
     await until('cooldown 0 polled', async () => (await page.evaluate(() => state.introductions.spacebarCooldown)) === 0);
     await page.keyboard.press('Space');
-    await until('announcing row 2', async () => (await text('#mcSpaceStatus')) === 'ANNOUNCING...');
-    await until('ready with the held row', async () => (await text('#mcSpaceStatus')) === 'READY [SPACE] — Ivy', 6000);
+    await until('ready with the held row', async () => (await text('#mcSpaceStatus')) === 'READY [SPACE] — Ivy', 15000);
     await page.keyboard.press('Space');
-    await until('announcing the last row', async () => (await text('#mcSpaceStatus')) === 'ANNOUNCING...');
-    await until('finishing', async () => (await text('#mcSpaceStatus')) === 'FINISHING — the newlyweds', 6000);
-    await until('mode off', async () => (await text('#mcSpaceStatus')) === 'Lineup complete — Intro Mode OFF', 4000);
+    await until('mode off', async () => (await text('#mcSpaceStatus')) === 'Lineup complete — Intro Mode OFF', 15000);
+    const after = (await log()).slice((await log()).indexOf('READY [SPACE] — NEXT: Ivy'));
+    assert.ok(inOrder(after, [/^ANNOUNCING\.\.\.$/, /^READY \[SPACE\] — Ivy$/, /^ANNOUNCING\.\.\.$/,
+      /^FINISHING — the newlyweds$/, /^Lineup complete — Intro Mode OFF$/]), JSON.stringify(after));
+    assert.ok(!after.some((t) => t.startsWith('LOCKED')), 'no cooldown at 0 s');
     assert.equal(await text('#mcSpaceToggle'), 'Activate');
     assert.equal(await page.locator('#dmxIntroMirror').isVisible(), false);
     assert.deepEqual(pageErrors, []);
