@@ -7,9 +7,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { spawn as spawnProcess } from 'node:child_process';
 import { setTimeout as delay } from 'node:timers/promises';
-import { missingBrowserTools, startWorld, startProgram, launchBrowser, writeToneWav, waitFor, sinkName } from './lib/harness.mjs';
+import { missingBrowserTools, startWorld, startProgram, launchBrowser, writeToneWav, waitFor, recordSink } from './lib/harness.mjs';
 import { startTTSStandIn, toneMp3 } from './lib/tts_standin.mjs';
 
 const here = import.meta.dirname;
@@ -29,14 +28,7 @@ if (skip) {
 // no samples (the recorder started late on a busy machine) is taken again.
 async function toneLevels(world, ms, freqs) {
   for (let attempt = 0; ; attempt++) {
-    const rec = spawnProcess('parec', ['-d', `${sinkName}.monitor`, '--raw', '--format=s16le', '--rate=44100', '--channels=2'],
-      { env: world.env, stdio: ['ignore', 'pipe', 'ignore'] });
-    const chunks = [];
-    rec.stdout.on('data', (d) => chunks.push(d));
-    await delay(ms);
-    rec.kill('SIGTERM');
-    await new Promise((r) => rec.once('exit', r));
-    const buf = Buffer.concat(chunks);
+    const buf = await recordSink(world, ms);
     const n = Math.floor(buf.length / 4);
     if (n < 4410 && attempt < 3) continue;
     return freqs.map((freq) => {

@@ -88,6 +88,9 @@ function suite() {
     await delay(100);
     await press(6);
     await until('the program to play pad 6', async () => (await snapshot()).sfxActive[5]);
+    // The browser reports its requests to the test on its own schedule, possibly after the program
+    // has answered them.
+    await until('the trigger request reported', async () => postsTo('/api/sfx/trigger', start).length > 0);
     assert.equal(postsTo('/api/sfx/trigger', start).length, 1);
     assert.equal(await hasClass(pad(6), 'playing'), true);
     assert.equal(await pad(6).getAttribute('title'), 'SFX 6 playing \u2014 single-click to stop');
@@ -97,6 +100,7 @@ function suite() {
     await press(6);
     await press(6); // inside the 260 ms guard: swallowed
     await until('pad 6 to stop', async () => !(await snapshot()).sfxActive[5]);
+    await until('the stop request reported', async () => postsTo('/api/sfx/stop', stopAt).length > 0);
     assert.equal(postsTo('/api/sfx/stop', stopAt).length, 1);
     assert.equal(await hasClass(pad(6), 'playing'), false);
     assert.equal(await hasClass(pad(6), 'armed'), false, 'the guarded press did not arm the pad');
