@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/lighting_adapter.h"
 #include "app/player_adapter.h"
+#include "app/spotify_adapter.h"
 #include "audio/output.h"
 #include "audio/player.h"
 #include "boothtv/floral.h"
@@ -19,6 +20,9 @@
 #include "dmx/controller.h"
 #include "embedded/webroot.h"
 #include "server/app_actions.h"
+#include "spotify/controller.h"
+#include "spotify/linux_platform.h"
+#include "spotify/vault.h"
 #include "server/server.h"
 #include "ui/gtk_dialogs.h"
 #include "ui/gtk_ui.h"
@@ -27,19 +31,28 @@
 namespace {
 
 int run() {
+  vc::spotify::PrepareDesktopThreads();
 
   vc::Paths paths = vc::Paths::fromEnvironment();
   vc::Clock& clock = vc::SystemClock::instance();
   vc::SpawnLauncher launcher;
   vc::LibsecretStore secrets;
 
-  // The engines, in their start-up order: player, (Spotify controller), (Booth TV screen),
-  // lighting controller.
+  // The engines, in their start-up order: player, Spotify controller, (Booth TV screen), lighting
+  // controller.
   std::unique_ptr<vc::audio::AudioOutputFactory> output = vc::audio::MakeAlsaOutputFactory();
   vc::TaskGroup playerTasks;
   vc::FifoWorker trackEvents;
   vc::audio::Player player(*output, playerTasks, trackEvents);
   vc::app::PlayerAdapter playerFace(player);
+  std::unique_ptr<vc::spotify::Platform> spotifyDesktop =
+      vc::spotify::NewLinuxPlatform(vc::spotify::LinuxPlatformOptions{.launcher = &launcher});
+  const std::filesystem::path vaultPath = vc::spotify::defaultVaultPath(paths);
+  vc::spotify::Vault vault(secrets, vc::hostName(), vaultPath);
+  vc::spotify::RealSleeper spotifySleeper;
+  vc::spotify::Controller spotify(vc::spotify::ControllerDeps{
+      .platform = *spotifyDesktop, .clock = clock, .sleeper = spotifySleeper, .vault = &vault, .vaultPath = vaultPath});
+  vc::app::SpotifyAdapter spotifyFace(spotify);
   // Until the display's own monitor source is wired in with the Booth TV window, no monitors.
   vc::boothtv::NoMonitors monitors;
   std::unique_ptr<vc::boothtv::Screen> boothTV = vc::boothtv::NewScreen(clock, monitors);
@@ -56,7 +69,7 @@ int run() {
   vc::app::AppState state(vc::app::AppDeps{
       .player = playerFace,
       .lights = lightsFace,
-      .spotify = nullptr,  // the Spotify controller is wired in here once it exists
+      .spotify = &spotifyFace,
       .clock = clock,
       .launcher = launcher,
       .dialogs = &dialogs,

@@ -206,7 +206,9 @@ VoidResult AppState::TogglePlayPause() {
     PauseTrack();
     return {};
   }
-  if (isActiveSectionSpotify()) {
+  // A local track left paused in a Spotify section without Spotify resumes here; anything else in
+  // a Spotify section steers Spotify.
+  if (isActiveSectionSpotify() && !(st.IsPaused && !spotifyPresent())) {
     VoidResult r = spotify_ ? spotify_->PlayPause() : VoidResult(fail("Spotify controller unavailable"));
     if (!r) {
       setStatus("Spotify: " + r.error().message());

@@ -26,6 +26,9 @@ bool AppState::isActiveSectionSpotify() {
 
 void AppState::SwitchSection(const std::string& name) {
   if (refused() || !isSectionName(name)) return;
+  // Without Spotify on this computer a Spotify section must not silence the music it cannot
+  // replace: the local music keeps playing and the status line says why.
+  const bool present = spotifyPresent();
   std::string mode;
   SectionConfig source;
   {
@@ -51,6 +54,7 @@ void AppState::SwitchSection(const std::string& name) {
     if (source.SourceMode == kSourceSpotify) {
       const std::string label = source.PlaylistLabel.empty() ? name + " Playlist" : source.PlaylistLabel;
       data_.StatusMessage = "Section: " + name + " — Spotify Companion (" + label + ")";
+      if (!present) data_.StatusMessage += " — Spotify Desktop not found; local music keeps playing";
     } else {
       data_.StatusMessage =
           "Section: " + name + " — " + vc::audio::FormatTransitionLabel(mode, player_.CrossfadeSeconds());
@@ -75,6 +79,13 @@ void AppState::SwitchSection(const std::string& name) {
     }
     return;
   }
+  if (!present) {
+    if (spotify_) {
+      spotify_->SetActivePlaylist(source.PlaylistURI, source.PlaylistLabel);
+      spotify_->SetPolling(true);
+    }
+    return;
+  }
   if (st.IsPlaying) {
     player_.FadeOutAndStop(kSpotifyHandOverFadeSec);
   } else if (st.IsPaused && !st.IsFadePaused) {
@@ -83,7 +94,6 @@ void AppState::SwitchSection(const std::string& name) {
     std::lock_guard lk(mu_);
     raiseEventFloorLocked(generation);
   }
-  if (!spotify_) return;
   spotify_->SetActivePlaylist(source.PlaylistURI, source.PlaylistLabel);
   spotify_->SetPolling(true);
   if (!source.PlaylistURI.empty() && spotify_->IsRunning()) {

@@ -29,6 +29,7 @@
 #include "app/app_data.h"
 #include "app/engines.h"
 #include "app/folder_scan.h"
+#include "app/section_source.h"
 #include "app/tts_client.h"
 #include "app/wedding_setup.h"
 #include "boothtv/screen.h"
@@ -169,6 +170,25 @@ class AppState {
   void SetCrossfadeSeconds(int seconds);
   // Any thread; takes the lock.
   bool isActiveSectionSpotify();
+
+  // ---- Spotify commands and section sources (app_spotify.cpp) ----
+  // Any thread, no lock held.
+  VoidResult SetSectionSource(const SectionSourceUpdate& update);
+  VoidResult OpenSpotifyPlaylist(const std::string& uri, const std::string& label, bool play);
+  VoidResult DockSpotifyWindow(const vc::spotify::DockRect& rect);
+  VoidResult UndockSpotifyWindow();
+  void ParkSpotifyWindow();
+  VoidResult FloatSpotifyWindow(bool on);
+  VoidResult SpotifyPrevious();
+  bool SpotifyToggleDuck();
+  VoidResult LaunchSpotifyCompact();
+  void RefreshSpotifyStatus();
+  void SetSpotifyAutoLaunch(bool on);
+  Result<vc::spotify::VaultCredentials> LoadSpotifyVault();
+  VoidResult SaveSpotifyVault(const vc::spotify::VaultCredentials& credentials);
+  // Any thread, no lock held. Spotify can take over a section: a controller exists and finds the
+  // application installed or running.
+  bool spotifyPresent();
 
   // ---- persistence (app_persistence.cpp) ----
   // Any thread, no lock held. Refreshes the open project from the live state and writes it;

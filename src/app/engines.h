@@ -9,6 +9,7 @@
 #include "audio/player.h"
 #include "common/error.h"
 #include "dmx/sound_mode.h"
+#include "spotify/controller.h"
 
 namespace vc::dmx {
 class Controller;
@@ -94,7 +95,7 @@ class LightingEngine {
 };
 
 // The Spotify application's controller. Optional: an AppState may hold none, and every command
-// then behaves as it would with Spotify idle. Calls are made with the application lock released.
+// then behaves as the Spotify commands say. Calls are made with the application lock released.
 class SpotifyEngine {
  public:
   virtual ~SpotifyEngine() = default;
@@ -116,6 +117,23 @@ class SpotifyEngine {
   // Start-up: stores the auto-launch flag; when on and the application is installed but not
   // running, starts it compact and minimised. Fakes may ignore it.
   virtual void ApplyAutoLaunch(bool /*on*/) {}
+
+  // The console's Spotify commands. Fakes may keep the defaults, which report the control as
+  // missing rather than pretend success.
+  virtual vc::spotify::Status status() { return {}; }
+  virtual VoidResult Previous() { return fail(kNoSpotifyControl); }
+  virtual VoidResult DockWindow(const vc::spotify::DockRect&) { return fail(kNoSpotifyControl); }
+  virtual VoidResult UndockWindow() { return {}; }
+  virtual VoidResult FloatSpotify(bool) { return fail(kNoSpotifyControl); }
+  // Returns the new ducked state.
+  virtual bool ToggleDuck() { return false; }
+  virtual VoidResult LaunchCompact(bool) { return fail(kNoSpotifyControl); }
+  virtual void RefreshEnvironment() {}
+  virtual void SetAutoLaunch(bool) {}
+  virtual VoidResult SaveVault(const vc::spotify::VaultCredentials&) { return fail(kNoSpotifyControl); }
+  virtual Result<vc::spotify::VaultCredentials> LoadVault() { return vc::spotify::VaultCredentials{}; }
+
+  static constexpr const char* kNoSpotifyControl = "Spotify control not available";
 };
 
 }  // namespace vc::app

@@ -3,6 +3,7 @@
 // The records are the Spotify bridge's own.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/strings.h"
 #include "spotify/playlist.h"
@@ -11,6 +12,15 @@ namespace vc::app {
 
 using SubPlaylist = vc::spotify::SubPlaylist;
 using SectionConfig = vc::spotify::SectionConfig;
+
+// A change of one section's source, as the console sends it; a blank section means the active one.
+struct SectionSourceUpdate {
+  std::string section;
+  std::string sourceMode;
+  std::string playlistURI;
+  std::string label;
+  std::vector<SubPlaylist> subPlaylists;
+};
 
 inline constexpr std::string_view kSourceLocal = "local";
 inline constexpr std::string_view kSourceSpotify = "spotify";

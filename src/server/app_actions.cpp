@@ -126,7 +126,22 @@ Actions BindActions(app::AppState& app, ExitSlot exit) {
     x.RefreshBoothTVMonitors = [tv] { tv->RefreshMonitors(); };
   }
 
+  x.SetSectionSource = [a](const SectionSourceUpdate& u) { return a->SetSectionSource(u); };
+  x.OpenSpotifyPlaylist = [a](const std::string& uri, const std::string& label, bool play) {
+    return a->OpenSpotifyPlaylist(uri, label, play);
+  };
+  x.DockSpotifyWindow = [a](const DockRect& r) { return a->DockSpotifyWindow(r); };
+  x.UndockSpotifyWindow = [a] { return a->UndockSpotifyWindow(); };
+  x.ParkSpotifyWindow = [a] { a->ParkSpotifyWindow(); };
+  x.FloatSpotifyWindow = [a](bool on) { return a->FloatSpotifyWindow(on); };
   x.SpotifyNext = [a] { return a->SpotifyNext(); };
+  x.SpotifyPrevious = [a] { return a->SpotifyPrevious(); };
+  x.SpotifyToggleDuck = [a] { return a->SpotifyToggleDuck(); };
+  x.LaunchSpotifyCompact = [a] { return a->LaunchSpotifyCompact(); };
+  x.RefreshSpotifyStatus = [a] { a->RefreshSpotifyStatus(); };
+  x.SetSpotifyAutoLaunch = [a](bool on) { a->SetSpotifyAutoLaunch(on); };
+  x.LoadSpotifyVault = [a] { return a->LoadSpotifyVault(); };
+  x.SaveSpotifyVault = [a](const VaultCredentials& c) { return a->SaveSpotifyVault(c); };
 
   x.RequestExit = [exit] {
     if (Server* s = exit ? exit->load() : nullptr) s->RequestShutdown();

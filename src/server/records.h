@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_snapshot.h"
+#include "app/section_source.h"
 #include "app/wedding_setup.h"
 #include "server/records_engine.h"
 
@@ -133,13 +134,7 @@ struct TVLiveState {
 
 using WeddingSetupUpdate = vc::app::WeddingSetupUpdate;
 
-struct SectionSourceUpdate {
-  std::string section;
-  std::string sourceMode;
-  std::string playlistURI;
-  std::string label;
-  std::vector<SubPlaylist> subPlaylists;
-};
+using SectionSourceUpdate = vc::app::SectionSourceUpdate;
 
 // One row of the wedding colour catalogue.
 struct WeddingColor {

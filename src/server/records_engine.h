@@ -15,6 +15,7 @@
 #include "boothtv/state.h"
 #include "dmx/controller_config.h"
 #include "dmx/live_preview.h"
+#include "spotify/controller.h"
 #include "spotify/playlist.h"
 #include "spotify/vault.h"
 
@@ -30,25 +31,7 @@ using Track = vc::audio::Track;
 using PlayerStatus = vc::audio::Status;
 
 // The Spotify bridge's status (all zero while the core holds no controller).
-struct SpotifyStatus {
-  bool installed = false;
-  bool running = false;
-  bool docked = false;
-  bool floating = false;
-  std::string playbackStatus;
-  bool isPlaying = false;
-  std::string trackTitle;
-  std::string trackArtist;
-  std::string activeURI;
-  std::string activeLabel;
-  int64_t volumePercent = 0;
-  bool isDucked = false;
-  bool isFading = false;
-  std::string audioBackend;
-  std::string windowBackend;
-  bool autoLaunch = false;
-  std::string lastError;
-};
+using SpotifyStatus = vc::spotify::Status;
 
 using SubPlaylist = vc::spotify::SubPlaylist;
 using DockRect = vc::spotify::DockRect;

@@ -88,23 +88,23 @@ void writeJson(JsonWriter& w, const PlayerStatus& v) {
 
 void writeJson(JsonWriter& w, const SpotifyStatus& v) {
   w.beginObject();
-  w.field("installed", v.installed);
-  w.field("running", v.running);
-  w.field("docked", v.docked);
-  w.field("floating", v.floating);
-  w.field("playbackStatus", v.playbackStatus);
-  w.field("isPlaying", v.isPlaying);
-  w.field("trackTitle", v.trackTitle);
-  w.field("trackArtist", v.trackArtist);
-  w.field("activeURI", v.activeURI);
-  w.field("activeLabel", v.activeLabel);
-  w.field("volumePercent", v.volumePercent);
-  w.field("isDucked", v.isDucked);
-  w.field("isFading", v.isFading);
-  w.field("audioBackend", v.audioBackend);
-  w.field("windowBackend", v.windowBackend);
-  w.field("autoLaunch", v.autoLaunch);
-  w.field("lastError", v.lastError);
+  w.field("installed", v.Installed);
+  w.field("running", v.Running);
+  w.field("docked", v.Docked);
+  w.field("floating", v.Floating);
+  w.field("playbackStatus", v.PlaybackStatus);
+  w.field("isPlaying", v.IsPlaying);
+  w.field("trackTitle", v.TrackTitle);
+  w.field("trackArtist", v.TrackArtist);
+  w.field("activeURI", v.ActiveURI);
+  w.field("activeLabel", v.ActiveLabel);
+  w.field("volumePercent", v.VolumePercent);
+  w.field("isDucked", v.IsDucked);
+  w.field("isFading", v.IsFading);
+  w.field("audioBackend", v.AudioBackend);
+  w.field("windowBackend", v.WindowBackend);
+  w.field("autoLaunch", v.AutoLaunch);
+  w.field("lastError", v.LastError);
   w.endObject();
 }
 

@@ -122,7 +122,7 @@ StateSnapshot BuildStateSnapshot(app::AppState& app) {
   StateSnapshot s;
   if (vc::boothtv::Screen* tv = app.boothTV()) s.boothTV = tv->Snapshot();
   s.meter = meterRecord(app.currentMeterTelemetry(status));
-  // s.spotify stays all zero: the core holds no Spotify controller whose status it could report.
+  if (app::SpotifyEngine* sp = app.spotify()) s.spotify = sp->status();
   const auto pads = app.player().ActiveSFXSlots();
   s.sfxActive = std::vector<bool>(pads.begin(), pads.end());
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/app_state.h"
+#include "app/fake_spotify.h"
 #include "app/fakes.h"
 #include "app/wav_fixture.h"
 #include "common/path_clean.h"
@@ -15,6 +16,7 @@ namespace {
 using testing::FakeLauncher;
 using testing::FakeLights;
 using testing::FakePlayer;
+using testing::FakeSpotify;
 using testing::ScratchDir;
 using testing::track;
 
@@ -31,47 +33,6 @@ class FakeDialogs final : public Dialogs {
     lastTitle = title;
     return folder;
   }
-};
-
-class FakeSpotify final : public SpotifyEngine {
- public:
-  bool playing = false, running = true;
-  std::vector<std::string> calls;
-  std::mutex mu;
-  void log(std::string c) {
-    std::lock_guard lk(mu);
-    calls.push_back(std::move(c));
-  }
-  bool has(const std::string& c) {
-    std::lock_guard lk(mu);
-    return std::find(calls.begin(), calls.end(), c) != calls.end();
-  }
-  bool IsPlaying() override { return playing; }
-  bool IsRunning() override { return running; }
-  VoidResult Pause() override {
-    log("Pause");
-    playing = false;
-    return {};
-  }
-  VoidResult PlayPause() override {
-    log("PlayPause");
-    return {};
-  }
-  VoidResult Next() override {
-    log("Next");
-    return fail("no Spotify window");
-  }
-  void FadeOutAndPause(double) override { log("FadeOutAndPause"); }
-  void SetActivePlaylist(const std::string& uri, const std::string& label) override {
-    log("SetActivePlaylist " + uri + " " + label);
-  }
-  void SetPolling(bool on) override { log(on ? "Polling on" : "Polling off"); }
-  void ParkWindow() override { log("Park"); }
-  VoidResult OpenPlaylist(const std::string& uri, const std::string&, bool play) override {
-    log("OpenPlaylist " + uri + (play ? " play" : " cue"));
-    return {};
-  }
-  void Close() override { log("Close"); }
 };
 
 struct PickerWorld {
@@ -128,13 +89,14 @@ TEST(SpotifySection, SwitchingHandsOverAndCommandsSteerSpotify) {
   w.state.withLock([](AppData& d) {
     d.SectionSpotify["Dance Party"] = SectionConfig{"Spotify", "spotify:playlist:abcdefghij12", "", {}};
   });
+  w.spotify.failures.emplace("Next", Error("no Spotify window"));
   w.state.SwitchSection("Dance Party");
   EXPECT_EQ(w.status(), "Section: Dance Party — Spotify Companion (Dance Party Playlist)");
   EXPECT_TRUE(w.player.called("FadeOutAndStop 12"));  // local music makes way over 1.2 s
   EXPECT_TRUE(w.spotify.has("SetActivePlaylist spotify:playlist:abcdefghij12 "));
   EXPECT_TRUE(w.spotify.has("Polling on"));
   w.tasks.join();
-  EXPECT_TRUE(w.spotify.has("OpenPlaylist spotify:playlist:abcdefghij12 cue"));
+  EXPECT_TRUE(w.spotify.has("OpenPlaylist spotify:playlist:abcdefghij12  cue"));
 
   w.player.setStatus({});
   EXPECT_EQ(w.state.StartQueue().error().message(), "active section uses Spotify Companion");

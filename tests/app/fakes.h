@@ -200,8 +200,8 @@ struct FakeWorld {
   WriteLog writes;
   std::unique_ptr<AppState> state;
 
-  explicit FakeWorld(TrackProber probe = {}) {
-    AppDeps deps{player, lights, nullptr, clock, launcher, nullptr, tasks, Paths{}, std::move(probe), {}, {}};
+  explicit FakeWorld(TrackProber probe = {}, SpotifyEngine* spotify = nullptr) {
+    AppDeps deps{player, lights, spotify, clock, launcher, nullptr, tasks, Paths{}, std::move(probe), {}, {}};
     deps.writeProject = [this](const WeddingProject&, uint64_t) -> VoidResult {
       ++writes.projectWrites;
       return {};

@@ -68,6 +68,17 @@ function suite() {
     await until(`fixtures ${ids}`, async () => JSON.stringify((await lighting()).activeFixtureIds) === JSON.stringify(ids));
   };
 
+  // Each test starts from a known scene with no blackout, whatever the one before left behind.
+  async function sceneWithoutBlackout(scene) {
+    if ((await lighting()).blackoutActive) await post('/api/dmx/blackout');
+    await post('/api/dmx/scene', { scene });
+    await until(`${scene} without blackout`, async () => {
+      const l = await lighting();
+      return l.activeScene === scene && !l.blackoutActive;
+    });
+    await until(`${scene} marked`, () => page.evaluate((sc) => document.querySelector(`.scene-btn[data-scene="${sc}"]`).classList.contains('active'), scene));
+  }
+
   // Pixel statistics of a canvas region given in fractions of its size.
   function probe(canvasId, region) {
     return page.evaluate(([id, r]) => {
@@ -105,7 +116,8 @@ function suite() {
     await until('Slow Dance active', async () => (await lighting()).activeScene === 'Slow Dance');
     await until('the button marked', () => page.evaluate(() => document.querySelector('.scene-btn[data-scene="Slow Dance"]').classList.contains('active')));
     assert.deepEqual(await page.$$eval('#sceneGrid .scene-btn.active', (els) => els.map((e) => e.dataset.scene)), ['Slow Dance']);
-    assert.equal(await text('#dmxBrightnessValue'), '50%', 'the scene brings its default brightness');
+    // the stream may mark the scene before the command's reply brings its default controls
+    await until('the scene\'s default brightness', async () => (await text('#dmxBrightnessValue')) === '50%');
     assert.equal(await text('#dmxSpeedValue'), 'Slow (20%)');
     await sceneBtn('Custom').locator('.scene-label').click();
     await until('Custom active', async () => (await lighting()).activeScene === 'Custom');
@@ -119,6 +131,7 @@ function suite() {
   });
 
   test('Lasers: OFF removes the rays from the preview at once, and ON brings them back', async () => {
+    await sceneWithoutBlackout('Dance \u2014 Party');
     const rays = { x0: 0.44, y0: 0.58, x1: 0.56, y1: 1, cutBottomPx: 13 };
     await until('laser rays drawn', async () => (await probe('gigbarPreviewCanvas', rays)).saturated > 15);
     await page.click('#laserBtn');
@@ -133,6 +146,7 @@ function suite() {
   });
 
   test('whiteout counts down from the lighting stream alone and whitens the preview', async (t) => {
+    await sceneWithoutBlackout('Dance \u2014 Party');
     await page.evaluate(() => {
       window.__whiteoutTexts = [];
       new MutationObserver(() => window.__whiteoutTexts.push(document.getElementById('whiteoutBtn').textContent))
@@ -160,6 +174,8 @@ function suite() {
   });
 
   test('blackout darkens the preview and shows its tag; a second press restores the scene', async () => {
+    await sceneWithoutBlackout('Dance \u2014 Party');
+    await delay(300);
     const before = await probe('gigbarPreviewCanvas', UNDER_PAR_1);
     await page.click('#blackoutBtn');
     await until('blackout in the program', async () => (await lighting()).blackoutActive === true);
@@ -281,12 +297,15 @@ function suite() {
     await delay(150);
     const sends = await page.evaluate(() => window.__washSends);
     assert.ok(sends.length >= 2 && sends.length < moves, `${sends.length} sends for ${moves} moves`);
+    // Times are taken where the request leaves, a moment after the throttle's own clock reading; on
+    // a loaded machine the page can be held up in between, so allow a few ms. Unthrottled moves
+    // would go every 3 ms.
     for (let i = 1; i < sends.length - 1; i++) {
-      assert.ok(sends[i].t - sends[i - 1].t >= 34.5, `send ${i} only ${sends[i].t - sends[i - 1].t} ms after the previous`);
+      assert.ok(sends[i].t - sends[i - 1].t >= 30, `send ${i} only ${sends[i].t - sends[i - 1].t} ms after the previous`);
     }
     const last = sends.at(-1).hex;
-    assert.equal(await text('#washHex'), last, 'the pane shows the last pick');
     await until('the program holds the last pick', async () => (await lighting()).washColorHex === last);
+    await until('the pane shows the last pick', async () => (await text('#washHex')) === last);
     await page.screenshot({ path: join(results, 'lights_wash_wheel.png') });
     // a press at the very centre gives back the cream
     await page.mouse.click(cx, cy);
@@ -298,10 +317,12 @@ function suite() {
 
   test('uplights: a preset, brightness, profile and address reach the program and the live wall wash', async (t) => {
     t.after(closeDialogs);
+    await sceneWithoutBlackout('Dance \u2014 Party');
     await page.click('#uplightsBtn');
     await page.waitForSelector('#uplightsModal.open');
     await page.click('#uplightModes .uplight-mode:has-text("Static Hold")');
-    // the main wash is the default cream here: matching it picks the Warm White preset
+    // with the main wash at its default cream, matching it picks the Warm White preset
+    await post('/api/dmx/wash-color/reset');
     await until('the page holds the cream wash', () => page.evaluate(() => LightsPanel.lighting().washColorHex === '#FFF2D9'));
     await page.click('#uplightMatchBtn');
     assert.equal(await text('#uplightColorName'), 'Warm White');

@@ -352,6 +352,35 @@ TEST_F(AppHandler, CommandsReachTheCoreAndAnswerWithItsState) {
   EXPECT_EQ(json::parse(r.body)["isPlaying"], true);
 }
 
+TEST_F(AppHandler, SectionSourcesAndTheVaultReachTheCore) {
+  // Every Spotify entry is bound now.
+  for (bool bound : {!!actions_.SetSectionSource, !!actions_.OpenSpotifyPlaylist, !!actions_.DockSpotifyWindow,
+                     !!actions_.UndockSpotifyWindow, !!actions_.ParkSpotifyWindow, !!actions_.FloatSpotifyWindow,
+                     !!actions_.SpotifyNext, !!actions_.SpotifyPrevious, !!actions_.SpotifyToggleDuck,
+                     !!actions_.LaunchSpotifyCompact, !!actions_.RefreshSpotifyStatus, !!actions_.SetSpotifyAutoLaunch,
+                     !!actions_.LoadSpotifyVault, !!actions_.SaveSpotifyVault}) {
+    EXPECT_TRUE(bound);
+  }
+  HttpResponse r = post("/api/section/source",
+                        R"({"section":"Dinner","sourceMode":"spotify","playlistURI":"https://open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M?si=x","label":"Dinner List"})");
+  ASSERT_EQ(r.status, 200) << r.body;
+  json s = json::parse(r.body);
+  EXPECT_EQ(section(s, "Dinner")["sourceMode"], "spotify");
+  EXPECT_EQ(section(s, "Dinner")["spotifyURI"], "spotify:playlist:37i9dQZF1DXcBWIGoYBM5M");
+  EXPECT_EQ(s["statusMessage"], "Dinner set to Spotify Companion");
+  r = post("/api/section/source", R"({"section":"Dinner","sourceMode":"local","playlistURI":"spotify:track:abcdefghij"})");
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(section(json::parse(post("/api/spotify/refresh", "").body), "Dinner")["sourceMode"], "spotify");
+
+  // Without a controller a save is refused instead of answering ok while storing nothing.
+  r = post("/api/spotify/vault", R"({"email":"dj@venue.example","password":"pw"})");
+  EXPECT_EQ(r.status, 500);
+  EXPECT_EQ(r.body, "{\"error\":\"Spotify controller unavailable\"}\n");
+  r = handler_->handle(testing::request("GET", "/api/spotify/vault"));
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(json::parse(r.body), json({{"email", ""}, {"password", ""}}));
+}
+
 TEST_F(AppHandler, IntroductionListCooldownAndBoostReachTheCore) {
   HttpResponse r = post("/api/intros/save",
                         R"({"items":[{"id":"mc_1","kind":"couple","role":"Couple","include":true,"script":"Here they are"}]})");
