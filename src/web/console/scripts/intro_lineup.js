@@ -1,7 +1,6 @@
 'use strict';
-// The introductions lineup editor: step 4 of the set-up wizard (the wizard mounts it; until the
-// wizard is on the page the MC panel's "Setup" opens it alone in the wizard's dialog). Rows, walk-in
-// order, names and scripts, the text-to-speech voice settings, generation, attached audio, the
+// The introductions lineup editor: step 4 of the set-up wizard, which mounts it and renders it
+// with each snapshot while the step shows. Rows, walk-in order, names and scripts, the text-to-speech voice settings, generation, attached audio, the
 // post-intro cooldown, the add dialog, "Copy All Scripts" and the printed lineup. Every edit sends
 // the whole list back; the key typed here is sent only to the program and never shown again.
 
@@ -12,7 +11,6 @@ const IntroLineupStep = (() => {
 
   const local = {
     root: null,
-    standalone: false,
     generating: new Set(),
     stamps: {},
     lastAddedId: '',
@@ -844,26 +842,6 @@ const IntroLineupStep = (() => {
     if (intro().hasApiKey && !local.voices) loadVoices(true);
   }
 
-  function isStandaloneOpen() {
-    return local.standalone && isOpenDialog($('wizardModal'));
-  }
-
-  function openStandalone() {
-    local.standalone = true;
-    $('wizardModal').querySelector('.modal-card').classList.add('modal-lineup');
-    mount($('wizardBody'));
-    openModal('wizardModal');
-    enter();
-  }
-
-  function leaveStandalone() {
-    if (!local.standalone) return;
-    local.standalone = false;
-    local.root = null;
-    $('wizardModal').querySelector('.modal-card').classList.remove('modal-lineup');
-    $('wizardBody').replaceChildren();
-  }
-
   function bind() {
     $('addIntroCloseX').addEventListener('click', closeAddDialog);
     $('addCustomIntroModal').addEventListener('click', (e) => {
@@ -871,7 +849,7 @@ const IntroLineupStep = (() => {
     });
   }
 
-  return { mount, render, enter, bind, isStandaloneOpen, openStandalone, leaveStandalone };
+  return { mount, render, enter, bind };
 })();
 
 function renderWizardIntros(s) {

@@ -19,6 +19,7 @@ function startConsolePage() {
   $('sfxSetupBtn').addEventListener('click', () => openWizard('edit', 5));
   BoothTVPanel.bind();
   LightsPanel.bind();
+  WeddingWizard.bind();
   MCIntroPanel.bind();
   IntroLineupStep.bind();
   BarPreview.start();

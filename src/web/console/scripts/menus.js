@@ -15,25 +15,9 @@ function openMenu(menu) {
   menu.classList.add('open');
 }
 
-// The set-up wizard belongs to its own panel; until it is on the page its dialog opens with the
-// pad step alone for step 5, the introductions lineup alone for step 4, empty otherwise.
+// Every set-up opener leads into the one wizard, at the step it names.
 function openWizard(mode, step) {
-  if (typeof window.openWeddingWizard === 'function') {
-    window.openWeddingWizard(mode, step);
-    return;
-  }
-  if (step === 5) {
-    IntroLineupStep.leaveStandalone();
-    SfxSetupStep.openStandalone();
-    return;
-  }
-  SfxSetupStep.leaveStandalone();
-  if (step === 4) {
-    IntroLineupStep.openStandalone();
-    return;
-  }
-  IntroLineupStep.leaveStandalone();
-  openModal('wizardModal');
+  openWeddingWizard(mode, step);
 }
 
 function projectIsOpen() {

@@ -1,14 +1,12 @@
 'use strict';
 // The pad set-up step: six rows (label, source, file, test) that save all six pads on every
-// change. The set-up wizard hosts it as its step 5; until the wizard is on the page the strip's
-// "Setup" button and the Tools menu open it on its own in the wizard's dialog.
+// change. The set-up wizard hosts it as its step 5.
 
 const SfxSetupStep = (() => {
   const M = AudioDeckModel;
   let list = null;
   let signature = '';
   let forceNext = true;
-  let standalone = false;
 
   function el(tag, cls, text) {
     const e = document.createElement(tag);
@@ -116,27 +114,7 @@ const SfxSetupStep = (() => {
     list.replaceChildren(...pads.map((p, i) => buildRow(p, i, s.houseSFX)));
   }
 
-  function isStandaloneOpen() {
-    return standalone && isOpenDialog($('wizardModal'));
-  }
-
-  // Opens the step on its own in the wizard's dialog (until the wizard hosts it).
-  function openStandalone() {
-    standalone = true;
-    mount($('wizardBody'));
-    openModal('wizardModal');
-    render(state, true);
-  }
-
-  // The wizard's dialog opened for another step: the step is no longer shown there.
-  function leaveStandalone() {
-    if (!standalone) return;
-    standalone = false;
-    list = null;
-    $('wizardBody').replaceChildren();
-  }
-
-  return { mount, render, isStandaloneOpen, openStandalone, leaveStandalone };
+  return { mount, render };
 })();
 
 // The wizard's entry point for its step 5 on every applied snapshot.

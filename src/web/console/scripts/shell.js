@@ -136,10 +136,8 @@ function render(snapshot) {
   renderStep(renderTopBar, snapshot);
   renderStep(renderTimeline, snapshot);
   renderStep(SfxPads.renderSFXStrip, snapshot);
-  if (SfxSetupStep.isStandaloneOpen()) renderStep(renderWizardSFXConfig, snapshot);
-  if (IntroLineupStep.isStandaloneOpen()) renderStep(renderWizardIntros, snapshot);
   renderStep(renderMCIntroPanel, snapshot);
-  renderStep((s) => laterPanel('renderWizardLive', s), snapshot);
+  renderStep(renderWizardLive, snapshot);
   if (snapshot.lighting) renderStep((s) => LightsPanel.updateDMXPanelUI(s.lighting), snapshot);
   renderStep(renderAutoRemove, snapshot);
   renderStep(renderPopups, snapshot);
