@@ -240,8 +240,14 @@ function suite() {
     await page.click('#mcPlayBtn');
     await until('the stop button', async () => (await text('#mcPlayBtn')) === '■ Stop Intro');
     await page.screenshot({ path: join(results, 'intro-panel-playing.png') });
-    await delay(500); // the music glides down in 0.4 s
-    const [ducked, voice] = await toneLevels(world, 700, [440, 1000]);
+    // Short takes until two in a row hold the voice throughout (the sound server may start the
+    // clip late on a loaded machine); the second is past the music's 0.4 s glide down.
+    let voiced = 0;
+    const [ducked, voice] = await until('the voice heard throughout a take', async () => {
+      const levels = await toneLevels(world, 400, [440, 1000]);
+      voiced = levels[1] > 0.4 ? voiced + 1 : 0;
+      return voiced >= 2 ? levels : null;
+    }, 8000);
     // Talk-over plays the music at a quarter of its own level (the tone was written at 0.5).
     assert.ok(ducked > 0.5 * 0.25 * 0.8 && ducked < 0.5 * 0.25 * 1.2, `the music is ducked to 25% under the voice (${ducked})`);
     assert.ok(ducked < full * 0.6, `the music is quieter than before (${ducked} vs ${full})`);
