@@ -15,6 +15,7 @@
 #include "common/clock.h"
 #include "common/launcher.h"
 #include "common/paths.h"
+#include "common/process_limits.h"
 #include "common/secret_store.h"
 #include "common/task_group.h"
 #include "dmx/controller.h"
@@ -31,6 +32,7 @@
 namespace {
 
 int run() {
+  vc::raiseOpenFileLimit();  // one descriptor per open local connection
   vc::spotify::PrepareDesktopThreads();
 
   vc::Paths paths = vc::Paths::fromEnvironment();
@@ -109,6 +111,7 @@ int run() {
   };
   options.launcher = &launcher;
   options.tempDir = paths.tempDir;
+  options.uploadFolder = [&state] { return state.DropTargetFolder(); };
   auto started = vc::server::StartServer(actions, std::move(options));
   if (!started) {
     std::fprintf(stderr, "Failed to start UI server: %s\n", started.error().message().c_str());

@@ -444,8 +444,10 @@ class AppState::TrackEventHandler {
 
   void dispatch() {
     using Kind = vc::audio::EventKind;
-    // Any end but an advance or a crossfade start leaves the provider's last answer unused.
-    if (ev_.Kind != Kind::Advanced && ev_.Kind != Kind::CrossfadeStarted) s_.providedPath_.clear();
+    // Any end but an advance or a crossfade start leaves the provider's last answer unused. A
+    // skipped file is not an end: the provider has already been asked past it.
+    if (ev_.Kind != Kind::Advanced && ev_.Kind != Kind::CrossfadeStarted && ev_.Kind != Kind::TrackSkipped)
+      s_.providedPath_.clear();
     switch (ev_.Kind) {
       case Kind::CrossfadeStarted: return crossfadeStarted();
       case Kind::Advanced: return advanced();
@@ -455,6 +457,7 @@ class AppState::TrackEventHandler {
       case Kind::FadeAdvancePaused: return fadeAdvancePaused();
       case Kind::FadeStopped: return fadeStopped();
       case Kind::FadeHeld: return fadeHeld();
+      case Kind::TrackSkipped: return trackSkipped();
     }
   }
 
@@ -515,6 +518,11 @@ class AppState::TrackEventHandler {
     } else {
       d_.StatusMessage = "Auto-Paused — End of queue";
     }
+  }
+
+  // The next file could not be opened at a track end; the player went on to the one after it.
+  void trackSkipped() {
+    d_.StatusMessage = "Skipped \"" + pathBase(ev_.Path) + "\": " + ev_.Error;
   }
 
   void queueEnded() {

@@ -85,6 +85,18 @@ LoadTracksResult AppState::BrowseAndLoadTracks() {
   return LoadTracks(*picked);
 }
 
+int64_t AppState::incomingIndexLocked(const vc::audio::Status& st) const {
+  if (st.IncomingPath.empty()) return -1;
+  return findTrackIndexByPath(data_.Queue, cleanPath(st.IncomingPath));
+}
+
+std::string AppState::DropTargetFolder() {
+  std::lock_guard lk(mu_);
+  if (!data_.Project || data_.isSpotifySectionLocked(data_.ActiveSection)) return {};
+  const auto it = data_.SectionFolders.find(data_.ActiveSection);
+  return it == data_.SectionFolders.end() ? std::string() : it->second;
+}
+
 bool AppState::ReorderTrack(int64_t from, int64_t to) {
   if (refused()) return false;
   const auto st = player_.Status();
@@ -99,6 +111,9 @@ bool AppState::ReorderTrack(int64_t from, int64_t to) {
     if (running && playingHere) {
       int64_t p = data_.PlayingIndex;
       if (int64_t i = findTrackIndexByPath(data_.Queue, data_.PlayingPath); i >= 0) p = data_.PlayingIndex = i;
+      // The track coming in (crossfade or gap) is already on its way: moved below unplayed songs,
+      // its end would end the queue. It counts as playing.
+      p = std::max(p, incomingIndexLocked(st));
       if (reorderLockedByPlaying(p, from, to)) {
         data_.StatusMessage = "Currently playing track is locked — reorder upcoming songs below it";
         return false;
@@ -147,7 +162,8 @@ bool AppState::RemoveTrack(int64_t index) {
     const bool isPlayingEntry =
         playingHere && (data_.PlayingPath == cleanPath(entry.Path) ||
                         (data_.PlayingPath.empty() && index == data_.PlayingIndex));
-    if (running && isPlayingEntry) {
+    const bool isIncomingEntry = playingHere && index == incomingIndexLocked(st);
+    if (running && (isPlayingEntry || isIncomingEntry)) {
       data_.StatusMessage = "Cannot remove currently playing song";
       return false;
     }

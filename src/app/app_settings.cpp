@@ -127,6 +127,7 @@ void AppState::LoadSavedSession() {
     keyLeftInFile = !data_.Settings.LegacyAPIKeyInFile.empty();
   }
   if (keyLeftInFile) setStatus(std::string(kKeyLeftInSettingsStatus));
+  if (!loaded.readError.empty()) setStatus("Settings not loaded: " + loaded.readError);
 }
 
 void AppState::recordRecentAndSaveSettings(const std::string& name, const std::string& path) {

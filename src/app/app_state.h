@@ -160,6 +160,9 @@ class AppState {
   bool MoveTrack(int64_t index, int64_t offset) { return ReorderTrack(index, index + offset); }
   bool RemoveTrack(int64_t index);
   void ClearQueue();
+  // Any thread, no lock held. Where a dropped audio file is kept: the active section's folder
+  // while a project is open (so its saved queue finds the file after a restart), else "".
+  std::string DropTargetFolder();
 
   // ---- sections and transition modes (app_sections.cpp) ----
   // Any thread, no lock held.
@@ -345,6 +348,8 @@ class AppState {
   // The open project's order and removed entries of a section were just written from its state:
   // the next quiet save shares them instead of rebuilding them.
   void orderEntriesCurrentLocked(const std::string& section);
+  // app_queue_edit.cpp: queue index of the track the player has coming in (deck B), or -1.
+  int64_t incomingIndexLocked(const vc::audio::Status& st) const;
   // app_queues.cpp
   void repositionAfterResetLocked(const std::string& section);
   void installResetListLocked(const std::string& section, std::vector<Track> list);

@@ -1,10 +1,5 @@
 #include "app/project_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <ctime>
 
 #include "app/project_folders.h"
@@ -12,6 +7,7 @@
 #include "audio/transitions.h"
 #include "boothtv/normalize.h"
 #include "boothtv/presets.h"
+#include "common/file_reader.h"
 #include "common/file_writer.h"
 #include "common/json_read.h"
 #include "common/json_writer.h"
@@ -332,39 +328,9 @@ void applyProjectFileDefaults(WeddingProject& p, const std::string& path) {
 }
 
 Result<WeddingProject> readWeddingProjectFile(const std::string& path) {
-  // Opened without blocking and checked before reading: a FIFO or device given as the project
-  // would otherwise hold the request forever.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return failErrno("open " + path, errno);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return failErrno("read " + path, err);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    if (S_ISDIR(st.st_mode)) return failErrno("read " + path, EISDIR);
-    return fail("open " + path + ": not a regular file");
-  }
-  std::string text;
-  char chunk[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n > 0) {
-      text.append(chunk, static_cast<size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return failErrno("read " + path, err);
-    }
-    break;
-  }
-  ::close(fd);
-  auto p = decodeWeddingProject(text, path);
+  auto text = readRegularFile(path);
+  if (!text) return std::unexpected(text.error());
+  auto p = decodeWeddingProject(*text, path);
   if (!p) return p;
   applyProjectFileDefaults(*p, path);
   return p;

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <filesystem>
 
 #include "app/project_file.h"
 #include "app/project_folders.h"
 #include "boothtv/presets.h"
+#include "common/file_reader.h"
 #include "common/file_writer.h"
 #include "common/json_read.h"
 #include "common/json_writer.h"
@@ -217,16 +218,18 @@ AppSettings decodeAppSettings(std::string_view text, bool* parseFailed) {
 
 SettingsLoad loadAppSettings(const std::string& path, SecretStore* store) {
   SettingsLoad out;
+  removeStaleTempFiles(path);  // save copies a killed run left beside the file
   std::string text;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-      std::ostringstream buf;
-      buf << in.rdbuf();
-      if (!in.bad()) {
-        out.fileRead = true;
-        text = buf.str();
-      }
+  if (std::error_code ec; std::filesystem::exists(path, ec)) {
+    if (auto read = readRegularFile(path)) {
+      out.fileRead = true;
+      text = std::move(*read);
+    } else {
+      out.readError = read.error().message();
+      // Never parsed, never lost: set aside as a file that failed to parse would be.
+      const std::string bad = path + std::string(kBadSettingsSuffix);
+      if (std::filesystem::is_regular_file(path, ec) && ::rename(path.c_str(), bad.c_str()) == 0)
+        out.readError += " — kept as " + pathBase(bad);
     }
   }
   if (out.fileRead) {

@@ -76,6 +76,8 @@ struct SettingsLoad {
   AppSettings settings;
   bool fileRead = false;     // the file existed and could be read
   bool parseFailed = false;  // its text was not a settings object (kept as settings.json.bad)
+  // The file exists but was not read (too large, not a regular file): why, for the status line.
+  std::string readError;
   // A clear-text key from an older file went into the secret store: rewrite the file at once.
   bool legacyKeyMigrated = false;
   // The secret store could not be reached: the key (if any) lives in memory for this run only.

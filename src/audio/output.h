@@ -34,6 +34,9 @@ class AudioOutput {  // one stream pulling from ReadFn on a thread of its own
   // Any thread but the output's own, without the player's lock: stop, join the thread, release
   // the device. A second call does nothing.
   virtual void Close() = 0;
+  // Any thread (also under the player's lock). Why the device stopped taking samples, while it is
+  // lost and being retried; empty while it plays or was never lost.
+  virtual std::string DeviceError() const { return {}; }
 };
 
 class AudioOutputFactory {

@@ -47,9 +47,15 @@ void OutputFeeder::Close() {
   sink_->Release();
 }
 
+std::string OutputFeeder::DeviceError() const {
+  std::lock_guard lk(mu_);
+  return deviceError_;
+}
+
 void OutputFeeder::run() {
   std::unique_lock lk(mu_);
   bool sinkRunning = false;
+  bool lost = false;
   for (;;) {
     if (!playing_ || closing_) {
       if (sinkRunning) {
@@ -65,6 +71,23 @@ void OutputFeeder::run() {
       cv_.wait(lk, [&] { return playing_ || closing_; });
       continue;
     }
+    if (lost) {
+      // Nothing is pulled meanwhile: the music waits where its sound stopped.
+      idle_ = true;
+      cv_.notify_all();
+      if (cv_.wait_for(lk, kReopenEvery, [&] { return !playing_ || closing_; })) continue;
+      idle_ = false;
+      lk.unlock();
+      VoidResult reopened = sink_->Reopen();
+      lk.lock();
+      if (reopened) {
+        lost = false;
+        deviceError_.clear();
+      } else {
+        deviceError_ = reopened.error().message();
+      }
+      continue;
+    }
     idle_ = false;
     lk.unlock();
     if (!sinkRunning) {
@@ -72,8 +95,13 @@ void OutputFeeder::run() {
       sinkRunning = true;
     }
     read_(std::span<uint8_t>(chunk_));
-    sink_->Write(chunk_, abandon_);
+    VoidResult written = sink_->Write(chunk_, abandon_);
     lk.lock();
+    if (!written) {
+      lost = true;
+      sinkRunning = false;
+      deviceError_ = written.error().message();
+    }
   }
 }
 

@@ -12,10 +12,11 @@ constexpr size_t kNullChunkFrames = 441;  // 10 ms
 class ClockSink final : public OutputSink {
  public:
   void Start() override { next_ = std::chrono::steady_clock::now(); }
-  void Write(std::span<const uint8_t> chunk, const std::atomic<bool>&) override {
+  VoidResult Write(std::span<const uint8_t> chunk, const std::atomic<bool>&) override {
     auto frames = static_cast<int64_t>(chunk.size() / kOutputFrameBytes);
     next_ += std::chrono::microseconds(frames * 1000000 / kOutputRate);
     std::this_thread::sleep_until(next_);
+    return {};
   }
   void Stop() override {}
   void Release() override {}

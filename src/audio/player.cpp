@@ -112,6 +112,7 @@ audio::Status Player::Status() const {
     s.CurrentTrack = currentTitle;
     s.CurrentPath = currentPath;
     s.IncomingTrack = deckB ? deckB->title : "";
+    s.IncomingPath = deckB ? deckB->path : "";
     s.ElapsedSec = elapsedSecLocked();
     s.DurationSec = durationSec;
     s.RemainingSec = std::max(0.0, durationSec - s.ElapsedSec);
@@ -125,7 +126,8 @@ audio::Status Player::Status() const {
     s.TransitionMode = FormatTransitionLabel(transitionMode, crossfadeSeconds);
     s.CrossfadeSeconds = crossfadeSeconds;
     s.AutoPause = mode == TransitionMode::AutoPause;
-    s.AudioError = audioErr;
+    // A failed open, else a device lost mid-song (its output retries it).
+    s.AudioError = audioErr.empty() && outputPlayer ? outputPlayer->DeviceError() : audioErr;
   }
   s.AudioLevel = std::bit_cast<double>(levelBits.load(std::memory_order_relaxed));
   s.AudioPeak = std::bit_cast<double>(peakBits.load(std::memory_order_relaxed));

@@ -51,10 +51,11 @@ enum class EventKind {
   FadeAdvancePaused,
   FadeStopped,
   FadeHeld,
+  TrackSkipped,
 };
-inline constexpr std::array<std::string_view, 8> kEventKindNames = {
-    "crossfade_started", "advanced",           "auto_paused",  "queue_ended",
-    "fade_paused",       "fade_advance_paused", "fade_stopped", "fade_held",
+inline constexpr std::array<std::string_view, 9> kEventKindNames = {
+    "crossfade_started", "advanced",     "auto_paused", "queue_ended",   "fade_paused",
+    "fade_advance_paused", "fade_stopped", "fade_held",   "track_skipped",
 };
 // Any thread. The kind's name; "" for a value outside the enum.
 inline std::string_view eventKindName(EventKind kind) {
@@ -71,6 +72,8 @@ struct TrackEvent {
   // The player's load generation when the event was emitted; events of a generation older than
   // the one the application core last saw belong to a replaced track and are dropped.
   uint64_t Generation = 0;
+  // "track_skipped": why the next file could not be opened.
+  std::string Error{};
 };
 
 // The next-track provider's answer.
@@ -107,6 +110,8 @@ struct Status {
   std::string CurrentTrack;
   std::string CurrentPath;
   std::string IncomingTrack;
+  // Deck B's path (the track coming in during a crossfade or the one-second gap); not sent to the page.
+  std::string IncomingPath;
   double ElapsedSec = 0;
   double DurationSec = 0;
   double RemainingSec = 0;

@@ -2,6 +2,7 @@
 // track end itself and the promotion of deck B.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "audio/fades.h"
 #include "audio/player.h"
@@ -23,6 +24,37 @@ std::unique_ptr<pcmDeck> openNext(const DeckOpener& open, const NextTrack& next,
   auto opened = open(next.Path, titleOf(next), introLoopStart, skipDeadAir, 0);
   if (!opened) return nullptr;
   return std::move(*opened);
+}
+
+// The next playable track of "1s Gap" and "Crossfade", with the lock released: a file that fails to
+// open is skipped and the provider, which follows its own last answer, is asked again, up to the end
+// of the queue. The skipped files come back as events to report once the result is applied.
+struct SkippingOpen {
+  NextTrack next;
+  std::unique_ptr<pcmDeck> deck;
+  std::vector<TrackEvent> skipped;
+};
+
+SkippingOpen openNextSkipping(const DeckOpener& open, const NextTrackFn& provider) {
+  SkippingOpen out;
+  if (!provider) return out;
+  std::vector<std::string> tried;  // a provider that comes round again ends the search
+  for (;;) {
+    out.next = provider();
+    if (!out.next.Found || trimSpace(out.next.Path).empty()) return out;
+    if (std::find(tried.begin(), tried.end(), out.next.Path) != tried.end()) {
+      out.next = {};
+      return out;
+    }
+    tried.push_back(out.next.Path);
+    auto opened = open(out.next.Path, titleOf(out.next), false, true, 0);
+    if (opened) {
+      out.deck = std::move(*opened);
+      return out;
+    }
+    out.skipped.push_back({.Kind = EventKind::TrackSkipped, .NextIndex = out.next.Index, .Path = out.next.Path,
+                           .Title = titleOf(out.next), .Error = opened.error().message()});
+  }
 }
 
 }  // namespace
@@ -136,18 +168,19 @@ void Player::crossfadeStartCheckLocked(Lock& lk) {
   NextTrackFn provider = nextTrackFn;
 
   lk.unlock();
-  NextTrack next;
-  if (provider) next = provider();
-  std::unique_ptr<pcmDeck> deck = openNext(openDeck_, next, false, true);
+  SkippingOpen found = openNextSkipping(openDeck_, provider);
   lk.lock();
 
-  if (!deck) return;
+  std::unique_ptr<pcmDeck> deck = std::move(found.deck);
   // A pause that landed meanwhile keeps the crossfade, held until the resume: the provider has
   // handed this track out and will not offer it again.
   if (gen != noted || closed || (!isPlaying && !isPaused) || !deckA) {
-    deck->close();
+    if (deck) deck->close();
     return;
   }
+  for (const TrackEvent& ev : found.skipped) emitEventLocked(ev);
+  if (!deck) return;
+  const NextTrack& next = found.next;
   const int64_t available = deckA->srcEOF ? deckA->framesToTrimmedTail() : deckA->bufferedFrames();
   const double total =
       std::min(static_cast<double>(crossfadeSeconds) * kEngineRate, static_cast<double>(available));
@@ -234,18 +267,24 @@ void Player::handleDeckAFinishedLocked(Lock& lk, TransitionMode frameMode) {
   const uint64_t noted = gen;
   NextTrackFn provider = nextTrackFn;
   lk.unlock();
-  NextTrack next;
-  if (provider) next = provider();
-  const bool introLoop = frameMode == TransitionMode::IntroLoop;
-  std::unique_ptr<pcmDeck> deck = openNext(openDeck_, next, introLoop, !introLoop);
+  SkippingOpen found;
+  if (frameMode == TransitionMode::IntroLoop) {
+    if (provider) found.next = provider();
+    found.deck = openNext(openDeck_, found.next, true, false);
+  } else {
+    found = openNextSkipping(openDeck_, provider);
+  }
   lk.lock();
 
+  std::unique_ptr<pcmDeck> deck = std::move(found.deck);
+  const NextTrack& next = found.next;
   // Not playing with the same generation means a Pause landed meanwhile: the track still ended,
   // so the end is reported and the player stays paused on what follows (or goes idle).
   if (gen != noted || closed || manualFade.active() || (!isPlaying && !isPaused)) {
     if (deck) deck->close();
     return;
   }
+  for (const TrackEvent& ev : found.skipped) emitEventLocked(ev);
   if (!deck) {
     isPlaying = isPaused = false;
     resetTransitionStateLocked();

@@ -1,6 +1,7 @@
 #include "common/file_writer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 struct PathSlot {
   std::mutex mu;
   uint64_t newest = 0;
+  bool swept = false;  // the leftovers of killed runs beside this path were removed
 };
 
 std::shared_ptr<PathSlot> slotFor(const fs::path& path) {
@@ -33,6 +35,43 @@ std::shared_ptr<PathSlot> slotFor(const fs::path& path) {
   auto& slot = registry[key.lexically_normal().string()];
   if (!slot) slot = std::make_shared<PathSlot>();
   return slot;
+}
+
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr size_t kSuffixLength = 16;
+
+std::string tempNameFor(const std::string& name, const std::string& suffix) {
+  return "." + name + std::string(kTempMark) + suffix;
+}
+
+bool isTempNameFor(std::string_view entry, const std::string& name) {
+  const size_t prefix = 1 + name.size() + kTempMark.size();
+  if (entry.size() != prefix + kSuffixLength || entry[0] != '.' || entry.substr(1, name.size()) != name ||
+      entry.substr(1 + name.size(), kTempMark.size()) != kTempMark)
+    return false;
+  for (char c : entry.substr(prefix))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// Removes the temporary files a killed run left beside path: only names of this writer's own
+// pattern, only regular files, and only when no live writer holds their lock.
+void sweepTempFiles(const fs::path& path) {
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const std::string name = path.filename().string();
+  if (name.empty() || name == "." || name == "..") return;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path entry = it->path();
+    if (!isTempNameFor(entry.filename().string(), name)) continue;
+    const int fd = ::open(entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(entry.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+      ::unlink(entry.c_str());
+    ::close(fd);
+  }
 }
 
 std::string randomSuffix() {
@@ -80,17 +119,25 @@ VoidResult replaceFile(const fs::path& path, std::string_view data, mode_t mode)
   fs::path temp;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temp = dir / ("." + name + ".tmp-" + randomSuffix());
+    temp = dir / tempNameFor(name, randomSuffix());
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) return failErrno("create temporary file", errno);
+    // Held until the file is renamed: a starting run's sweep leaves a locked temporary file alone.
+    // One swept away between the create and the lock is no longer linked; take another name.
+    struct stat st {};
+    if (fd >= 0 && (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0)) {
+      ::close(fd);
+      fd = -1;
+    }
   }
   if (fd < 0) return fail("create temporary file: every name taken");
 
   VoidResult r = writeAll(fd, data);
   if (r && ::fsync(fd) != 0) r = failErrno("sync", errno);
   if (r && ::fchmod(fd, mode) != 0) r = failErrno("set permissions", errno);
-  if (::close(fd) != 0 && r) r = failErrno("close", errno);
+  // Renamed before it is closed, so the lock covers the temporary name to its last moment.
   if (r && ::rename(temp.c_str(), path.c_str()) != 0) r = failErrno("rename", errno);
+  if (::close(fd) != 0 && r) r = failErrno("close", errno);
   if (!r) {
     ::unlink(temp.c_str());
     return r;
@@ -110,11 +157,22 @@ std::atomic<uint64_t> g_sequence{0};
 
 }  // namespace
 
+void removeStaleTempFiles(const fs::path& path) {
+  const auto slot = slotFor(path);
+  std::lock_guard lock(slot->mu);
+  sweepTempFiles(path);
+  slot->swept = true;
+}
+
 uint64_t nextWriteSequence() { return g_sequence.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 VoidResult writeFileAtomic(const fs::path& path, std::string_view data, uint64_t sequence, mode_t mode) {
   const auto slot = slotFor(path);
   std::lock_guard lock(slot->mu);
+  if (!slot->swept) {
+    sweepTempFiles(path);
+    slot->swept = true;
+  }
   // A copy taken before the one already on disk would bring back stale data.
   if (sequence < slot->newest) return {};
   auto r = replaceFile(path, data, mode);

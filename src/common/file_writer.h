@@ -29,4 +29,9 @@ inline VoidResult writeFileAtomic(const std::filesystem::path& path, std::string
   return writeFileAtomic(path, data, static_cast<mode_t>(mode));
 }
 
+// Any thread. Removes what killed runs left beside path: this writer's own temporary files for
+// that name (".NAME.tmp-" and 16 hex digits), never one a live writer holds, nothing else. The
+// first write to a path in a run does the same.
+void removeStaleTempFiles(const std::filesystem::path& path);
+
 }  // namespace vc

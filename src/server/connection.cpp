@@ -8,6 +8,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <cerrno>
+#include <chrono>
 #include <limits>
 
 #include "common/strings.h"
@@ -212,6 +213,27 @@ bool drainBody(SocketBody& body) {
   return true;
 }
 
+// Ends a connection whose client may still be sending (a refused body, headers over the limit):
+// closing with unread bytes would reset the connection and the client could lose the reply, so
+// the sending side is shut first and what still arrives is read and dropped for a short while.
+void closeAfterUnreadInput(int fd) {
+  ::shutdown(fd, SHUT_WR);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  char scratch[65536];
+  size_t dropped = 0;
+  while (dropped < (64u << 20)) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd p = {fd, POLLIN, 0};
+    const int r = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return;
+    const ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return;
+    if (n > 0) dropped += static_cast<size_t>(n);
+  }
+}
+
 }  // namespace
 
 void serveHttpConnection(int fd, RequestHandler& handler) {
@@ -225,10 +247,17 @@ void serveHttpConnection(int fd, RequestHandler& handler) {
     http::read_header(stream, buffer, parser, ec);
     if (ec == http::error::need_buffer) ec = {};  // a header with an empty body is complete
     if (ec) {
+      if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+        (void)writeResponse(fd, textResponse(431, "431 Request Header Fields Too Large"), false, true);
+        closeAfterUnreadInput(fd);
+        return;
+      }
       const bool malformed = ec.category() == http::make_error_code(http::error::bad_target).category() &&
                              ec != http::error::end_of_stream && ec != http::error::partial_message;
-      if (malformed)
+      if (malformed) {
         (void)writeResponse(fd, textResponse(400, "400 Bad Request"), false, true);
+        closeAfterUnreadInput(fd);
+      }
       return;
     }
     auto& msg = parser.get();
@@ -251,7 +280,9 @@ void serveHttpConnection(int fd, RequestHandler& handler) {
     }
     bool close = resp.closeConnection || !keepAlive || body.failed();
     if (!close && !body.done() && !drainBody(body)) close = true;
-    if (!writeResponse(fd, resp, req.method == "HEAD", close) || close) return;
+    const bool sent = writeResponse(fd, resp, req.method == "HEAD", close);
+    if (sent && close && !body.done() && !body.failed()) closeAfterUnreadInput(fd);
+    if (!sent || close) return;
   }
 }
 

@@ -15,6 +15,12 @@ std::optional<std::string> findHeader(const Headers& headers, std::string_view n
   return std::nullopt;
 }
 
+size_t countHeader(const Headers& headers, std::string_view name) {
+  size_t n = 0;
+  for (const auto& [k, v] : headers) n += equalFoldAscii(k, name) ? 1 : 0;
+  return n;
+}
+
 void setHeader(Headers& headers, std::string_view name, std::string value) {
   for (auto& [k, v] : headers) {
     if (equalFoldAscii(k, name)) {

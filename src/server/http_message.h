@@ -21,6 +21,8 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 
 // First value of a header, matched ignoring case; nullopt when absent.
 std::optional<std::string> findHeader(const Headers& headers, std::string_view name);
+// How many times a header occurs, matched ignoring case.
+size_t countHeader(const Headers& headers, std::string_view name);
 // Replaces (or adds) a header.
 void setHeader(Headers& headers, std::string_view name, std::string value);
 

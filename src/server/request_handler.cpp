@@ -1,10 +1,13 @@
 #include "server/request_handler.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -96,6 +99,27 @@ HttpResponse bytesResponse(std::string_view contentType, std::string_view cacheC
   return r;
 }
 
+// A body longer than a route accepts is refused before it is read (by its declared length) or as
+// soon as more than the limit has arrived (a chunked body): nullopt then.
+std::optional<Result<std::string>> readBoundedBody(const HttpRequest& req, size_t limit) {
+  if (auto declared = findHeader(req.headers, "Content-Length")) {
+    const std::string text = trimSpace(*declared);
+    uint64_t length = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (ec == std::errc::result_out_of_range || (ec == std::errc() && length > limit)) return std::nullopt;
+  }
+  auto body = req.readBody(limit + 1);
+  if (body && body->size() > limit) return std::nullopt;
+  return body;
+}
+
+// 413; the unread body makes the connection unusable.
+HttpResponse bodyTooLarge() {
+  HttpResponse r = errorResponse(413, "request body too large");
+  r.closeConnection = true;
+  return r;
+}
+
 // Ends an event stream: marks the reply as already sent.
 HttpResponse streamed() {
   HttpResponse r;
@@ -166,26 +190,30 @@ HttpResponse RequestHandler::handle(const HttpRequest& req) {
   }
 }
 
-bool RequestHandler::callerAllowed(const HttpRequest& req) const {
+int RequestHandler::callerRefusal(const HttpRequest& req) const {
+  // Only the first of repeated headers would be checked, so a second, hostile one could pass.
+  if (countHeader(req.headers, "Host") > 1) return 400;
+  if (countHeader(req.headers, "Origin") > 1) return 403;
   const std::string port = std::to_string(port_);
   auto host = findHeader(req.headers, "Host");
-  if (!host) return false;
+  if (!host) return 403;
   std::string h = toLowerAscii(trimSpace(*host));
-  if (h != "127.0.0.1:" + port && h != "localhost:" + port) return false;
+  if (h != "127.0.0.1:" + port && h != "localhost:" + port) return 403;
   if (auto origin = findHeader(req.headers, "Origin")) {
     std::string o = toLowerAscii(trimSpace(*origin));
-    if (o != "http://127.0.0.1:" + port && o != "http://localhost:" + port) return false;
+    if (o != "http://127.0.0.1:" + port && o != "http://localhost:" + port) return 403;
   }
-  return true;
+  return 0;
 }
 
 HttpResponse RequestHandler::dispatch(const HttpRequest& req) {
   auto decoded = pathUnescape(req.path());
   if (!decoded) return textResponse(400, "400 Bad Request");
   const std::string path = *decoded;
-  if (!callerAllowed(req)) {
-    if (path.starts_with("/api/")) return errorResponse(403, "forbidden");
-    return textResponse(403, "403 forbidden");
+  if (const int refusal = callerRefusal(req)) {
+    const bool api = path.starts_with("/api/");
+    if (refusal == 400) return api ? errorResponse(400, "bad request") : textResponse(400, "400 Bad Request");
+    return api ? errorResponse(403, "forbidden") : textResponse(403, "403 forbidden");
   }
   // Routes whose pattern covers the path: exact paths, the fonts folder, and the catch-all "/".
   const RouteSpec* best = nullptr;
@@ -247,7 +275,9 @@ HttpResponse RequestHandler::runCommand(const RouteSpec& route, const HttpReques
   json::Json body;  // null: nothing decoded
   bool bodyOk = true;
   if (route.body != BodyRule::None) {
-    auto text = req.readBody();
+    auto bounded = readBoundedBody(req, route.bodyLimit);
+    if (!bounded) return bodyTooLarge();
+    auto& text = *bounded;
     if (!text) {
       bodyOk = false;
     } else if (auto parsed = json::parseFirstValue(*text)) {
@@ -343,11 +373,26 @@ HttpResponse RequestHandler::handleUpload(const HttpRequest& req) {
   if (name.empty() || name == "." || name == "\\" || hasControlChars(name) || !isSupportedAudio(name))
     return refuse(400, kUnsupportedAudio);
 
-  auto path = drop_.allocate(name);
-  if (!path) return refuse(500, path.error().message());
-  const std::string file = path->string();
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return refuse(500, "open " + file + ": " + errnoText(errno));
+  // With a project open the file goes into its section's folder, so the saved queue finds it
+  // after a restart; it is written under a hidden name there and named once complete.
+  const std::string keepIn = options_.uploadFolder ? options_.uploadFolder() : std::string();
+  std::string file;
+  int fd = -1;
+  if (keepIn.empty()) {
+    auto path = drop_.allocate(name);
+    if (!path) return refuse(500, path.error().message());
+    file = path->string();
+    fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return refuse(500, "open " + file + ": " + errnoText(errno));
+  } else {
+    std::error_code ec;
+    std::filesystem::create_directories(keepIn, ec);
+    if (ec) return refuse(500, "mkdir " + keepIn + ": " + ec.message());
+    file = (std::filesystem::path(keepIn) / ".vowcaster-upload-XXXXXX").string();
+    fd = ::mkostemp(file.data(), O_CLOEXEC);
+    if (fd < 0) return refuse(500, "open " + file + ": " + errnoText(errno));
+    ::fchmod(fd, 0644);
+  }
 
   std::string copyError;
   std::vector<char> buf(1 << 16);
@@ -379,8 +424,15 @@ HttpResponse RequestHandler::handleUpload(const HttpRequest& req) {
     ::unlink(file.c_str());
     return refuse(500, "close " + file + ": " + errnoText(errno));
   }
+  bool created = true;
+  if (!keepIn.empty()) {
+    auto kept = keepUploadInFolder(file, keepIn, name);
+    if (!kept) return errorResponse(500, kept.error().message());
+    file = kept->path.string();
+    created = kept->created;
+  }
   if (auto loaded = actions_.LoadTracks ? actions_.LoadTracks({file}) : Result<int64_t>(0); !loaded) {
-    ::unlink(file.c_str());
+    if (created) ::unlink(file.c_str());
     return errorResponse(400, loaded.error().message());
   }
   return stateResponse();
@@ -497,7 +549,9 @@ HttpResponse RequestHandler::handleDmxStream(const HttpRequest& req) {
 
 HttpResponse RequestHandler::handleOpenURL(const HttpRequest& req) {
   std::string url;
-  auto text = req.readBody();
+  auto bounded = readBoundedBody(req, kCommandBodyLimit);
+  if (!bounded) return bodyTooLarge();
+  auto& text = *bounded;
   auto parsed = text ? json::parseFirstValue(*text) : Result<json::Json>(std::unexpected(text.error()));
   if (!parsed || !readFields(*parsed, member("url", url))) return errorResponse(400, "invalid URL request");
   url = trimSpace(url);

@@ -28,6 +28,9 @@ struct ServerOptions {
   EmbeddedFiles files;              // "web/index.html", "web/tv.html", scripts, image, fonts
   Launcher* launcher = nullptr;     // opens allowed external links; a SpawnLauncher when null
   std::filesystem::path tempDir;    // parent of the drop folder; the system's when empty
+  // Where a dropped audio file is kept for good (the active section's folder while a project is
+  // open); the temporary drop folder when it answers "" or is empty.
+  std::function<std::string()> uploadFolder;
   FloralRenderer floralBackground;  // the server's floral background cache
   std::chrono::milliseconds grace{2500};
   std::chrono::milliseconds exitDelay{40};
@@ -66,7 +69,8 @@ class RequestHandler {
   HttpResponse dispatch(const HttpRequest& req);
   HttpResponse runCommand(const RouteSpec& route, const HttpRequest& req);
   HttpResponse stateResponse();
-  bool callerAllowed(const HttpRequest& req) const;
+  // 0 when the caller may call; else the refusal's status (400 repeated Host, 403 foreign caller).
+  int callerRefusal(const HttpRequest& req) const;
 
   HttpResponse handleIndex(const std::string& path);
   HttpResponse handleEvents(const HttpRequest& req);

@@ -566,7 +566,7 @@ std::vector<RouteSpec> buildTable() {
        .call = bodiless([](const Actions& a) { return check(a.ResetSFXDefaults()); }),
        .present = has(&Actions::ResetSFXDefaults)});
   add({.method = "POST", .path = "/api/intros/save", .body = S, .badBody = "invalid introductions payload",
-       .entry = "UpdateIntros",
+       .bodyLimit = kIntroListBodyLimit, .entry = "UpdateIntros",
        .call = with<ItemsReq>([](const Actions& a, const ItemsReq& r) { return check(a.UpdateIntros(r.items)); }),
        .present = has(&Actions::UpdateIntros)});
   add({.method = "POST", .path = "/api/intros/voice-config", .body = S, .badBody = "invalid voice config request",

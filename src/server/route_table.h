@@ -69,11 +69,17 @@ struct CallResult {
 struct RouteSpec;
 using RouteCall = std::function<CallResult(const RouteSpec&, const Actions&, const json::Json& body)>;
 
+// Command bodies are small JSON objects; anything longer is refused with 413 before it is read.
+inline constexpr size_t kCommandBodyLimit = 1 << 20;
+// The introduction list carries every row's names and script.
+inline constexpr size_t kIntroListBodyLimit = 16 << 20;
+
 struct RouteSpec {
   std::string_view method;
   std::string_view path;
   BodyRule body = BodyRule::None;
   std::string_view badBody;  // the fixed 400 message of a Strict body
+  size_t bodyLimit = kCommandBodyLimit;
   std::string_view entry;    // the Actions entry the route calls ("" for none)
   WhenEmpty whenEmpty = WhenEmpty::Skip;
   int emptyStatus = 0;

@@ -54,6 +54,7 @@ Result<std::unique_ptr<Server>> StartServer(const Actions& actions, ServerOption
   server->listenFd_ = fd;
   server->url_ = "http://127.0.0.1:" + std::to_string(port);
   server->handler_ = std::make_unique<RequestHandler>(actions, std::move(options), port);
+  server->handler_->dropFolder().removeAbandoned();  // what killed runs left behind
   server->acceptThread_ = std::thread([s = server.get()] { s->acceptLoop(); });
   return server;
 }

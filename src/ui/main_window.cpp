@@ -4,8 +4,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "common/dialogs.h"
@@ -96,13 +98,25 @@ std::thread startWatcher(WindowContext* ctx, const Signal& done) {
   });
 }
 
+// The window's size and place: never larger than its monitor's work area (a 768-pixel-high laptop
+// screen would otherwise hide the transport bar below its edge).
+WindowRect placeOnMonitor(GtkWidget* window) {
+  GdkDisplay* display = gtk_widget_get_display(window);
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle work{0, 0, kWidth, kHeight};
+  if (monitor) gdk_monitor_get_workarea(monitor, &work);
+  return FitWindowToWorkArea(kWidth, kHeight, {work.x, work.y, work.width, work.height});
+}
+
 void runWindow(WindowContext& ctx) {
   const MainWindowOptions& o = *ctx.options;
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   ctx.window = window;
   gtk_window_set_title(GTK_WINDOW(window), o.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
-  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  const WindowRect place = placeOnMonitor(window);
+  gtk_window_set_default_size(GTK_WINDOW(window), place.width, place.height);
+  gtk_window_move(GTK_WINDOW(window), place.x, place.y);
 
   GtkWidget* view = webkit_web_view_new();
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
@@ -126,7 +140,7 @@ void runWindow(WindowContext& ctx) {
   guint sigterm = g_unix_signal_add(SIGTERM, onUnixSignal, &ctx);
 
   gtk_window_set_title(GTK_WINDOW(window), o.title.c_str());
-  gtk_window_resize(GTK_WINDOW(window), kWidth, kHeight);
+  gtk_window_resize(GTK_WINDOW(window), place.width, place.height);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), o.url.c_str());
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(view);
@@ -144,10 +158,15 @@ void runWindow(WindowContext& ctx) {
 
 void runBrowserMode(WindowContext& ctx) {
   const MainWindowOptions& o = *ctx.options;
-  if (!OpenURLInBrowser(*o.launcher, o.url)) {
-    // Nobody would otherwise know where the console is.
-    std::fprintf(stderr, "Vowcaster console: %s\n", o.url.c_str());
-  }
+  // xdg-open returns once it has handed the address over; its exit status says whether a browser
+  // took it. Nobody would otherwise know where the console is. It may also stay as long as the
+  // browser it started, so it is waited for on a thread of its own.
+  auto opened = std::make_shared<Signal>();
+  std::thread opener([launcher = o.launcher, url = o.url, opened] {
+    auto code = launcher->run({"xdg-open", url});
+    if (!code || *code != 0) std::fprintf(stderr, "Vowcaster console: %s\n", url.c_str());
+    opened->fire();
+  });
   GMainContext* mainContext = g_main_context_default();
   ctx.browserLoop = g_main_loop_new(mainContext, FALSE);
   Signal done;
@@ -176,9 +195,24 @@ void runBrowserMode(WindowContext& ctx) {
   g_source_remove(sigterm);
   g_main_loop_unref(ctx.browserLoop);
   ctx.browserLoop = nullptr;
+  // A browser still running under xdg-open keeps it; the process may end without it.
+  if (opened->waitFor(std::chrono::seconds(1))) {
+    opener.join();
+  } else {
+    opener.detach();
+  }
 }
 
 }  // namespace
+
+WindowRect FitWindowToWorkArea(int width, int height, WindowRect work) {
+  WindowRect r;
+  r.width = std::max(1, std::min(width, work.width));
+  r.height = std::max(1, std::min(height, work.height));
+  r.x = work.x + std::max(0, (work.width - r.width) / 2);
+  r.y = work.y + std::max(0, (work.height - r.height) / 2);
+  return r;
+}
 
 void RunMainWindow(const MainWindowOptions& options) {
   WindowContext ctx{&options, originOf(options.url)};

@@ -21,6 +21,12 @@ struct MainWindowOptions {
   std::function<void()> onLoaded;
 };
 
+struct WindowRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// Any thread (pure). A window of width × height shrunk to fit the work area and centred on it.
+WindowRect FitWindowToWorkArea(int width, int height, WindowRect workArea);
+
 // Start-up thread (after InitGtk, when it succeeded). Returns when the console is over, after
 // onClose has run. Interrupt and terminate end the console in both modes.
 void RunMainWindow(const MainWindowOptions& options);

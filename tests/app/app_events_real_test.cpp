@@ -42,7 +42,7 @@ struct RealWorld {
   ManualClock clock;
   TaskGroup appTasks;
   AppState state{AppDeps{adapter, lights, nullptr, clock, launcher, nullptr, appTasks, Paths{}, {}, {}, {}}};
-  std::vector<std::string> statuses;  // every distinct status seen between buffers
+  std::vector<std::string> statuses;  // every distinct status seen after an event or a buffer
   std::vector<std::string> seen;      // "kind title" of every event the core handled
 
   std::mutex heldMu;
@@ -69,6 +69,7 @@ struct RealWorld {
       for (const auto& ev : batch) {
         seen.push_back(std::string(vc::audio::eventKindName(ev.Kind)) + " " + ev.Title);
         state.HandleTrackEvent(ev);
+        noteStatus();
       }
     }
   }
@@ -103,9 +104,13 @@ struct RealWorld {
       out.Pump(n);
       frames -= n;
       settle();
-      std::string s = status();
-      if (statuses.empty() || statuses.back() != s) statuses.push_back(s);
+      noteStatus();
     }
+  }
+
+  void noteStatus() {
+    std::string s = status();
+    if (statuses.empty() || statuses.back() != s) statuses.push_back(s);
   }
 
   std::string status() {
@@ -364,6 +369,72 @@ TEST(TrackEventsRealPlayer, AFailedRowClickLeavesThePlayingTrackLockedAndPlayedO
   ASSERT_FALSE(w.seen.empty());
   EXPECT_EQ(w.seen.front(), "advanced B");
   EXPECT_EQ(std::count(w.seen.begin(), w.seen.end(), "advanced A"), 0);
+}
+
+TEST(TrackEventsRealPlayer, TheIncomingTrackOfACrossfadeIsLockedLikeThePlayingOne) {
+  RealWorld w;  // "Dance Party": "Crossfade", live mode
+  w.queueUp("Dance Party", {w.wav("00", 1), w.wav("01", 1), w.wav("02", 1), w.wav("03", 1)});
+  ASSERT_TRUE(w.state.PlayTrack(0));
+  w.pump(0.1);
+  ASSERT_EQ(w.status(), "Crossfading 6s into: 01");
+  // Moved below unplayed songs, its end would end the queue: it and everything above it stay.
+  const struct {
+    int64_t from, to;
+  } refused[] = {{1, 3}, {1, 2}, {3, 1}, {2, 0}};
+  for (const auto& m : refused) {
+    EXPECT_FALSE(w.state.ReorderTrack(m.from, m.to)) << m.from << "→" << m.to;
+    EXPECT_EQ(w.status(), "Currently playing track is locked — reorder upcoming songs below it");
+  }
+  EXPECT_FALSE(w.state.RemoveTrack(1));
+  EXPECT_EQ(w.status(), "Cannot remove currently playing song");
+  EXPECT_TRUE(w.state.ReorderTrack(3, 2));  // below it, songs still move
+  EXPECT_EQ(w.queueTitles("Dance Party"), (std::vector<std::string>{"00", "01", "03", "02"}));
+
+  w.pump(8);
+  EXPECT_EQ(w.seen, (std::vector<std::string>{"crossfade_started 01", "advanced 01", "crossfade_started 03",
+                                              "advanced 03", "crossfade_started 02", "advanced 02",
+                                              "queue_ended "}));
+  EXPECT_TRUE(w.queueTitles("Dance Party").empty());
+  EXPECT_EQ(w.status(), "Reached end of queue");
+}
+
+TEST(TrackEventsRealPlayer, AnUnreadableNextFileIsSkippedAndNamedAndTheQueuePlaysOn) {
+  struct Case {
+    const char* section;  // its mode
+    std::vector<std::string> missing;
+    std::vector<std::string> events;
+    std::string skipStatus;  // the last skip's status, seen while the music goes on
+  };
+  const Case cases[] = {
+      {"Cocktail Hour",  // "1s Gap"
+       {"B", "C"},
+       {"track_skipped B", "track_skipped C", "advanced D", "queue_ended "},
+       "C.wav"},
+      {"Dance Party",  // "Crossfade": skipped when the crossfade starts, so the crossfade still happens
+       {"B", "C"},
+       {"track_skipped B", "track_skipped C", "crossfade_started D", "advanced D", "queue_ended "},
+       "C.wav"},
+      {"Cocktail Hour", {"B", "C", "D"}, {"track_skipped B", "track_skipped C", "track_skipped D", "queue_ended "},
+       "D.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    RealWorld w;
+    std::vector<std::string> paths;
+    for (const char* t : {"A", "B", "C", "D"}) paths.push_back(w.wav(t, 1));
+    w.queueUp(c.section, paths);
+    for (const auto& m : c.missing) std::remove(w.dir.file(m + ".wav").c_str());
+    ASSERT_TRUE(w.state.PlayTrack(0));
+    w.pump(6);
+    EXPECT_EQ(w.seen, c.events);
+    const std::string missingPath = w.dir.file(c.skipStatus);
+    EXPECT_TRUE(w.sawStatus("Skipped \"" + c.skipStatus + "\": open " + missingPath +
+                            ": no such file or directory"))
+        << ::testing::PrintToString(w.statuses);
+    EXPECT_EQ(w.status(), "Reached end of queue");
+    // Played tracks left the live queue; the skipped files stay for the DJ to see.
+    EXPECT_EQ(w.queueTitles(c.section), c.missing);
+  }
 }
 
 }  // namespace

@@ -355,12 +355,17 @@ TEST(ProjectFileReading, OnlyARegularFileIsRead) {
   TempDir dir;
   const std::string fifo = dir.str() + "/pipe.vcq.json";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Over the size limit: refused before a byte is parsed (a sparse file costs no disk).
+  const std::string huge = dir.str() + "/huge.vcq.json";
+  writeText(huge, "{\"name\": \"x\"}");
+  std::filesystem::resize_file(huge, (64ull << 20) + 1);
   const struct {
     std::string path;
     std::string message;
   } cases[] = {
       {fifo, "open " + fifo + ": not a regular file"},  // would wait for a writer forever
       {dir.str(), "read " + dir.str() + ": is a directory"},
+      {huge, "read " + huge + ": file too large (over 64 MiB)"},
       {dir.str() + "/missing.vcq.json", "open " + dir.str() + "/missing.vcq.json: no such file or directory"},
   };
   for (const auto& c : cases) {

@@ -150,6 +150,29 @@ TEST(SettingsSession, DamagedFileIsKeptAsBadBeforeTheFirstRewrite) {
   EXPECT_NE(readFileText(w.settingsPath()).find("\"dmxSpeed\": 20"), std::string::npos);
 }
 
+TEST(SettingsSession, AnOversizedFileIsNeverParsedAndKeptAsBad) {
+  ProjectWorld w;
+  writeSettings(w, R"({"crossfadeSeconds": 9})");
+  std::filesystem::resize_file(w.settingsPath(), (64ull << 20) + 1);  // sparse: no disk used
+  w.state->LoadSavedSession();
+  EXPECT_EQ(w.settings().CrossfadeSeconds, 6);
+  EXPECT_EQ(w.status(), "Settings not loaded: read " + w.settingsPath() +
+                            ": file too large (over 64 MiB) — kept as settings.json.bad");
+  EXPECT_EQ(std::filesystem::file_size(w.settingsPath() + ".bad"), (64ull << 20) + 1);
+  w.state->SetLightingSpeed(20);  // the next write starts a fresh file
+  EXPECT_NE(readFileText(w.settingsPath()).find("\"dmxSpeed\": 20"), std::string::npos);
+}
+
+TEST(SettingsSession, StartRemovesTemporaryCopiesAKilledSaveLeft) {
+  ProjectWorld w;
+  writeSettings(w, R"({"crossfadeSeconds": 9})");
+  const std::string stale = pathDir(w.settingsPath()) + "/.settings.json.tmp-0123456789abcdef";
+  writeFileText(stale, R"({"crossfadeSeconds": 4})");
+  w.state->LoadSavedSession();
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_EQ(w.settings().CrossfadeSeconds, 9);
+}
+
 TEST(SettingsSession, MissingLastProjectOpensNothing) {
   // Gone, and a path the system cannot even look at (a name longer than any file name).
   for (const std::string& gone : {std::string("/nowhere/gone.vcq.json"), "/" + std::string(300, 'x') + ".vcq.json"}) {

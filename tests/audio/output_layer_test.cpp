@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "audio/output.h"
+#include "audio/output_feeder.h"
 #include "audio/output_manual.h"
 
 namespace vc::audio {
@@ -156,6 +157,54 @@ TEST(NullClockedOutputTest, PauseWaitsForAReadInProgress) {
   pauser.join();
   EXPECT_EQ(calls.load(), 1);
   (*out)->Close();
+}
+
+// A device that takes chunks until it is unplugged, and opens again once plugged back in.
+class UnpluggableSink final : public OutputSink {
+ public:
+  std::atomic<bool> plugged{true};
+  std::atomic<int> reopenAttempts{0};
+  void Start() override {}
+  VoidResult Write(std::span<const uint8_t>, const std::atomic<bool>&) override {
+    std::this_thread::sleep_for(1ms);
+    if (!plugged) return fail("device unplugged");
+    return {};
+  }
+  VoidResult Reopen() override {
+    ++reopenAttempts;
+    if (!plugged) return fail("no such device");
+    return {};
+  }
+  void Stop() override {}
+  void Release() override {}
+};
+
+TEST(OutputFeederTest, ALostDeviceStopsThePullingReportsWhyAndResumesWhenItOpensAgain) {
+  CountingReader reader;
+  auto owned = std::make_unique<UnpluggableSink>();
+  UnpluggableSink& sink = *owned;
+  OutputFeeder out(reader.fn(), 441, std::move(owned));
+  ASSERT_TRUE(out.Play());
+  ASSERT_TRUE(reader.waitForCalls(3));
+  EXPECT_EQ(out.DeviceError(), "");
+
+  sink.plugged = false;
+  for (int i = 0; i < 400 && out.DeviceError().empty(); ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(out.DeviceError(), "device unplugged");
+  const int stoppedAt = reader.callCount();
+  // Retried about once a second, each attempt failing with its own cause; nothing is pulled.
+  for (int i = 0; i < 600 && sink.reopenAttempts < 1; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_GE(sink.reopenAttempts.load(), 1);
+  EXPECT_EQ(out.DeviceError(), "no such device");
+  EXPECT_EQ(reader.callCount(), stoppedAt) << "the mixer was pulled while the device was gone";
+
+  // A pause is not held up by the retries, and nothing is pulled while paused.
+  out.Pause();
+  sink.plugged = true;
+  ASSERT_TRUE(out.Play());
+  ASSERT_TRUE(reader.waitForCalls(stoppedAt + 3));
+  EXPECT_EQ(out.DeviceError(), "");
+  out.Close();
 }
 
 TEST(FailingOutputTest, OpenFailsWithTheGivenMessage) {

@@ -1,7 +1,10 @@
 #include "common/file_writer.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 #include <vector>
@@ -106,6 +109,47 @@ TEST(WriteFileAtomic, MissingFolderIsAnErrorNamingThePath) {
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().message().find(target.string()), std::string::npos) << r.error().message();
   EXPECT_NE(r.error().message().find("no such file"), std::string::npos) << r.error().message();
+}
+
+// Leftovers of a killed run: only this writer's own temporary names for the file are removed, and
+// never one a live writer still holds.
+TEST(WriteFileAtomic, TheFirstWriteSweepsAKilledRunsTemporaryFiles) {
+  ScratchDir scratch;
+  const fs::path dir = scratch.path();
+  auto plant = [&](const std::string& name) {
+    std::ofstream(dir / name) << "half a save";
+    return dir / name;
+  };
+  const fs::path stale1 = plant(".wedding.vcq.json.tmp-0123456789abcdef");
+  const fs::path stale2 = plant(".wedding.vcq.json.tmp-fedcba9876543210");
+  const std::vector<fs::path> kept = {
+      plant(".wedding.vcq.json.tmp-0123456789ABCDEF"),  // not the writer's digits
+      plant(".wedding.vcq.json.tmp-0123456789abcde"),   // one digit short
+      plant(".other.json.tmp-0123456789abcdef"),        // another file's
+      plant("wedding.vcq.json.tmp-0123456789abcdef"),   // not hidden
+      plant("notes.txt"),
+  };
+  // A live writer's file: its lock is held.
+  const fs::path live = plant(".wedding.vcq.json.tmp-00000000000000aa");
+  const int liveFd = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(liveFd, 0);
+  ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+  // A link of the pattern is not followed; its target stays.
+  const fs::path target = plant("precious.txt");
+  fs::create_symlink(target, dir / ".wedding.vcq.json.tmp-1111111111111111");
+
+  ASSERT_TRUE(writeFileAtomic(dir / "wedding.vcq.json", "{}"));
+  EXPECT_FALSE(fs::exists(stale1));
+  EXPECT_FALSE(fs::exists(stale2));
+  for (const auto& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_EQ(readFile(target), "half a save");
+  ::close(liveFd);
+
+  // Once the live writer is gone, an explicit sweep at start-up takes its file too.
+  removeStaleTempFiles(dir / "wedding.vcq.json");
+  EXPECT_FALSE(fs::exists(live));
+  EXPECT_EQ(readFile(dir / "wedding.vcq.json"), "{}");
 }
 
 }  // namespace

@@ -45,10 +45,10 @@ function suite() {
   });
 
   // A page on a fresh stand-in whose model `setup` prepared; page errors fail the test.
-  async function openConsole(t, setup) {
+  async function openConsole(t, setup, viewport = { width: 1280, height: 820 }) {
     const fake = await new FakeConsoleServer({ page: pageHtml }).start();
     if (setup) setup(fake);
-    const page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
+    const page = await browser.newPage({ viewport });
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     t.after(async () => {
@@ -405,6 +405,42 @@ function suite() {
     assert.equal(await page.inputValue('#probeInput'), ' f');
     await page.evaluate(() => document.getElementById('probeInput').blur());
 
+    // Text entry blocks the shortcuts; a slider or a check box that has the focus does not.
+    await page.evaluate(() => {
+      for (const [type, id] of [['number', 'probeNumber'], ['checkbox', 'probeCheck']]) {
+        const input = document.createElement('input');
+        input.type = type;
+        input.id = id;
+        document.body.appendChild(input);
+      }
+      const area = document.createElement('textarea');
+      area.id = 'probeArea';
+      document.body.appendChild(area);
+      const select = document.createElement('select');
+      select.id = 'probeSelect';
+      select.append(new Option('one'), new Option('two'));
+      document.body.appendChild(select);
+    });
+    for (const id of ['probeNumber', 'probeArea', 'probeSelect']) {
+      await page.focus(`#${id}`);
+      await page.keyboard.press('Space');
+      await page.keyboard.press('f');
+      await nothingSentTo(fake, '/api/toggle');
+      assert.deepEqual(fake.commandsTo('/api/fadeout'), [], id);
+    }
+    await page.click('#seekSlider');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'seekSlider');
+    await page.keyboard.press('Space');
+    await sentTo(fake, '/api/toggle');
+    await page.keyboard.press('f');
+    await sentTo(fake, '/api/fadeout');
+    await page.focus('#probeCheck');
+    await page.keyboard.press('Space');
+    await sentTo(fake, '/api/toggle', 2);
+    assert.equal(await page.isChecked('#probeCheck'), false, 'Space went to the music, not the check box');
+    await page.evaluate(() => document.activeElement.blur());
+    fake.commands.length = 0;
+
     await page.click('#menus .menu[data-menu="help"] .menu-title');
     await page.click('[data-cmd="shortcuts"]');
     await page.waitForSelector('#shortcutsModal.open');
@@ -423,6 +459,42 @@ function suite() {
     assert.equal(await overlayHidden(page), false, 'Space neither toggles nor presses the focused OK');
     await page.keyboard.press('Escape');
     assert.equal(await overlayHidden(page), true);
+  });
+
+  test('from 1280×720 up every timeline row and every transport control shows, and the queue scrolls', async (t) => {
+    const thirty = (fake) => fake.setQueue(Array.from({ length: 30 }, (_, i) => `/m/Track ${i + 1}.mp3`));
+    for (const [width, height] of [[1280, 720], [1366, 768], [1920, 1080]]) {
+      const { page } = await openConsole(t, thirty, { width, height });
+      await page.screenshot({ path: join(results, `console-${width}x${height}.png`) });
+      const layout = await page.evaluate(() => {
+        const box = (el) => el.getBoundingClientRect();
+        const inside = (a, b) => a.top >= b.top - 0.5 && a.bottom <= b.bottom + 0.5 && a.left >= b.left - 0.5 && a.right <= b.right + 0.5;
+        const view = { top: 0, left: 0, bottom: innerHeight, right: innerWidth };
+        const list = box(document.getElementById('timelineList'));
+        const rows = [...document.querySelectorAll('#timelineList .tl-row')];
+        const deck = box(document.getElementById('bottomDeck'));
+        const controls = ['stopBtn', 'playPauseBtn', 'skipBtn', 'fadeBtn', 'seekSlider', 'startQueueBtn', 'addAudioBtn']
+          .filter((id) => !inside(box(document.getElementById(id)), view));
+        const queue = document.getElementById('queueList');
+        const last = [...queue.querySelectorAll('.q-row')].pop();
+        last.scrollIntoView({ block: 'end' });
+        return {
+          rows: rows.length,
+          clippedRows: rows.filter((r) => !inside(box(r), list)).map((r) => r.textContent.trim()),
+          controls,
+          workspaceOverDeck: box(document.getElementById('workspace')).bottom > deck.top + 0.5,
+          pageOverflows: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth,
+          lastQueueRowReachable: inside(box(last), box(queue)),
+        };
+      });
+      const at = `${width}×${height}`;
+      assert.equal(layout.rows, 9, at);
+      assert.deepEqual(layout.clippedRows, [], `timeline rows cut off at ${at}`);
+      assert.deepEqual(layout.controls, [], `controls off-screen at ${at}`);
+      assert.equal(layout.workspaceOverDeck, false, `panels overlap the transport bar at ${at}`);
+      assert.equal(layout.pageOverflows, false, `the page itself overflows at ${at}`);
+      assert.equal(layout.lastQueueRowReachable, true, `the last queue row scrolls into view at ${at}`);
+    }
   });
 
   test('dropped files: only .mp3 and .wav upload, one after another, names intact', async (t) => {

@@ -155,12 +155,17 @@ function suite() {
     assert.match(await page.textContent('#wizTvStatus'), /^Petalgrace Active/);
     assert.equal(await page.textContent('#wizPreviewNote'), `${req.primaryColorLabel} + ${req.secondaryColorLabel} \u00b7 Size 100%`);
 
-    // A style change posts the style, then one debounced save.
+    // A burst of option changes posts the style, then folds into one debounced save. The three
+    // clicks run in one task so that a loaded machine cannot spread them beyond the 300 ms.
     const before = setups().length;
-    await page.click('#wizStyleBtns [data-style="wedding_color_match"]');
-    await page.click('#wizFontBtns [data-font="corinthia"]');
-    await page.click('#wizLayoutBtns [data-connector="and"]');
-    await until('one debounced save', () => setups().length === before + 1);
+    await page.evaluate(() => {
+      for (const sel of ['#wizStyleBtns [data-style="wedding_color_match"]', '#wizFontBtns [data-font="corinthia"]', '#wizLayoutBtns [data-connector="and"]']) {
+        document.querySelector(sel).click();
+      }
+    });
+    await until('the debounced save', () => setups().length > before);
+    await page.waitForTimeout(700);
+    assert.equal(setups().length, before + 1, 'one save for the burst');
     const saved = JSON.parse(setups().at(-1).body);
     assert.deepEqual([saved.createNew, saved.graphicStyle, saved.fontStyle, saved.connector], [false, 'wedding_color_match', 'corinthia', 'and']);
     assert.ok(posted.some((r) => r.path === '/api/tv/graphic-style' && JSON.parse(r.body).style === 'wedding_color_match'));

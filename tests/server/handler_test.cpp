@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "server/color_guide_page.h"
 #include "server/colors.h"
@@ -31,6 +32,7 @@ class HandlerTest : public ::testing::Test {
     if (!handler_) {
       ServerOptions o;
       o.tempDir = temp_;
+      if (!uploadFolder_.empty()) o.uploadFolder = [this] { return uploadFolder_.string(); };
       o.exitDelay = std::chrono::milliseconds(0);
       o.files = EmbeddedFiles({{"assets/fonts/GreatVibes-Regular.ttf", bytes(font_)}});
       o.floralBackground = [this](const std::string& p, const std::string& s, bool orig) -> Result<std::string> {
@@ -59,6 +61,7 @@ class HandlerTest : public ::testing::Test {
   std::filesystem::path temp_;
   std::string font_ = "ttf-bytes";
   std::string floralArgs_;
+  std::filesystem::path uploadFolder_;  // the project's section folder, when set
   std::unique_ptr<RequestHandler> handler_;
 };
 
@@ -159,6 +162,11 @@ TEST_F(HandlerTest, HostAndOriginMustBeTheServersOwn) {
       {{{"Host", "127.0.0.1:4242"}, {"Origin", "http://evil.example"}}, 403},
       {{{"Host", "127.0.0.1:4242"}, {"Origin", "null"}}, 403},
       {{{"Host", "127.0.0.1:4242"}, {"Origin", "https://127.0.0.1:4242"}}, 403},
+      // Repeated headers: a second one, hostile or not, is never left unchecked.
+      {{{"Host", "127.0.0.1:4242"}, {"Host", "evil.example"}}, 400},
+      {{{"Host", "127.0.0.1:4242"}, {"host", "127.0.0.1:4242"}}, 400},
+      {{{"Host", "127.0.0.1:4242"}, {"Origin", "http://127.0.0.1:4242"}, {"ORIGIN", "http://evil.example"}}, 403},
+      {{{"Host", "127.0.0.1:4242"}, {"Origin", "http://127.0.0.1:4242"}, {"Origin", "http://127.0.0.1:4242"}}, 403},
   };
   for (const auto& c : cases) {
     HttpRequest req;
@@ -170,8 +178,41 @@ TEST_F(HandlerTest, HostAndOriginMustBeTheServersOwn) {
     if (c.status == 403) {
       EXPECT_EQ(r.body, "{\"error\":\"forbidden\"}\n");
     }
+    if (c.status == 400) {
+      EXPECT_EQ(r.body, "{\"error\":\"bad request\"}\n");
+    }
   }
   EXPECT_EQ(log_.calls().size(), 4u);  // only the allowed ones reached the core
+}
+
+TEST_F(HandlerTest, CommandBodiesOverTheirLimitAre413BeforeAnyCall) {
+  const std::string padded = "{}" + std::string(kCommandBodyLimit - 2, ' ');
+  const std::string over = padded + " ";
+  const std::string bigIntros = R"({"items":[]})" + std::string(2 * kCommandBodyLimit, ' ');
+  struct Case {
+    std::string target, body;
+    Headers headers;
+    int status;
+  } cases[] = {
+      {"/api/play", padded, {}, 200},                                            // exactly the limit
+      {"/api/play", over, {}, 413},                                              // one byte more, no length
+      {"/api/play", "{}", {{"Content-Length", std::to_string(50 << 20)}}, 413},  // declared, never read
+      {"/api/play", "{}", {{"Content-Length", "99999999999999999999999"}}, 413},
+      {"/api/open-url", R"({"url":"https://vowcaster.app"})" + std::string(kCommandBodyLimit, ' '), {}, 413},
+      {"/api/intros/save", bigIntros, {}, 200},  // the introduction list may be longer
+  };
+  for (const auto& c : cases) {
+    log_.clear();
+    auto r = post(c.target, c.body, c.headers);
+    EXPECT_EQ(r.status, c.status) << c.target << " " << c.body.size();
+    if (c.status == 413) {
+      EXPECT_EQ(r.body, "{\"error\":\"request body too large\"}\n");
+      EXPECT_TRUE(r.closeConnection);
+      EXPECT_TRUE(log_.commands().empty()) << c.target;
+    } else {
+      EXPECT_EQ(log_.commands().size(), 1u) << c.target;
+    }
+  }
 }
 
 TEST_F(HandlerTest, RoutingFallsBackToThePageRouteAndRefusesOtherMethods) {
@@ -291,6 +332,53 @@ TEST_F(HandlerTest, ACutOrRefusedUploadLeavesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(dir / "0001" / "a.mp3"));
   EXPECT_FALSE(std::filesystem::exists(dir / "0002" / "a.mp3"));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "0002"));  // the numbered folder stays until Close
+}
+
+TEST_F(HandlerTest, WithAProjectOpenDroppedFilesAreKeptInTheSectionFolder) {
+  uploadFolder_ = temp_ / "Wedding" / "03_Dinner";  // made on the first upload
+  std::vector<std::string> loaded;
+  actions_.LoadTracks = [&](const std::vector<std::string>& paths) -> Result<int64_t> {
+    loaded.insert(loaded.end(), paths.begin(), paths.end());
+    if (paths[0].ends_with("refused.mp3")) return fail("not audio");
+    return 1;
+  };
+  auto read = [](const std::filesystem::path& f) {
+    std::ifstream in(f);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  struct Case {
+    const char* header;
+    const char* body;
+    const char* kept;  // the name the queue gets, in the section folder
+  };
+  const Case cases[] = {
+      {"Song.mp3", "first", "Song.mp3"},
+      {"Song.mp3", "first", "Song.mp3"},          // the same file again: not copied twice
+      {"C:%5CMusic%5CSong.mp3", "second", "Song (2).mp3"},  // a different file of that name
+      {"Song.mp3", "third", "Song (3).mp3"},
+      {"Song.mp3", "second", "Song (2).mp3"},     // the same as a numbered copy
+      {"Other.wav", "first", "Other.wav"},
+  };
+  for (const Case& c : cases) {
+    auto r = post("/api/upload-track", c.body, {{"X-Filename", c.header}});
+    ASSERT_EQ(r.status, 200) << c.header << " " << r.body;
+    EXPECT_EQ(loaded.back(), (uploadFolder_ / c.kept).string()) << c.header;
+    EXPECT_EQ(read(uploadFolder_ / c.kept), c.body) << c.header;
+  }
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(uploadFolder_)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"Song.mp3", "Song (2).mp3", "Song (3).mp3", "Other.wav"}));
+  EXPECT_TRUE(handler().dropFolder().dir().empty()) << "no temporary drop folder with a project open";
+
+  // A file the queue refuses is removed when this upload made it, kept when it was already there.
+  EXPECT_EQ(post("/api/upload-track", "x", {{"X-Filename", "refused.mp3"}}).status, 400);
+  EXPECT_FALSE(std::filesystem::exists(uploadFolder_ / "refused.mp3"));
+  std::ofstream(uploadFolder_ / "refused.mp3") << "mine";
+  EXPECT_EQ(post("/api/upload-track", "mine", {{"X-Filename", "refused.mp3"}}).status, 400);
+  EXPECT_EQ(read(uploadFolder_ / "refused.mp3"), "mine");
+  names.clear();
+  for (const auto& e : std::filesystem::directory_iterator(uploadFolder_)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names.size(), 5u) << "no half-written upload is left behind";
 }
 
 TEST_F(HandlerTest, TheGraphicUploadMustBeAWholePng) {

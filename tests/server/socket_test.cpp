@@ -3,7 +3,9 @@
 // stream.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -357,6 +359,143 @@ TEST_F(SocketTest, ForeignHostsAndOriginsAreRefused) {
   EXPECT_EQ(fetch(port_, "POST", "/api/play", "Origin: " + own + "\r\n", "{}").status, 200);
   EXPECT_EQ(fetch(port_, "POST", "/api/state").status, 405);
   EXPECT_EQ(log_.commands(), std::vector<std::string>{"PlayTrack"});
+}
+
+// Peak resident memory of this process in KiB, and its reset (Linux: "5" to clear_refs).
+long peakResidentKiB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  return -1;
+}
+bool resetPeakResident() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+  out.flush();
+  return bool(out);
+}
+
+TEST_F(SocketTest, RepeatedHostOrOriginHeadersAreRefused) {
+  bool exitAsked = false;
+  actions_.RequestExit = [&] { exitAsked = true; };
+  start();
+  const std::string own = "127.0.0.1:" + std::to_string(port_);
+  // fetch() sends the server's own Host first; a second one follows.
+  EXPECT_EQ(fetch(port_, "POST", "/api/exit", "Host: evil.example\r\n").status, 400);
+  EXPECT_EQ(fetch(port_, "POST", "/api/volume", "Origin: http://" + own + "\r\nOrigin: http://evil.example\r\n",
+                  R"({"volume":5})")
+                .status,
+            403);
+  EXPECT_EQ(fetch(port_, "POST", "/api/project/create", "Origin: http://evil.example\r\nOrigin: http://" + own + "\r\n",
+                  R"({"name":"x"})")
+                .status,
+            403);
+  std::this_thread::sleep_for(60ms);  // longer than the exit delay
+  EXPECT_FALSE(exitAsked);
+  EXPECT_TRUE(log_.commands().empty());
+}
+
+TEST_F(SocketTest, HeadersOverTheLimitGet431WithAReply) {
+  start();
+  Client c(port_);
+  std::string req = "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+  for (int i = 0; i < 300; ++i) req += "X-Filler-" + std::to_string(i) + ": " + std::string(4000, 'x') + "\r\n";
+  req += "\r\n";
+  std::thread sender([&] { c.send(req); });
+  c.readToEof();
+  sender.join();
+  EXPECT_EQ(c.data().substr(0, 12), "HTTP/1.1 431") << c.data().substr(0, 80);
+  EXPECT_TRUE(log_.calls().empty());
+  // The server goes on serving.
+  EXPECT_EQ(fetch(port_, "GET", "/api/state").status, 200);
+}
+
+TEST_F(SocketTest, OversizedBodiesAre413AndNeverHeldInMemory) {
+  start();
+  ASSERT_TRUE(resetPeakResident());
+  const long before = peakResidentKiB();
+  ASSERT_GT(before, 0);
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+  const std::string piece = "[[],[],[],[],[],[],[],[]]" + std::string(65536 - 25, ' ');
+  constexpr size_t kPieces = 800;  // 50 MiB
+  struct Form {
+    const char* name;
+    std::string head;
+    bool chunked;
+  } forms[] = {
+      {"declared length", "POST /api/play HTTP/1.1\r\n" + host + "Content-Length: " +
+                              std::to_string(kPieces * piece.size()) + "\r\n\r\n", false},
+      {"chunked", "POST /api/play HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n", true},
+  };
+  for (const auto& f : forms) {
+    Client c(port_);
+    std::thread sender([&] {
+      if (!c.send(f.head)) return;
+      char size[32];
+      std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+      for (size_t i = 0; i < kPieces; ++i) {
+        if (f.chunked && !c.send(size)) return;
+        if (!c.send(piece)) return;
+        if (f.chunked && !c.send("\r\n")) return;
+      }
+    });
+    c.readToEof();
+    sender.join();
+    EXPECT_EQ(c.data().substr(0, 12), "HTTP/1.1 413") << f.name;
+    EXPECT_NE(c.data().find("{\"error\":\"request body too large\"}"), std::string::npos) << f.name;
+  }
+  EXPECT_TRUE(log_.commands().empty());
+  // A whole 50 MiB body parsed would have cost about a gigabyte; at most the 1 MiB limit is held.
+  EXPECT_LT(peakResidentKiB() - before, 16 * 1024);
+}
+
+TEST_F(SocketTest, StartRemovesDropFoldersOfDeadRunsOnly) {
+  namespace fs = std::filesystem;
+  temp_ = fs::temp_directory_path() / ("vc-socket-" + std::to_string(::getpid()) + "-sweep");
+  fs::create_directories(temp_);
+  auto plantFolder = [&](const std::string& name, bool mark) {
+    fs::create_directories(temp_ / name / "0001");
+    std::ofstream(temp_ / name / "0001" / "song.mp3") << "audio";
+    if (mark) std::ofstream(temp_ / name / ".live") << "";
+    return temp_ / name;
+  };
+  const fs::path dead = plantFolder("vowcaster-drop-111", true);  // its run was killed: mark unlocked
+  const fs::path live = plantFolder("vowcaster-drop-222", true);  // another run, still alive
+  const int liveFd = ::open((live / ".live").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(liveFd, 0);
+  ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+  const std::vector<fs::path> others = {
+      plantFolder("vowcaster-drop-333", false),  // unmarked: not known to be dead
+      plantFolder("vowcaster-drop-x44", true),   // not our name
+      plantFolder("someone-else", true),
+  };
+
+  // A live server of this process that has a drop folder of its own.
+  ServerOptions o;
+  o.tempDir = temp_;
+  auto first = StartServer(actions_, std::move(o));
+  ASSERT_TRUE(first);
+  ASSERT_EQ(fetch((*first)->port(), "POST", "/api/upload-track", "X-Filename: a.mp3\r\n", "bytes").status, 200);
+  const fs::path firstDrop = (*first)->handler().dropFolder().dir();
+
+  ServerOptions again;
+  again.tempDir = temp_;
+  auto second = StartServer(actions_, std::move(again));
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live / "0001" / "song.mp3"));
+  for (const auto& p : others) EXPECT_TRUE(fs::exists(p / "0001" / "song.mp3")) << p;
+  EXPECT_TRUE(fs::exists(firstDrop / "0001" / "a.mp3"));
+
+  // Once that run is gone without cleaning up, the next start takes its folder.
+  ::close(liveFd);
+  (*second).reset();
+  ServerOptions third;
+  third.tempDir = temp_;
+  ASSERT_TRUE(StartServer(actions_, std::move(third)));
+  EXPECT_FALSE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(firstDrop / "0001" / "a.mp3"));
 }
 
 TEST_F(SocketTest, KeepAliveConnectionsServeSeveralRequests) {

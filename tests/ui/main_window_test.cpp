@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <X11/Xlib.h>
+#include <gtk/gtk.h>
 
 #include "common/signal.h"
 #include "ui/gtk_dialogs.h"
@@ -25,20 +26,26 @@ extern char** environ;
 
 namespace {
 
+// Records what was launched; a program that cannot start fails, one that starts exits with
+// exitCode (xdg-open with no browser to hand the address to exits with 3).
 class RecordingLauncher : public vc::Launcher {
  public:
-  explicit RecordingLauncher(bool ok = true) : ok_(ok) {}
+  explicit RecordingLauncher(bool ok = true, int exitCode = 0) : ok_(ok), exitCode_(exitCode) {}
   vc::VoidResult start(const std::vector<std::string>& argv) override {
     std::lock_guard lock(mu_);
     started.push_back(argv);
     if (!ok_) return vc::fail("exec: \"xdg-open\": executable file not found in $PATH");
     return {};
   }
-  vc::Result<int> run(const std::vector<std::string>&) override { return 0; }
+  vc::Result<int> run(const std::vector<std::string>& argv) override {
+    if (auto r = start(argv); !r) return std::unexpected(r.error());
+    return exitCode_;
+  }
   std::vector<std::vector<std::string>> started;
 
  private:
   bool ok_;
+  int exitCode_;
   std::mutex mu_;
 };
 
@@ -98,20 +105,48 @@ TEST(BrowserMode, ShutdownBeforeTheLoopRunsIsNotLost) {
   EXPECT_TRUE(closed);
 }
 
-TEST(BrowserMode, PrintsTheAddressWhenNoBrowserStartsAndEndsOnInterrupt) {
-  RecordingLauncher launcher(false);
-  vc::Signal shutdown;
-  bool closed = false;
-  testing::internal::CaptureStderr();
-  std::thread interrupt([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    kill(getpid(), SIGINT);
-  });
-  vc::ui::RunMainWindow({"Vowcaster", "http://127.0.0.1:4321", waiter(shutdown), [&] { closed = true; }, &launcher, {}});
-  interrupt.join();
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(closed);
-  EXPECT_NE(err.find("http://127.0.0.1:4321"), std::string::npos) << err;
+TEST(BrowserMode, PrintsTheAddressOnlyWhenNoBrowserTookItAndEndsOnInterrupt) {
+  struct Case {
+    bool starts;
+    int exitCode;
+    bool printed;
+  };
+  // xdg-open missing; xdg-open found but with no browser to start ("no method available"); a
+  // browser took the address.
+  for (const Case c : {Case{false, 0, true}, Case{true, 3, true}, Case{true, 0, false}}) {
+    RecordingLauncher launcher(c.starts, c.exitCode);
+    vc::Signal shutdown;
+    bool closed = false;
+    testing::internal::CaptureStderr();
+    std::thread interrupt([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      kill(getpid(), SIGINT);
+    });
+    vc::ui::RunMainWindow(
+        {"Vowcaster", "http://127.0.0.1:4321", waiter(shutdown), [&] { closed = true; }, &launcher, {}});
+    interrupt.join();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(err.find("http://127.0.0.1:4321") != std::string::npos, c.printed) << c.exitCode << ": " << err;
+  }
+}
+
+TEST(MainWindowPlacement, NeverLargerThanTheWorkAreaAndCentredOnIt) {
+  struct Case {
+    vc::ui::WindowRect work;
+    vc::ui::WindowRect want;
+  } cases[] = {
+      {{0, 0, 1920, 1080}, {320, 130, 1280, 820}},
+      {{0, 0, 1366, 768}, {43, 0, 1280, 768}},
+      {{0, 27, 1280, 693}, {0, 27, 1280, 693}},  // a panel above the work area
+      {{1920, 0, 1024, 600}, {1920, 0, 1024, 600}},  // a second monitor to the right
+  };
+  for (const auto& c : cases) {
+    const vc::ui::WindowRect r = vc::ui::FitWindowToWorkArea(1280, 820, c.work);
+    EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height}),
+              (std::vector<int>{c.want.x, c.want.y, c.want.width, c.want.height}))
+        << c.work.width << "x" << c.work.height;
+  }
 }
 
 // A one-page HTTP server on loopback that counts the requests for "/".
@@ -170,10 +205,10 @@ pid_t lockOwner(const std::string& display) {
 // Starts Xvfb on a display of its own and waits until a client can connect; -1 when it cannot.
 // Display numbers are chosen here rather than with -displayfd: servers racing for the same
 // number have been seen to leave the winner unreachable.
-pid_t startXvfb(std::string& display) {
+pid_t startXvfb(std::string& display, const std::string& screen = "1920x1080x24") {
   for (int attempt = 0; attempt < 10; ++attempt) {
     display = ":" + std::to_string(200 + (getpid() * 7 + attempt * 53) % 700);
-    std::vector<std::string> args = {"Xvfb", display, "-nolisten", "tcp", "-screen", "0", "1920x1080x24"};
+    std::vector<std::string> args = {"Xvfb", display, "-nolisten", "tcp", "-screen", "0", screen};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -208,10 +243,11 @@ pid_t startXvfb(std::string& display) {
 
 bool haveXvfb() { return system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
-// Runs in a child process (death-test style) so GTK's initialisation stays out of this one.
-void openWindowThenShutDown() {
+// Runs in a child process (death-test style) so GTK's initialisation stays out of this one. With
+// wantWidth/wantHeight the window must have opened at that size.
+void openWindowThenShutDown(const std::string& screen = "1920x1080x24", int wantWidth = 0, int wantHeight = 0) {
   std::string display;
-  pid_t xvfb = startXvfb(display);
+  pid_t xvfb = startXvfb(display, screen);
   if (xvfb < 0) _exit(3);
   setenv("DISPLAY", display.c_str(), 1);
   int status = 4;
@@ -227,9 +263,21 @@ void openWindowThenShutDown() {
       RecordingLauncher launcher;
       vc::Signal shutdown;
       bool closed = false;
-      vc::ui::RunMainWindow({"Vowcaster", page.url(), waiter(shutdown), [&] { closed = true; }, &launcher,
-                             [&] { shutdown.fire(); }});
+      int width = 0, height = 0;
+      vc::ui::RunMainWindow({"Vowcaster", page.url(), waiter(shutdown), [&] { closed = true; }, &launcher, [&] {
+                               GList* windows = gtk_window_list_toplevels();
+                               for (GList* w = windows; w; w = w->next) {
+                                 if (gtk_widget_get_visible(GTK_WIDGET(w->data)))
+                                   gtk_window_get_size(GTK_WINDOW(w->data), &width, &height);
+                               }
+                               g_list_free(windows);
+                               shutdown.fire();
+                             }});
       status = (closed && page.rootRequests() >= 1 && launcher.started.empty()) ? 0 : 5;
+      if (status == 0 && wantWidth > 0 && (width != wantWidth || height != wantHeight)) {
+        fprintf(stderr, "window %dx%d, want %dx%d\n", width, height, wantWidth, wantHeight);
+        status = 6;
+      }
     }
   }
   kill(xvfb, SIGTERM);
@@ -241,6 +289,12 @@ TEST(MainWindowUnderXvfb, OpensTheServersPageAndClosesCleanly) {
   if (!haveXvfb()) GTEST_SKIP() << "Xvfb is not installed; the native window is not exercised";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(openWindowThenShutDown(), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainWindowUnderXvfb, OnALaptopScreenTheWindowFitsItsHeight) {
+  if (!haveXvfb()) GTEST_SKIP() << "Xvfb is not installed; the native window is not exercised";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(openWindowThenShutDown("1366x768x24", 1280, 768), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

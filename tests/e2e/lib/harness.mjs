@@ -31,6 +31,27 @@ export async function waitFor(what, fn, { timeoutMs = 15000, everyMs = 50 } = {}
   }
 }
 
+async function startPulse(env) {
+  const pulse = spawn('pulseaudio', [
+    '-n', '--daemonize=no', '--exit-idle-time=-1', '--disallow-exit', '--log-target=stderr', '--log-level=error',
+    `--load=module-null-sink sink_name=${sinkName} rate=44100 channels=2`,
+    '--load=module-native-protocol-unix',
+  ], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let pulseErr = '';
+  pulse.stderr.on('data', (d) => { pulseErr += d; });
+  await waitFor('pulseaudio', () => spawnSync('pactl', ['info'], { env }).status === 0, { timeoutMs: 10000 })
+    .catch((e) => { throw new Error(`${e.message}: ${pulseErr}`); });
+  spawnSync('pactl', ['set-default-sink', sinkName], { env });
+  return pulse;
+}
+
+async function stopPulse(pulse, signal) {
+  if (pulse.exitCode !== null || pulse.signalCode !== null) return;
+  const gone = new Promise((r) => pulse.once('exit', r));
+  pulse.kill(signal);
+  await gone;
+}
+
 // A private world: HOME, XDG folders, a PulseAudio daemon with a null sink, and a bin folder on
 // PATH whose xdg-open appends its arguments to a file.
 export async function startWorld() {
@@ -52,25 +73,23 @@ export async function startWorld() {
     LANG: 'C.UTF-8',
     PULSE_RUNTIME_PATH: join(runtime, 'pulse'),
   };
-  const pulse = spawn('pulseaudio', [
-    '-n', '--daemonize=no', '--exit-idle-time=-1', '--disallow-exit', '--log-target=stderr', '--log-level=error',
-    `--load=module-null-sink sink_name=${sinkName} rate=44100 channels=2`,
-    '--load=module-native-protocol-unix',
-  ], { env, stdio: ['ignore', 'ignore', 'pipe'] });
-  let pulseErr = '';
-  pulse.stderr.on('data', (d) => { pulseErr += d; });
-  await waitFor('pulseaudio', () => spawnSync('pactl', ['info'], { env }).status === 0, { timeoutMs: 10000 })
-    .catch((e) => { throw new Error(`${e.message}: ${pulseErr}`); });
-  spawnSync('pactl', ['set-default-sink', sinkName], { env });
+  let pulse = await startPulse(env);
 
   const world = {
     root, home, env, opened, tmp,
     openedLines() {
       return existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : [];
     },
+    // The sound server dies (as when it crashes or the interface is unplugged) ...
+    async killSound() {
+      await stopPulse(pulse, 'SIGKILL');
+    },
+    // ... and a new one comes up on the same socket.
+    async startSound() {
+      pulse = await startPulse(env);
+    },
     async stop() {
-      pulse.kill('SIGTERM');
-      await new Promise((r) => (pulse.exitCode !== null ? r() : pulse.once('exit', r)));
+      await stopPulse(pulse, 'SIGTERM');
       rmSync(root, { recursive: true, force: true });
     },
   };
@@ -79,6 +98,7 @@ export async function startWorld() {
 
 // Starts vowcaster in browser mode (no DISPLAY) and waits for the console address it opens.
 export async function startProgram(world) {
+  const before = world.openedLines().length;  // a restart opens its own address
   const proc = spawn(binary, [], { env: world.env, stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   proc.stdout.resume();
@@ -86,7 +106,7 @@ export async function startProgram(world) {
   const exited = new Promise((r) => proc.once('exit', (code, signal) => r({ code, signal })));
   const url = await waitFor('the console address', () => {
     if (proc.exitCode !== null) throw new Error(`vowcaster exited with ${proc.exitCode}: ${stderr}`);
-    return world.openedLines().find((l) => l.startsWith('http://127.0.0.1:'));
+    return world.openedLines().slice(before).find((l) => l.startsWith('http://127.0.0.1:'));
   });
   return { proc, url: url.trim(), exited, stderr: () => stderr };
 }

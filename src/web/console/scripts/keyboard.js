@@ -16,10 +16,18 @@ const ESCAPE_FIRST = [
 // A hook of the spacebar introduction mode: returns true when it took the press.
 let spacebarIntroHandler = null;
 
+// Input types that take typed text. A slider, button, check box or colour picker keeps the
+// shortcuts: after a click on the seek bar Space must still pause.
+const TEXT_INPUT_TYPES = new Set([
+  'text', 'search', 'email', 'url', 'tel', 'password', 'number', 'date', 'datetime-local', 'month', 'week', 'time',
+]);
+
 function typingTarget(el) {
   if (!el || el === document.body) return false;
+  if (el.isContentEditable) return true;
   const tag = el.tagName;
-  return tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT' || el.isContentEditable;
+  if (tag === 'TEXTAREA' || tag === 'SELECT') return true;
+  return tag === 'INPUT' && TEXT_INPUT_TYPES.has(el.type);
 }
 
 function plainPress(e) {

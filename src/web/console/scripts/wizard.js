@@ -375,8 +375,17 @@ const WeddingWizard = (() => {
 
   // ---- the graphic ----
 
+  // Renders share one canvas, so they run one after another (in the order asked, so the later
+  // post still wins).
+  let renderChain = Promise.resolve();
+  function autoSavePetalgracePNG(options) {
+    const job = renderChain.then(() => renderAndPost(options));
+    renderChain = job;
+    return job;
+  }
+
   // Renders the 1920x1080 graphic with the composer and posts the PNG; every failure is silent.
-  async function autoSavePetalgracePNG(options) {
+  async function renderAndPost(options) {
     const P = window.Petalgrace;
     if (!P || typeof P.render !== 'function') return;
     try {
