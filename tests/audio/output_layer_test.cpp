@@ -11,11 +11,14 @@
 #include "audio/output.h"
 #include "audio/output_feeder.h"
 #include "audio/output_manual.h"
+#include "common/thread_state.h"
 
 namespace vc::audio {
 namespace {
 
 using namespace std::chrono_literals;
+using vc::testing::currentThreadId;
+using vc::testing::waitUntilAsleep;
 
 // A ReadFn that writes a rising counter and remembers what it was asked for.
 struct CountingReader {
@@ -97,11 +100,13 @@ TEST(ManualOutputTest, PauseWaitsForAReadInProgress) {
   std::thread pump([&] { factory.Pump(16); });
   entered.get_future().wait();
   std::atomic<bool> paused{false};
+  std::atomic<pid_t> pauserId{0};
   std::thread pauser([&] {
+    pauserId = currentThreadId();
     (*out)->Pause();
     paused = true;
   });
-  std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(waitUntilAsleep(pauserId)) << "Pause did not wait";
   EXPECT_FALSE(paused) << "Pause returned while the ReadFn was running";
   release.set_value();
   pauser.join();
@@ -147,11 +152,14 @@ TEST(NullClockedOutputTest, PauseWaitsForAReadInProgress) {
   ASSERT_TRUE((*out)->Play());
   entered.get_future().wait();
   std::atomic<bool> paused{false};
+  std::atomic<pid_t> pauserId{0};
   std::thread pauser([&] {
+    pauserId = currentThreadId();
     (*out)->Pause();
     paused = true;
   });
-  std::this_thread::sleep_for(20ms);
+  // The read is let go only once Pause is waiting, so the pause has landed before the next chunk.
+  EXPECT_TRUE(waitUntilAsleep(pauserId)) << "Pause did not wait";
   EXPECT_FALSE(paused);
   release.set_value();
   pauser.join();

@@ -131,6 +131,12 @@ function suite() {
     const dark = await page.textContent('#wizardModal .wiz-slot[data-slot="secondary"] .wiz-slot-hex');
     assert.notEqual(dark, secondaryHex);
     assert.ok(await page.$eval('#wizShadeThumb', (e) => parseFloat(e.style.top) === 88), 'the thumb sits at 1 - 0.12');
+    // A press on the disc names the nearest catalogue colour.
+    const disc = await page.locator('#wizWheel').boundingBox();
+    await page.mouse.click(disc.x + disc.width * 0.8, disc.y + disc.height * 0.5);
+    const picked = await page.textContent('#wizardModal .wiz-slot[data-slot="secondary"] .wiz-slot-label');
+    assert.match(picked, /^[A-Z]{2}-\d\d \S/);
+    assert.match(await page.textContent('#wizMatch'), new RegExp(`Closest: ${picked}$`));
     // Back to the searched chip for the saved value.
     await page.click('#wizChips .wiz-chip >> nth=0');
     await shot('wizard_step1_colors.png');
@@ -198,6 +204,12 @@ function suite() {
     await shot('wizard_step6_summary.png');
     await page.click('#wizFinish');
     await until('the wizard closed', async () => !(await page.$('#wizardModal.open')));
+    // While the project's graphic is missing the page renders it once per set of values, not on
+    // every poll.
+    await page.waitForTimeout(1200);
+    const rendered = graphics.length;
+    await page.waitForTimeout(1500);
+    assert.equal(graphics.length, rendered, 'no render per poll');
     const file = JSON.parse(readFileSync(projectFile, 'utf8'));
     assert.equal(file.name, 'Anna & Ben');
     assert.equal(file.weddingDate, '14. März 2027');

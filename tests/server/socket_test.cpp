@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "common/signal.h"
@@ -206,10 +209,15 @@ TEST_F(SocketTest, ExitAnswersFirstThenAsksForShutdown) {
 }
 
 TEST_F(SocketTest, CloseEndsStreamsAndBlockedRequestsAtOnce) {
-  vc::Signal entered, release;
-  actions_.BrowseAndLoadTracks = [&]() -> Result<int64_t> {
-    entered.fire();
-    release.wait();
+  // The dialog's signals are shared with the callback: its request thread wakes after this body
+  // has ended and is joined only when the server goes, so they must outlive both.
+  struct Dialog {
+    vc::Signal entered, release;
+  };
+  auto blocked = std::make_shared<Dialog>();
+  actions_.BrowseAndLoadTracks = [blocked]() -> Result<int64_t> {
+    blocked->entered.fire();
+    blocked->release.wait();
     return 0;
   };
   actions_.LightingLivePreview = [] { return LivePreview{}; };
@@ -217,18 +225,28 @@ TEST_F(SocketTest, CloseEndsStreamsAndBlockedRequestsAtOnce) {
   struct Release {
     vc::Signal& s;
     ~Release() { s.fire(); }
-  } releaseAtEnd{release};
+  } releaseAtEnd{blocked->release};
   auto page = openPage();
   Client dialog(port_);
   dialog.send("POST /api/add-tracks HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
               "\r\nContent-Length: 0\r\n\r\n");
-  entered.wait();
+  ASSERT_TRUE(blocked->entered.waitFor(5s));
   Client lights(port_);
   lights.send("GET /api/dmx/stream HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n");
   ASSERT_TRUE(lights.readUntil("data: {"));
 
   auto closing = std::async(std::launch::async, [&] { server_->Close(); });
-  EXPECT_EQ(closing.wait_for(5s), std::future_status::ready);  // does not wait for the dialog
+  const bool closedAtOnce = closing.wait_for(5s) == std::future_status::ready;
+  if (!closedAtOnce) {
+    // Let the dialog return in case Close waits for it, so the test fails instead of hanging; a
+    // Close that never returns leaves nothing safe to tear down.
+    blocked->release.fire();
+    if (closing.wait_for(10s) != std::future_status::ready) {
+      std::fprintf(stderr, "Close() has not returned after 15 s\n");
+      std::abort();
+    }
+  }
+  EXPECT_TRUE(closedAtOnce) << "Close waited for the blocked dialog request";
   EXPECT_TRUE(page->readToEof());
   EXPECT_TRUE(dialog.readToEof());
   EXPECT_TRUE(lights.readToEof());

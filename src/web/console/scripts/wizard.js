@@ -464,35 +464,38 @@ const WeddingWizard = (() => {
     node.classList.toggle('has-tracks', n > 0);
   }
 
+  // A local section's part of its card: transition mode, track count and the folder buttons.
+  function localBlock(sec) {
+    const block = el('div', 'wiz-card-local');
+    block.appendChild(el('div', 'wiz-card-mode', sec.transitionMode || ''));
+    const count = el('div', 'wiz-card-count');
+    countInto(count, sec);
+    block.appendChild(count);
+    const btns = el('div', 'wiz-card-btns');
+    const add = (label, route, title) => {
+      const b = el('button', 'btn', label);
+      b.type = 'button';
+      if (title) b.title = title;
+      b.addEventListener('click', () => postJSON(route, { section: sec.name }));
+      btns.appendChild(b);
+    };
+    add('Open Folder', '/api/project/open-folder');
+    add('Link Folder...', '/api/project/link-folder');
+    add('Reload / Reset Tracks', '/api/project/reset-section', 'Reload / Reset Tracks from Folder \u2014 restores full folder list without deleting files');
+    block.appendChild(btns);
+    return block;
+  }
+
   function musicCard(sec, i) {
     const card = el('div', 'wiz-card');
     card.dataset.section = sec.name;
     const head = el('div', 'wiz-card-head');
     head.append(el('span', 'wiz-card-num', M.twoDigits(i + 1)), el('span', 'wiz-card-name', sec.name));
     card.appendChild(head);
-    const spotify = typeof SpotifySourceStep !== 'undefined' ? SpotifySourceStep : null;
-    if (sec.sourceMode === 'spotify') {
-      head.appendChild(el('span', 'wiz-card-badge', 'SPOTIFY'));
-    } else {
-      card.appendChild(el('div', 'wiz-card-mode', sec.transitionMode || ''));
-      const count = el('div', 'wiz-card-count');
-      countInto(count, sec);
-      card.appendChild(count);
-      const btns = el('div', 'wiz-card-btns');
-      const add = (label, route, title) => {
-        const b = el('button', 'btn', label);
-        b.type = 'button';
-        if (title) b.title = title;
-        b.addEventListener('click', () => postJSON(route, { section: sec.name }));
-        btns.appendChild(b);
-      };
-      add('Open Folder', '/api/project/open-folder');
-      add('Link Folder...', '/api/project/link-folder');
-      add('Reload / Reset Tracks', '/api/project/reset-section', 'Reload / Reset Tracks from Folder \u2014 restores full folder list without deleting files');
-      card.appendChild(btns);
-    }
-    // The section's source switch and playlist editor belong to the Spotify panel when it is here.
-    if (spotify && typeof spotify.mountCard === 'function') spotify.mountCard(card, sec, i);
+    if (sec.sourceMode === 'spotify') head.appendChild(el('span', 'wiz-card-badge', 'SPOTIFY'));
+    else card.appendChild(localBlock(sec));
+    // The source switch and the playlist editor belong to the Spotify panel, when it is on the page.
+    if (typeof SpotifySourceStep !== 'undefined') SpotifySourceStep.mountCard(card, sec, i);
     return card;
   }
 
@@ -500,8 +503,8 @@ const WeddingWizard = (() => {
     const p = (s && s.project) || {};
     setText($('wizMusicTitle'), p.active ? (p.name || '') + ' \u2014 Music Sources (1\u20139)' : '');
     const sections = (s && s.sections) || [];
-    const sig = JSON.stringify(sections.map((x) => [x.name, x.sourceMode, x.spotifyURI, x.spotifyLabel, x.spotifySubPlaylists, x.transitionMode]));
     const box = $('wizMusicCards');
+    const sig = JSON.stringify(sections.map((x) => [x.name, x.sourceMode, x.spotifyURI, x.spotifyLabel, x.spotifySubPlaylists, x.transitionMode]));
     if (sig === musicSignature && box.children.length === sections.length) {
       sections.forEach((sec, i) => {
         const node = box.children[i].querySelector('.wiz-card-count');
