@@ -243,6 +243,30 @@ class AppState {
   // Any thread, no lock held. The clip folder, created on every call.
   Result<std::filesystem::path> introductionsDir();
 
+  // ---- Booth TV (app_boothtv.cpp) ----
+  // Any thread, no lock held. Every screen call follows the release of the application lock.
+  VoidResult SetBoothTVMode(const std::string& mode);
+  VoidResult ActivateBoothGraphic();
+  VoidResult ActivateBoothSlideshow();
+  VoidResult ChangeBoothGraphic();
+  VoidResult ChangeBoothSlideshow();
+  VoidResult SetBoothTVGraphicStyle(const std::string& style);
+  void UsePetalgraceGraphic();
+  // The console's rendered wedding graphic: into the project's Graphic folder, or without a project
+  // into this user's private folder; the screen then shows it.
+  VoidResult SaveGeneratedFloralPNG(const std::string& png);
+  VoidResult SetBoothTVVisual(const std::string& mode, const std::string& preset, std::optional<bool> autoCycle,
+                              std::optional<bool> showNames);
+  double SetBoothTVSpeed(double speed);
+  int64_t SetBoothTVReactivity(int64_t percent);
+  int64_t SetBoothTVBrightness(int64_t percent);
+  VoidResult SetBoothTVOverride(const std::string& value);
+  void SetBoothTVFitMode(const std::string& fit);
+  // Opens the full-screen window on the second monitor, or closes it when it is open.
+  VoidResult ToggleBoothTVHDMI();
+  VoidResult OpenBoothTVFolder(const std::string& kind);
+  VoidResult OpenColorChartInBrowser();
+
   // ---- voices for the introductions (app_intro_voice.cpp) ----
   // Request threads, no lock held. The service calls block (up to 35 s each) with the lock
   // released; a batch holds its request for its whole length.

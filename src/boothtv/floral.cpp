@@ -1,11 +1,13 @@
 #include "boothtv/floral.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "common/strings.h"
 
@@ -81,12 +83,6 @@ void readFromSpan(png_structp png, png_bytep out, png_size_t length) {
   src->offset += length;
 }
 
-void writeToString(png_structp png, png_bytep data, png_size_t length) {
-  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
-}
-
-void flushNothing(png_structp) {}
-
 // libpng reports errors by longjmp; the message is kept here for the error value.
 void onPngError(png_structp png, png_const_charp message) {
   auto* text = static_cast<std::string*>(png_get_error_ptr(png));
@@ -95,6 +91,35 @@ void onPngError(png_structp png, png_const_charp message) {
 }
 
 void onPngWarning(png_structp, png_const_charp) {}
+
+// Splits rows 0..rows-1 into bands and runs fn(first, end) for each, the first band on the calling
+// thread and the others on threads joined before returning. A render is a one-off burst of work on
+// a request thread; spreading it over the cores keeps a colour change well under a frame budget.
+template <class Fn>
+void forEachBand(int rows, Fn&& fn) {
+  const int bands = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+  const int step = (rows + bands - 1) / bands;
+  std::vector<std::jthread> helpers;
+  for (int b = 1; b < bands && b * step < rows; ++b)
+    helpers.emplace_back([&fn, b, step, rows] { fn(b, b * step, std::min(rows, (b + 1) * step)); });
+  fn(0, 0, std::min(rows, step));
+}
+
+void appendBigEndian32(std::string& out, uint32_t v) {
+  out.push_back(static_cast<char>(v >> 24));
+  out.push_back(static_cast<char>(v >> 16));
+  out.push_back(static_cast<char>(v >> 8));
+  out.push_back(static_cast<char>(v));
+}
+
+void appendChunk(std::string& out, const char* type, std::string_view data) {
+  appendBigEndian32(out, static_cast<uint32_t>(data.size()));
+  const size_t start = out.size();
+  out.append(type, 4);
+  out.append(data);
+  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(out.data() + start), static_cast<uInt>(out.size() - start));
+  appendBigEndian32(out, static_cast<uint32_t>(crc));
+}
 
 }  // namespace
 
@@ -133,9 +158,12 @@ HSL rgbToHSL(uint8_t r8, uint8_t g8, uint8_t b8) {
 }
 
 RGB8 hslToRGB(double h, double s, double l) {
-  h = std::fmod(std::fmod(h, 360.0) + 360.0, 360.0);
+  // fmod is slow and this runs per recoloured pixel: hues from rgbToHSL are already in range, and
+  // for q in [0, 6) q - 2·floor(q/2) equals fmod(q, 2) exactly.
+  if (!(h >= 0 && h < 360)) h = std::fmod(std::fmod(h, 360.0) + 360.0, 360.0);
   const double c = (1 - std::fabs(2 * l - 1)) * s;
-  const double x = c * (1 - std::fabs(std::fmod(h / 60, 2.0) - 1));
+  const double q = h / 60;
+  const double x = c * (1 - std::fabs(q - 2 * std::floor(q / 2) - 1));
   double r, g, b;
   if (h < 60) r = c, g = x, b = 0;
   else if (h < 120) r = x, g = c, b = 0;
@@ -172,27 +200,32 @@ void applyFloralHSLRecolor(RGBAImage& image, std::string_view primary, std::stri
   const RGB8 p = parseHexRGB(primary), s = parseHexRGB(secondary);
   const Targets t{rgbToHSL(p.r, p.g, p.b), rgbToHSL(s.r, s.g, s.b)};
   const ProtectedBox box = protectedCentreBox(image.width, image.height);
-  for (int y = 0; y < image.height; ++y) {
-    const bool rowInBox = y >= box.top && y <= box.bottom;
-    // Runs of one colour (the cream ground, flat petals) are frequent: repeat the last answer.
-    uint8_t lastIn[3] = {0, 0, 0}, lastOut[3] = {0, 0, 0};
-    bool haveLast = false;
-    for (int x = 0; x < image.width; ++x) {
-      if (rowInBox && x >= box.left && x <= box.right) {
-        x = box.right;
-        continue;
+  // Rows are dealt out in turn, so that the busy top and bottom borders are shared by every band.
+  const int stripes = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+  forEachBand(stripes, [&](int, int first, int end) {
+    for (int y = 0; y < image.height; ++y) {
+      if (y % stripes < first || y % stripes >= end) continue;
+      const bool rowInBox = y >= box.top && y <= box.bottom;
+      // Runs of one colour (the cream ground, flat petals) are frequent: repeat the last answer.
+      uint8_t lastIn[3] = {0, 0, 0}, lastOut[3] = {0, 0, 0};
+      bool haveLast = false;
+      for (int x = 0; x < image.width; ++x) {
+        if (rowInBox && x >= box.left && x <= box.right) {
+          x = box.right;
+          continue;
+        }
+        uint8_t* px = image.at(x, y);
+        if (haveLast && px[0] == lastIn[0] && px[1] == lastIn[1] && px[2] == lastIn[2]) {
+          px[0] = lastOut[0], px[1] = lastOut[1], px[2] = lastOut[2];
+          continue;
+        }
+        lastIn[0] = px[0], lastIn[1] = px[1], lastIn[2] = px[2];
+        recolorPixel(px[0], px[1], px[2], t);
+        lastOut[0] = px[0], lastOut[1] = px[1], lastOut[2] = px[2];
+        haveLast = true;
       }
-      uint8_t* px = image.at(x, y);
-      if (haveLast && px[0] == lastIn[0] && px[1] == lastIn[1] && px[2] == lastIn[2]) {
-        px[0] = lastOut[0], px[1] = lastOut[1], px[2] = lastOut[2];
-        continue;
-      }
-      lastIn[0] = px[0], lastIn[1] = px[1], lastIn[2] = px[2];
-      recolorPixel(px[0], px[1], px[2], t);
-      lastOut[0] = px[0], lastOut[1] = px[1], lastOut[2] = px[2];
-      haveLast = true;
     }
-  }
+  });
 }
 
 RGBAImage scaleRGBABilinear(const RGBAImage& src, int width, int height) {
@@ -264,34 +297,63 @@ Result<RGBAImage> decodePNG(std::span<const unsigned char> data) {
 }
 
 Result<std::string> encodePNGFast(const RGBAImage& image) {
-  std::string error;
-  std::string out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
-  if (!png) return fail("png writer unavailable");
-  png_infop info = png_create_info_struct(png);
-  std::vector<uint8_t> row(static_cast<size_t>(image.width) * 3);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return fail(error.empty() ? "png encode failed" : error);
-  }
-  out.reserve(static_cast<size_t>(image.width) * image.height);
-  png_set_write_fn(png, &out, writeToString, flushNothing);
-  png_set_compression_level(png, 1);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    const uint8_t* src = image.at(0, y);
-    for (int x = 0; x < image.width; ++x) {
-      row[x * 3] = src[x * 4];
-      row[x * 3 + 1] = src[x * 4 + 1];
-      row[x * 3 + 2] = src[x * 4 + 2];
+  if (image.width <= 0 || image.height <= 0) return fail("empty image");
+  // Each band of rows is deflated on its own (level 1, the fastest) and the streams are joined the
+  // way parallel gzip does: every band but the last ends on a byte boundary with a sync flush, and
+  // the Adler-32 checksums of the bands are combined.
+  struct Band {
+    std::string deflated;
+    uLong adler = 0;
+    size_t rawLength = 0;
+    bool ok = false;
+  };
+  const size_t rowBytes = static_cast<size_t>(image.width) * 3 + 1;
+  std::vector<Band> bands(4);
+  forEachBand(image.height, [&](int b, int first, int end) {
+    Band& band = bands[b];
+    std::string raw(rowBytes * (end - first), '\0');
+    for (int y = first; y < end; ++y) {
+      char* row = raw.data() + rowBytes * (y - first);  // row[0]: filter type 0, none
+      const uint8_t* src = image.at(0, y);
+      for (int x = 0; x < image.width; ++x) {
+        row[1 + x * 3] = static_cast<char>(src[x * 4]);
+        row[2 + x * 3] = static_cast<char>(src[x * 4 + 1]);
+        row[3 + x * 3] = static_cast<char>(src[x * 4 + 2]);
+      }
     }
-    png_write_row(png, row.data());
+    band.rawLength = raw.size();
+    band.adler = adler32(adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(raw.data()), static_cast<uInt>(raw.size()));
+    z_stream zs{};
+    if (deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    band.deflated.resize(deflateBound(&zs, static_cast<uLong>(raw.size())) + 16);
+    zs.next_in = reinterpret_cast<Bytef*>(raw.data());
+    zs.avail_in = static_cast<uInt>(raw.size());
+    zs.next_out = reinterpret_cast<Bytef*>(band.deflated.data());
+    zs.avail_out = static_cast<uInt>(band.deflated.size());
+    const bool last = end == image.height;
+    const int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
+    band.ok = last ? rc == Z_STREAM_END : rc == Z_OK && zs.avail_in == 0;
+    band.deflated.resize(zs.total_out);
+    deflateEnd(&zs);
+  });
+  std::string idat = {'\x78', '\x01'};  // zlib header: deflate, 32 KiB window, fastest
+  uLong adler = adler32(0L, Z_NULL, 0);
+  for (const Band& band : bands) {
+    if (band.rawLength == 0) continue;
+    if (!band.ok) return fail("deflate failed");
+    idat += band.deflated;
+    adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.rawLength));
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  appendBigEndian32(idat, static_cast<uint32_t>(adler));
+
+  std::string out("\x89PNG\r\n\x1a\n", 8);
+  std::string header;
+  appendBigEndian32(header, static_cast<uint32_t>(image.width));
+  appendBigEndian32(header, static_cast<uint32_t>(image.height));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, deflate, no filter method, no interlace
+  appendChunk(out, "IHDR", header);
+  appendChunk(out, "IDAT", idat);
+  appendChunk(out, "IEND", {});
   return out;
 }
 
@@ -319,6 +381,7 @@ Result<std::string> FloralBackground::RenderPNG(std::string_view primary, std::s
     if (!b) return std::unexpected(b.error());
     base = *b;
   }
+  renders_.fetch_add(1);
   RGBAImage copy = *base;
   if (!original) applyFloralHSLRecolor(copy, p, s);
   auto png = encodePNGFast(copy);

@@ -7,6 +7,7 @@
 // Threads: RenderPNG may be called from any request thread at once. The cache's lock covers only the
 // look-up, the one-time template load and the store; copying, recolouring and encoding run without
 // it, so two renders of different pairs may overlap (the last to finish is cached).
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -63,7 +64,8 @@ void applyFloralHSLRecolor(RGBAImage& image, std::string_view primary, std::stri
 RGBAImage scaleRGBABilinear(const RGBAImage& source, int width, int height);
 // Decodes a PNG of any bit depth and colour type into 8-bit RGBA.
 Result<RGBAImage> decodePNG(std::span<const unsigned char> png);
-// Encodes an opaque picture as an 8-bit RGB PNG at the fastest compression level.
+// Encodes an opaque picture as an 8-bit RGB PNG at the fastest compression level, bands of rows
+// compressed in parallel.
 Result<std::string> encodePNGFast(const RGBAImage& image);
 
 class FloralBackground {
@@ -76,6 +78,8 @@ class FloralBackground {
   // Any thread. The recoloured background as PNG bytes; the last result is cached. Colours that
   // are not "#" and six hexadecimal digits fall back to the defaults.
   Result<std::string> RenderPNG(std::string_view primary, std::string_view secondary, bool original);
+  // Any thread. How many renders missed the cache and drew a new picture.
+  uint64_t renderCount() const { return renders_.load(); }
 
  private:
   Result<const RGBAImage*> ensureBaseLocked();
@@ -86,6 +90,7 @@ class FloralBackground {
   RGBAImage baseImg_;
   std::string lastKey_;
   std::string lastPNG_;
+  std::atomic<uint64_t> renders_{0};
 };
 
 }  // namespace vc::boothtv

@@ -12,7 +12,8 @@ namespace vc::boothtv {
 
 using Lock = std::lock_guard<RankedMutex>;
 
-Screen::Screen(const Clock& clock, MonitorSource& monitors) : clock_(clock), monitorSource_(monitors) {
+Screen::Screen(const Clock& clock, MonitorSource& monitors, TVWindowLauncher* windows)
+    : clock_(clock), monitorSource_(monitors), windows_(windows) {
   const auto now = clock_.now();
   dancePresetSince = now;
   romancePresetSince = now;
@@ -243,6 +244,8 @@ void Screen::ResetForProject(const ProjectDisplay& p) {
   SlideshowDir = p.slideshowDir;
   SlideshowImages.clear();
   if (!p.slideshowDir.empty()) SlideshowImages = ScanImagesInDir(p.slideshowDir);
+  // The generated graphic belongs to the project that rendered it: the next project renders its own.
+  GeneratedPath.clear();
   ++MediaRevision;
 }
 
@@ -311,8 +314,8 @@ State Screen::buildStateLocked() const {
   return s;
 }
 
-std::unique_ptr<Screen> NewScreen(const Clock& clock, MonitorSource& monitors) {
-  return std::make_unique<Screen>(clock, monitors);
+std::unique_ptr<Screen> NewScreen(const Clock& clock, MonitorSource& monitors, TVWindowLauncher* windows) {
+  return std::make_unique<Screen>(clock, monitors, windows);
 }
 
 uint64_t Screen::windowOpened(std::string kind, CloseWindowFn close) {
@@ -335,6 +338,20 @@ void Screen::windowEnded(uint64_t token) {
 }
 
 void Screen::CloseWindow() {
+  std::lock_guard serial(windowMu_);
+  closeWindowNow();
+}
+
+VoidResult Screen::OpenHDMI(const std::string& url) {
+  std::lock_guard serial(windowMu_);
+  const std::optional<MonitorInfo> target = FirstSecondaryMonitor(RefreshMonitors());
+  if (!target) return fail(kErrNoSecondaryMonitor);
+  closeWindowNow();
+  if (!windows_) return fail(kErrNoTVWindow);
+  return windows_->Launch(*this, url, "hdmi", *target);
+}
+
+void Screen::closeWindowNow() {
   CloseWindowFn close;
   {
     Lock lock(mu_);

@@ -3,9 +3,9 @@
 // auto-cycle, graphic, slideshow, names, colours, monitors) behind one lock. Setters normalise or
 // clamp; only choosing a graphic file or a slideshow folder can be refused.
 //
-// The full-screen window is not part of this class: the window layer opens it and reports to the
-// screen through windowOpened/windowEnded; CloseWindow asks it to close through the function it
-// registered.
+// The full-screen window is not part of this class: OpenHDMI picks the monitor and hands the
+// opening to the window layer (TVWindowLauncher), whose window reports to the screen through
+// windowOpened/windowEnded; CloseWindow asks it to close through the function it registered.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,13 +47,32 @@ struct ProjectDisplay {
   bool romanceShowNames = true;
 };
 
+class Screen;
+
+// The window layer: the GTK Booth TV window in the program, fakes in tests.
+class TVWindowLauncher {
+ public:
+  virtual ~TVWindowLauncher() = default;
+  // Any thread, no lock held. Opens a borderless, always-on-top window of the given kind covering
+  // the monitor, without taking the focus, and starts loading url in it. The window registers with
+  // screen.windowOpened (from its own thread) before this returns success, and calls windowEnded
+  // when it ends.
+  virtual VoidResult Launch(Screen& screen, const std::string& url, const std::string& kind,
+                            const MonitorInfo& monitor) = 0;
+};
+
+inline constexpr const char* kErrNoSecondaryMonitor =
+    "no secondary HDMI monitor detected — connect an HDMI display and click Refresh";
+inline constexpr const char* kErrNoTVWindow = "GTK display unavailable for Booth TV window";
+
 class Screen {
  public:
   static constexpr const char* kDefaultPrimaryColor = "#F5C2D1";
   static constexpr const char* kDefaultSecondaryColor = "#9AC2EA";
 
-  // Start-up thread. Detects the monitors once. Both references must outlive the screen.
-  Screen(const Clock& clock, MonitorSource& monitors);
+  // Start-up thread. Detects the monitors once. Clock, monitors and window layer must outlive the
+  // screen; without a window layer OpenHDMI fails.
+  Screen(const Clock& clock, MonitorSource& monitors, TVWindowLauncher* windows = nullptr);
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
@@ -96,6 +115,7 @@ class Screen {
   std::string GraphicFilePath() const;
   std::string SlideFilePath(int64_t i) const;
   // Any thread. Loads a project's settings at once; the file check and folder scan run under the lock.
+  // The generated graphic's path is cleared (it was the previous project's).
   void ResetForProject(const ProjectDisplay& p);
   // Any thread; may be called with the application lock held. Advances a due auto-cycle.
   State Snapshot();
@@ -108,13 +128,21 @@ class Screen {
   void windowEnded(uint64_t token);
   // Any thread. Takes the close function under the lock and calls it after releasing it.
   void CloseWindow();
+  // Any thread, no lock held. Opens the full-screen window on the first monitor that is not the
+  // primary one, closing any open window first. Opens and closes are serialised, so a second open
+  // never leaves the first window behind.
+  VoidResult OpenHDMI(const std::string& url);
 
  private:
   void advanceAutoCycleLocked(Clock::time_point now);
+  void closeWindowNow();
   State buildStateLocked() const;
 
   const Clock& clock_;
   MonitorSource& monitorSource_;
+  TVWindowLauncher* windows_;
+  // Held for a whole open or close of the window, never inside mu_.
+  RankedMutex windowMu_{LockRank::BoothTVWindow, "boothtv.window"};
   mutable RankedMutex mu_{LockRank::BoothTV, "boothtv.screen"};
 
   bool Enabled = false;
@@ -160,6 +188,6 @@ class Screen {
 };
 
 // Start-up thread. A screen with the defaults, monitors detected.
-std::unique_ptr<Screen> NewScreen(const Clock& clock, MonitorSource& monitors);
+std::unique_ptr<Screen> NewScreen(const Clock& clock, MonitorSource& monitors, TVWindowLauncher* windows = nullptr);
 
 }  // namespace vc::boothtv

@@ -12,6 +12,7 @@ namespace vc {
 enum class LockRank : int {
   Application = 100,
   Lighting = 200,
+  BoothTVWindow = 240,  // held across a whole Booth TV window open or close, before the screen's lock
   BoothTV = 250,    // read while the application lock is held when a project is saved
   Player = 300,
   Spotify = 400,

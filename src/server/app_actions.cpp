@@ -119,12 +119,29 @@ Actions BindActions(app::AppState& app, ExitSlot exit) {
   x.OpenSectionFolder = [a](const std::string& s) { return a->OpenSectionFolder(s); };
   x.BrowseLinkSectionFolder = [a](const std::string& s) { return a->BrowseLinkSectionFolder(s); };
 
+  x.OpenColorChart = [a] { return a->OpenColorChartInBrowser(); };
+
   x.TVSnapshot = [a] { return BuildTVLiveState(*a); };
   if (vc::boothtv::Screen* tv = app.boothTV()) {
     x.TVGraphicPath = [tv] { return tv->GraphicFilePath(); };
     x.TVSlidePath = [tv](int64_t i) { return tv->SlideFilePath(i); };
     x.RefreshBoothTVMonitors = [tv] { tv->RefreshMonitors(); };
   }
+  x.SetBoothTVMode = [a](const std::string& m) { return a->SetBoothTVMode(m); };
+  x.SetBoothTVVisual = [a](const std::string& m, const std::string& p, std::optional<bool> cycle,
+                           std::optional<bool> names) { return a->SetBoothTVVisual(m, p, cycle, names); };
+  x.SetBoothTVSpeed = [a](double s) { return a->SetBoothTVSpeed(s); };
+  x.SetBoothTVReactivity = [a](int64_t r) { return a->SetBoothTVReactivity(r); };
+  x.SetBoothTVBrightness = [a](int64_t b) { return a->SetBoothTVBrightness(b); };
+  x.SetBoothTVOverride = [a](const std::string& o) { return a->SetBoothTVOverride(o); };
+  x.ChangeBoothGraphic = [a] { return a->ChangeBoothGraphic(); };
+  x.SetBoothTVGraphicStyle = [a](const std::string& s) { return a->SetBoothTVGraphicStyle(s); };
+  x.UsePetalgrace = [a] { a->UsePetalgraceGraphic(); };
+  x.SaveGeneratedFloralPNG = [a](const std::string& png) { return a->SaveGeneratedFloralPNG(png); };
+  x.ChangeBoothSlideshow = [a] { return a->ChangeBoothSlideshow(); };
+  x.SetBoothTVFitMode = [a](const std::string& f) { a->SetBoothTVFitMode(f); };
+  x.ToggleBoothTVHDMI = [a] { return a->ToggleBoothTVHDMI(); };
+  x.OpenBoothTVFolder = [a](const std::string& k) { return a->OpenBoothTVFolder(k); };
 
   x.SetSectionSource = [a](const SectionSourceUpdate& u) { return a->SetSectionSource(u); };
   x.OpenSpotifyPlaylist = [a](const std::string& uri, const std::string& label, bool play) {

@@ -11,8 +11,8 @@
 //
 // Every entry whose operation the core has is filled (all the entries StartServer requires among
 // them); the entries of subsystems the core does not hold yet (pads, introductions and voices, the
-// MC run, the Booth TV commands, the section sources and the Spotify controller) stay empty and
-// their routes answer as an absent entry does.
+// MC run, the section sources and the Spotify controller) stay empty and their routes answer as an
+// absent entry does.
 #include <atomic>
 #include <memory>
 
