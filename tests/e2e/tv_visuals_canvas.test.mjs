@@ -62,7 +62,7 @@ test('cached backdrops and the glow layer paint what direct painting paints', { 
       }
       return out;
     });
-    const glowing = ['kaleidoscope_burst', 'disco_mirror_ball', 'electric_plasma', 'virtual_club_beams'];
+    const glowing = ['kaleidoscope_burst', 'electric_plasma', 'virtual_club_beams'];
     for (const [id, d] of Object.entries(diffs)) {
       if (glowing.includes(id)) {
         // Quarter-size glows differ at their edges only.

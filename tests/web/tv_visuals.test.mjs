@@ -330,7 +330,7 @@ test('renderSnapshot paints a still thumbnail of every preset in 14 frames', () 
 test('on a large page canvas each backdrop is painted once and copied, growing terms and glows added over it', () => {
   const all = [...dancePresetIds.map((id) => ['dance', id]), ...romancePresetIds.map((id) => ['romance', id])];
   const growing = { neon_spectrum: 1, bass_shockwave: 2, synthwave_grid: 1, starfield_warp: 1, virtual_club_beams: 1 };
-  const glowing = ['kaleidoscope_burst', 'disco_mirror_ball', 'electric_plasma', 'virtual_club_beams'];
+  const glowing = ['kaleidoscope_burst', 'electric_plasma', 'virtual_club_beams'];
   for (const [mode, id] of all) {
     const engine = createEngine({ random: seeded(3) });
     let pictures = null;

@@ -486,12 +486,12 @@
 
   const discoMirrorBall = {
     id: 'disco_mirror_ball',
-    smoothGlows: true,
     backdrop: [{
       radial: (w, h) => [0.5 * w, 0.24 * h, 0, 0.5 * w, 0.45 * h, 0.8 * Math.max(w, h)],
       stops: [0, '#1e1638', 0.5, '#0b0818', 1, '#020207'],
     }],
-    glows(ctx, w, h, t, dt, e, eng) {
+    // The light rays are thin enough that painting them at full size costs less than a layer.
+    rays(ctx, w, h, t, e, eng) {
       const cx = 0.5 * w;
       const cy = 0.28 * h;
       const rays = eng.compact ? 10 : 14;
@@ -511,6 +511,7 @@
       const cy = 0.28 * h;
       const R = m * ((eng.compact ? 0.18 : 0.145) + 0.015 * P);
       additive(ctx);
+      this.rays(ctx, w, h, t, e, eng);
       const scale = w / (eng.compact ? 450 : 1000);
       for (const d of eng.pools.discoDots) {
         d.angle += d.speed * (0.7 + 1.1 * e) * dt;
@@ -1271,13 +1272,12 @@
     normal(ctx);
   }
 
-  // A preset's `glows` are wide, soft, additive shapes (beams, light cones, plasma blobs, the
+  // A preset's `glows` are wide, soft, additive shapes (spotlight beams, plasma blobs, the
   // kaleidoscope's gradient fills). On large canvases they are painted at a quarter of the size
   // into a transparent layer that is then added over the whole canvas. Without smoothing the
   // enlarged copy is cheap and shows no steps where colours change over hundreds of pixels (the
-  // plasma); shapes with straight edges ask for
-  // `smoothGlows`, which costs more but still less than painting them at full size, and softens
-  // their edges like light in haze.
+  // plasma); shapes with straight edges ask for `smoothGlows`, which costs more but still less
+  // than painting them at full size, and softens their edges like light in haze.
   const GLOW_SCALE = 0.25;
 
   function glowLayer(eng, ctx, w, h) {

@@ -41,6 +41,7 @@ const BoothTVPanel = (() => {
     setClass($('tvHdmiStatusBtn'), 'connected', hdmi.connected);
     setText($('tvHdmiStatusText'), hdmi.statusText);
     setText($('tvHdmiSendBtn'), hdmi.sendText);
+    setText($('viewHdmiHint'), hdmi.statusText);
     setClass($('tvHdmiSendBtn'), 'live', hdmi.live);
 
     const modes = tvModeView(tv);
@@ -79,6 +80,7 @@ const BoothTVPanel = (() => {
 
     const onAir = tvOnAirView(tv);
     setText($('tvOnAir'), onAir.text);
+    setTitle($('tvOnAir'), onAir.text);
     setClass($('tvOnAir'), 'live', onAir.live);
 
     if (picker.category) refreshPicker(tv);
@@ -168,7 +170,7 @@ const BoothTVPanel = (() => {
   async function chooseGraphicStyle(style) {
     const reply = await postJSON('/api/tv/graphic-style', { style });
     if (!reply || !reply.boothTV || !(reply.project && reply.project.active)) return;
-    if (typeof window.autoSavePetalgracePNG === 'function') window.autoSavePetalgracePNG(tvGraphicOptions(reply.boothTV, reply.project));
+    WeddingWizard.autoSavePetalgracePNG(tvGraphicOptions(reply.boothTV, reply.project));
   }
 
   function postSpeed(speed) {
