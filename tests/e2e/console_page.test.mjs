@@ -156,8 +156,11 @@ function suite() {
     await nothingSentTo(fake, '/api/stop');
     // The single press above must lapse before the double press below starts afresh.
     await page.waitForSelector('#stopBtn:not(.armed)');
-    await page.click('#stopBtn');
-    await page.click('#stopBtn');
+    // Two presses at a place measured once: a locator's click first waits for the button to settle,
+    // which on a loaded machine can outlast the 400 ms double-press window.
+    const stop = await page.locator('#stopBtn').boundingBox();
+    await page.mouse.click(stop.x + stop.width / 2, stop.y + stop.height / 2);
+    await page.mouse.click(stop.x + stop.width / 2, stop.y + stop.height / 2);
     await sentTo(fake, '/api/stop');
     await page.waitForSelector('#stopBtn:disabled');
     assert.equal(fake.commandsTo('/api/stop').length, 1);
