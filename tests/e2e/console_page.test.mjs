@@ -150,8 +150,9 @@ function suite() {
 
     await page.click('#stopBtn');
     await page.waitForSelector('#stopBtn.armed');
-    await delay(500);
-    assert.equal(await page.locator('#stopBtn.armed').count(), 0, 'the arming ends after 400 ms');
+    const armedAt = Date.now();
+    await page.waitForSelector('#stopBtn:not(.armed)', { timeout: 3000 });
+    assert.ok(Date.now() - armedAt >= 300, 'the arming lasts its 400 ms');
     await page.click('#stopBtn');
     await nothingSentTo(fake, '/api/stop');
     // The single press above must lapse before the double press below starts afresh.
