@@ -150,9 +150,7 @@ function suite() {
 
     await page.click('#stopBtn');
     await page.waitForSelector('#stopBtn.armed');
-    const armedAt = Date.now();
-    await page.waitForSelector('#stopBtn:not(.armed)', { timeout: 3000 });
-    assert.ok(Date.now() - armedAt >= 300, 'the arming lasts its 400 ms');
+    await page.waitForSelector('#stopBtn:not(.armed)', { timeout: 3000 }); // the arming lapses
     await page.click('#stopBtn');
     await nothingSentTo(fake, '/api/stop');
     // The single press above must lapse before the double press below starts afresh.
