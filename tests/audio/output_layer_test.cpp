@@ -41,9 +41,9 @@ struct CountingReader {
       cv.notify_all();
     };
   }
-  bool waitForCalls(int n) {
+  bool waitForCalls(int n, std::chrono::seconds timeout = 2s) {
     std::unique_lock lk(mu);
-    return cv.wait_for(lk, 2s, [&] { return calls >= n; });
+    return cv.wait_for(lk, timeout, [&] { return calls >= n; });
   }
   int callCount() {
     std::lock_guard lk(mu);
@@ -201,7 +201,8 @@ TEST(OutputFeederTest, ALostDeviceStopsThePullingReportsWhyAndResumesWhenItOpens
   EXPECT_EQ(out.DeviceError(), "device unplugged");
   const int stoppedAt = reader.callCount();
   // Retried about once a second, each attempt failing with its own cause; nothing is pulled.
-  for (int i = 0; i < 600 && sink.reopenAttempts < 1; ++i) std::this_thread::sleep_for(5ms);
+  // The feeder records a failed attempt's cause only after the sink has counted it.
+  for (int i = 0; i < 1000 && out.DeviceError() != "no such device"; ++i) std::this_thread::sleep_for(5ms);
   ASSERT_GE(sink.reopenAttempts.load(), 1);
   EXPECT_EQ(out.DeviceError(), "no such device");
   EXPECT_EQ(reader.callCount(), stoppedAt) << "the mixer was pulled while the device was gone";
@@ -210,7 +211,7 @@ TEST(OutputFeederTest, ALostDeviceStopsThePullingReportsWhyAndResumesWhenItOpens
   out.Pause();
   sink.plugged = true;
   ASSERT_TRUE(out.Play());
-  ASSERT_TRUE(reader.waitForCalls(stoppedAt + 3));
+  ASSERT_TRUE(reader.waitForCalls(stoppedAt + 3, 10s));  // after the next attempt, about a second away
   EXPECT_EQ(out.DeviceError(), "");
   out.Close();
 }

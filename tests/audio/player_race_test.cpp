@@ -19,6 +19,7 @@
 #include "audio/player.h"
 #include "common/ranked_mutex.h"
 #include "common/task_group.h"
+#include "common/thread_state.h"
 
 namespace vc::audio::testing {
 namespace {
@@ -196,7 +197,13 @@ TEST(PlayerRace, CloseWaitsForTheMixerStuckInTheProvider) {
   ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
   // Commands still get the lock while the mixer waits on the provider.
   EXPECT_TRUE(player->Status().IsPlaying);
-  std::thread closer([&] { player->Close(); });
+  std::atomic<pid_t> closerId{0};
+  std::thread closer([&] {
+    closerId = vc::testing::currentThreadId();
+    player->Close();
+  });
+  // The provider answers only once Close is waiting for the mixer, so the answer comes too late.
+  EXPECT_TRUE(vc::testing::waitUntilAsleep(closerId)) << "Close did not wait for the mixer";
   release.set_value();
   closer.join();
   output.join();

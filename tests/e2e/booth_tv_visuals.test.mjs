@@ -107,13 +107,15 @@ function suite() {
   // the tests that steer the screen need them.
   let commandsWired = false;
   async function probeCommands() {
-    const post = (mode) => page.evaluate((m) => fetch('/api/tv/mode', { method: 'POST', body: JSON.stringify({ mode: m }) }), mode);
-    await post('slideshow');
-    const wired = (await tvState()).tv.mode === 'slideshow';
+    const speed = (v) => page.evaluate((x) => fetch('/api/tv/speed', {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ speed: x }),
+    }), v);
+    await speed(1.25);
+    const wired = (await tvState()).tv.visualSpeed === 1.25;
     if (wired) {
-      await post('graphic');
-      await until('graphic mode again', async () => (await tvState()).tv.mode === 'graphic');
-      await until('the panel in graphic mode', () => page.evaluate(() => state.boothTV.mode === 'graphic'));
+      await speed(1.0);
+      await until('speed 1.0 again', async () => (await tvState()).tv.visualSpeed === 1);
+      await until('the panel at 1.0x', async () => (await page.textContent('#tvSpeedValue')) === '1.0x');
     }
     return wired;
   }

@@ -123,11 +123,16 @@ function suite() {
     await card.locator('.src-switch button', { hasText: 'Spotify' }).click();
     await until('Dinner sourced from Spotify', async () => (await snapshot()).sections.find((s) => s.name === 'Dinner').sourceMode === 'spotify');
     const editor = page.locator('#wizMusicCards .wiz-card[data-section="Dinner"]');
-    await editor.locator('input.uri').fill('https://open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M?si=abc');
-    await editor.locator('input.label').fill('Dinner Jazz');
-    await editor.locator('.jump-label').first().fill('Slow Songs');
-    await editor.locator('.jump-uri').first().fill('spotify:playlist:AAAAAAAAAAAAAAAA');
-    await editor.locator('.jump-label').nth(1).fill('Label without an address');
+    // The fields are filled as typed text, then saved in one press.
+    await page.evaluate((values) => {
+      const card = document.querySelector('#wizMusicCards .wiz-card[data-section="Dinner"]');
+      for (const [sel, index, value] of values) {
+        const input = card.querySelectorAll(sel)[index];
+        input.value = value;
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+    }, [['input.uri', 0, 'https://open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M?si=abc'], ['input.label', 0, 'Dinner Jazz'],
+      ['.jump-label', 0, 'Slow Songs'], ['.jump-uri', 0, 'spotify:playlist:AAAAAAAAAAAAAAAA'], ['.jump-label', 1, 'Label without an address']]);
     await editor.locator('.src-save').click();
     await until('the playlist saved', async () => (await snapshot()).sections.find((s) => s.name === 'Dinner').spotifyURI === LIST);
     const dinner = (await snapshot()).sections.find((s) => s.name === 'Dinner');

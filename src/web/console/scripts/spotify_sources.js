@@ -71,20 +71,45 @@ const SpotifySourceStep = (() => {
     return input;
   }
 
-  // Drafts that now equal what is stored are done with.
-  function settleDrafts(section) {
-    const draft = drafts.get(section.name);
-    if (!draft) return;
-    const subs = section.spotifySubPlaylists || [];
-    const stored = { uri: section.spotifyURI || '', label: section.spotifyLabel || '' };
+  // What a section stores, by field key.
+  function storedValues(section) {
+    const subs = (section && section.spotifySubPlaylists) || [];
+    const stored = { uri: (section && section.spotifyURI) || '', label: (section && section.spotifyLabel) || '' };
     for (let i = 0; i < 3; i++) {
       stored['jl' + i] = (subs[i] && subs[i].label) || '';
       stored['ju' + i] = (subs[i] && subs[i].uri) || '';
     }
+    return stored;
+  }
+
+  // Drafts that now equal what is stored are done with.
+  function settleDrafts(section) {
+    const draft = drafts.get(section.name);
+    if (!draft) return;
+    const stored = storedValues(section);
     for (const key of Object.keys(draft)) {
       if (String(draft[key]).trim() === stored[key]) delete draft[key];
     }
     if (Object.keys(draft).length === 0) drafts.delete(section.name);
+  }
+
+  // After a commit was stored: the drafts it carried are done with, and fields without a draft
+  // that the operator is not in show what is stored (a pasted web address turns canonical).
+  function committed(name, sent) {
+    const draft = drafts.get(name);
+    if (draft) {
+      for (const key of Object.keys(draft)) if (draft[key] === sent[key]) delete draft[key];
+      if (Object.keys(draft).length === 0) drafts.delete(name);
+    }
+    const section = state && (state.sections || []).find((x) => x.name === name);
+    if (!section) return;
+    const stored = storedValues(section);
+    const left = drafts.get(name) || {};
+    for (const input of document.querySelectorAll('input.src-input')) {
+      const key = input.dataset.srcKey;
+      if (input.dataset.srcSection !== name || !key || key in left || input === document.activeElement) continue;
+      if (input.value !== stored[key]) input.value = stored[key];
+    }
   }
 
   function playlistEditor(section) {
@@ -124,13 +149,17 @@ const SpotifySourceStep = (() => {
     }
 
     const commit = async () => {
-      // Everything typed so far is in this request; what is typed while it runs is a new draft.
-      drafts.delete(section.name);
+      const sent = { uri: uri.value, label: label.value };
+      boxes.forEach((b, i) => {
+        sent['jl' + i] = b.l.value;
+        sent['ju' + i] = b.u.value;
+      });
       const req = playlistSaveRequest(section.name, {
         uri: uri.value, label: label.value, boxes: boxes.map((b) => ({ label: b.l.value, uri: b.u.value })),
       });
       const reply = await postJSON('/api/section/source', req, { focusEl: uri });
       if (!reply) return;
+      committed(section.name, sent);
       save.textContent = 'Saved \u2713';
       setTimeout(() => {
         save.textContent = 'Save';
