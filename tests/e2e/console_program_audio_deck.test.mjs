@@ -77,20 +77,25 @@ function suite() {
     assert.deepEqual(await page.$$eval('#sfxPads .sfx-pad .pad-label', (els) => els.map((e) => e.textContent)),
       ['Dub Siren', 'Laser Burst', '808 Bass Drop', 'Drumroll', 'Toast & Kiss', 'Crowd Cheer']);
     assert.equal(await page.textContent('#sfxStrip .strip-hint'), '(2\u00d7 click)');
+    // The arm lasts 400 ms, which a loaded machine can outlast between the press and a later look:
+    // the page itself records whether the pad was armed.
+    await pad(6).evaluate((el) => {
+      window.__pad6Armed = false;
+      new MutationObserver(() => { if (el.classList.contains('armed')) window.__pad6Armed = true; })
+        .observe(el, { attributes: true, attributeFilter: ['class'] });
+    });
     const start = Date.now();
     await press(6);
-    assert.equal(await hasClass(pad(6), 'armed'), true);
-    await delay(500);
+    await until('pad 6 to arm', () => page.evaluate(() => window.__pad6Armed));
+    await until('the arm to lapse', async () => !(await hasClass(pad(6), 'armed')));
+    assert.ok(Date.now() - start >= 400, 'the arm lasted its 400 ms');
     assert.equal(postsTo('/api/sfx/trigger', start).length, 0, 'a single press plays nothing');
-    assert.equal(await hasClass(pad(6), 'armed'), false, 'the arm lapses after 400 ms');
 
     await press(6);
     await delay(100);
     await press(6);
     await until('the program to play pad 6', async () => (await snapshot()).sfxActive[5]);
-    // The browser reports its requests to the test on its own schedule, possibly after the program
-    // has answered them.
-    await until('the trigger request reported', async () => postsTo('/api/sfx/trigger', start).length > 0);
+    await until('the trigger request seen', () => postsTo('/api/sfx/trigger', start).length > 0);
     assert.equal(postsTo('/api/sfx/trigger', start).length, 1);
     assert.equal(await hasClass(pad(6), 'playing'), true);
     assert.equal(await pad(6).getAttribute('title'), 'SFX 6 playing \u2014 single-click to stop');
@@ -100,7 +105,8 @@ function suite() {
     await press(6);
     await press(6); // inside the 260 ms guard: swallowed
     await until('pad 6 to stop', async () => !(await snapshot()).sfxActive[5]);
-    await until('the stop request reported', async () => postsTo('/api/sfx/stop', stopAt).length > 0);
+    await until('the stop request seen', () => postsTo('/api/sfx/stop', stopAt).length > 0);
+    await delay(200);
     assert.equal(postsTo('/api/sfx/stop', stopAt).length, 1);
     assert.equal(await hasClass(pad(6), 'playing'), false);
     assert.equal(await hasClass(pad(6), 'armed'), false, 'the guarded press did not arm the pad');
@@ -169,6 +175,9 @@ function suite() {
     });
     assert.equal(await page.textContent('#eqKnobs .eq-knob[data-band="bass"] .knob-value'), '+2');
     await until('the bass at +2', async () => (await snapshot()).audio.eqBassDb === 2);
+    // The browser's request event can reach this process after the program has applied it.
+    await until('the request of the notches', () => postsTo('/api/audio/eq', since).length > 0);
+    await delay(200);
     const sent = postsTo('/api/audio/eq', since);
     assert.equal(sent.length, 1, 'the notches were sent together');
     assert.deepEqual(JSON.parse(sent[0].body), { bassDb: 2, midDb: 0, trebleDb: 0 });
