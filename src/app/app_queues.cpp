@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "app/app_state.h"
@@ -83,8 +84,14 @@ void AppState::RescanSectionFolder(const std::string& section) {
       edits = data_.sectionEditsLocked(section);
     }
 
-    std::vector<Track> queueList = scanAudioFolder(folder, order, removed, existing, probe_);
-    std::vector<Track> fullList = scanAudioFolder(folder, order, {}, existing, probe_);
+    // The full list is the queue plus the removed entries: each file is probed once for both.
+    std::unordered_map<std::string, Result<Track>> probed;
+    const TrackProber probeOnce = [&](const std::string& path) -> Result<Track> {
+      if (auto it = probed.find(path); it != probed.end()) return it->second;
+      return probed.emplace(path, probe_(path)).first->second;
+    };
+    std::vector<Track> queueList = scanAudioFolder(folder, order, removed, existing, probeOnce);
+    std::vector<Track> fullList = scanAudioFolder(folder, order, {}, existing, probeOnce);
     // The project's order entries for the new queue, made here rather than under the lock.
     std::vector<std::string> orderList;
     if (hadProject) orderList = tracksToOrderList(folder, queueList);

@@ -4,7 +4,7 @@
 // limiter and meters, six pad voices and the announcement clip.
 //
 // Threads and lock. One lock (`mu`, rank Player) guards every field but the three meters. The
-// output layer's thread calls ReadMixedPCM, which takes the lock once per output frame. Files are
+// output layer's thread calls ReadMixedPCM, which takes the lock once per buffer. Files are
 // opened and decoded with the lock released, except the read-ahead refill of the playing deck
 // inside the mixer. The next-track provider is called with the lock released; track events are
 // delivered in emission order on one FIFO worker, and the announcement clip's completion callback

@@ -30,13 +30,13 @@ size_t Player::ReadMixedPCM(std::span<uint8_t> buf) {
   // The bass filter's state belongs to this thread; kept in locals across the locked frames.
   double x1 = bassX1, x2 = bassX2, y1 = bassY1, y2 = bassY2;
   const double b0 = bassB0, b2 = bassB2, a1 = bassA1, a2 = bassA2;
+  // One lock for the whole buffer: a lock and unlock per frame was a fifth of the mixer's time.
+  // Opening a next deck still releases it inside (mixFrameLocked unlocks around the file work).
+  Lock lk(mu);
   for (; produced < frames; ++produced) {
-    double left, right, gain;
-    {
-      Lock lk(mu);
-      if (!mixFrameLocked(lk, left, right)) break;
-      gain = smoothedMasterGain;
-    }
+    double left, right;
+    if (!mixFrameLocked(lk, left, right)) break;
+    const double gain = smoothedMasterGain;
     const int16_t l = softLimitInt16(left * gain);
     const int16_t r = softLimitInt16(right * gain);
     const uint16_t ul = static_cast<uint16_t>(l), ur = static_cast<uint16_t>(r);
@@ -57,6 +57,7 @@ size_t Player::ReadMixedPCM(std::span<uint8_t> buf) {
     y1 = y;
     bassSquares += y * y;
   }
+  lk.unlock();
   bassX1 = x1;
   bassX2 = x2;
   bassY1 = y1;

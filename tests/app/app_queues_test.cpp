@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <sys/stat.h>
 
@@ -124,6 +125,24 @@ TEST(Folders, RescanFollowsTheSavedOrderOnlyWithAProject) {
     EXPECT_EQ(d.Project->Sections["Dinner"].TrackOrder,
               (std::vector<std::string>{"b.mp3", "A.wav", "0.mp3", "1.mp3"}));
   });
+}
+
+TEST(Folders, ARescanProbesEachNewFileOnce) {
+  FolderWorld w;
+  std::map<std::string, int> probes;
+  w.onProbe = [&](const std::string& p) { ++probes[std::filesystem::path(p).filename().string()]; };
+  w.file("a.mp3");
+  w.state->SwitchSection("Dinner");
+  ASSERT_TRUE(w.state->LinkSectionFolder("", w.folder));
+  w.state->withLock([](AppData& d) { d.Project = std::make_shared<WeddingProject>(); });
+  ASSERT_TRUE(w.state->RemoveTrack(0));  // a removed entry is still in the full list
+  w.file("b.mp3");
+  w.file("c.wav");
+  probes.clear();
+  w.state->RescanSectionFolder("Dinner");
+  EXPECT_EQ(w.titles("Dinner"), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(w.fullTitles("Dinner"), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(probes, (std::map<std::string, int>{{"a.mp3", 1}, {"b.mp3", 1}, {"c.wav", 1}}));
 }
 
 TEST(Folders, RescanKeepsThePlayingTrackUnderTheCursor) {

@@ -23,6 +23,7 @@ function startConsolePage() {
   MCIntroPanel.bind();
   IntroLineupStep.bind();
   BarPreview.start();
+  bindSpotifyPanel();
   renderRecentProjects([]);
   setSliderFill($('seekSlider'), SEEK_FILL);
   setSliderFill($('crossfadeSlider'), CROSSFADE_FILL);

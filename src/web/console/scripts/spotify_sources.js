@@ -1,0 +1,183 @@
+'use strict';
+// The music-source part of the set-up wizard's third step: into each section's card the wizard
+// draws, a "Local MP3s" / "Spotify" switch and, for a Spotify section, its playlist address, label
+// and three quick-jump playlists. The wizard rebuilds a card only when its section's source
+// changed, so a field being typed in keeps its text between polls.
+
+const SpotifySourceStep = (() => {
+  // Text typed into a card and not yet stored, by section and field: the wizard rebuilds a card
+  // as soon as a commit changes its section, and what was typed meanwhile must survive that.
+  const drafts = new Map();
+
+  function draftOf(section) {
+    if (!drafts.has(section)) drafts.set(section, {});
+    return drafts.get(section);
+  }
+
+  function button(text, cls) {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.textContent = text;
+    b.className = cls;
+    return b;
+  }
+
+  function field(placeholder, value, cls) {
+    const input = document.createElement('input');
+    input.type = 'text';
+    input.className = 'src-input ' + cls;
+    input.placeholder = placeholder;
+    input.value = value || '';
+    input.spellcheck = false;
+    return input;
+  }
+
+  function sourceSwitch(section) {
+    const toggle = sourceToggleView(section);
+    const sw = document.createElement('div');
+    sw.className = 'src-switch';
+    const local = button('Local MP3s', toggle.spotify ? '' : 'on');
+    const spotify = button('Spotify', (toggle.spotify ? 'on' : '') + (toggle.recommended ? ' recommended' : ''));
+    spotify.title = toggle.spotifyTip;
+    for (const [btn, mode] of [[local, 'local'], [spotify, 'spotify']]) {
+      btn.addEventListener('click', () => {
+        const req = sourceSwitchRequest(section, mode);
+        if (req) postJSON('/api/section/source', req);
+      });
+    }
+    sw.append(local, spotify);
+    return sw;
+  }
+
+  // A field of the editor that keeps its draft and, across a rebuild, the focus and caret.
+  function draftField(section, key, placeholder, stored, cls) {
+    const draft = draftOf(section.name);
+    const input = field(placeholder, key in draft ? draft[key] : stored, cls);
+    input.dataset.srcSection = section.name;
+    input.dataset.srcKey = key;
+    input.addEventListener('input', () => {
+      draftOf(section.name)[key] = input.value;
+    });
+    const old = document.activeElement;
+    if (old && old.dataset && old.dataset.srcSection === section.name && old.dataset.srcKey === key) {
+      const start = old.selectionStart;
+      const end = old.selectionEnd;
+      setTimeout(() => {
+        if (!input.isConnected) return;
+        input.focus();
+        if (start != null) input.setSelectionRange(start, end);
+      }, 0);
+    }
+    return input;
+  }
+
+  // What a section stores, by field key.
+  function storedValues(section) {
+    const subs = (section && section.spotifySubPlaylists) || [];
+    const stored = { uri: (section && section.spotifyURI) || '', label: (section && section.spotifyLabel) || '' };
+    for (let i = 0; i < 3; i++) {
+      stored['jl' + i] = (subs[i] && subs[i].label) || '';
+      stored['ju' + i] = (subs[i] && subs[i].uri) || '';
+    }
+    return stored;
+  }
+
+  // Drafts that now equal what is stored are done with.
+  function settleDrafts(section) {
+    const draft = drafts.get(section.name);
+    if (!draft) return;
+    const stored = storedValues(section);
+    for (const key of Object.keys(draft)) {
+      if (String(draft[key]).trim() === stored[key]) delete draft[key];
+    }
+    if (Object.keys(draft).length === 0) drafts.delete(section.name);
+  }
+
+  // After a commit was stored: the drafts it carried are done with, and fields without a draft
+  // that the operator is not in show what is stored (a pasted web address turns canonical).
+  function committed(name, sent) {
+    const draft = drafts.get(name);
+    if (draft) {
+      for (const key of Object.keys(draft)) if (draft[key] === sent[key]) delete draft[key];
+      if (Object.keys(draft).length === 0) drafts.delete(name);
+    }
+    const section = state && (state.sections || []).find((x) => x.name === name);
+    if (!section) return;
+    const stored = storedValues(section);
+    const left = drafts.get(name) || {};
+    for (const input of document.querySelectorAll('input.src-input')) {
+      const key = input.dataset.srcKey;
+      if (input.dataset.srcSection !== name || !key || key in left || input === document.activeElement) continue;
+      if (input.value !== stored[key]) input.value = stored[key];
+    }
+  }
+
+  function playlistEditor(section) {
+    settleDrafts(section);
+    const box = document.createElement('div');
+    box.className = 'src-editor';
+    const linked = document.createElement('div');
+    linked.className = 'src-linked';
+    const addr = document.createElement('span');
+    addr.className = 'src-addr';
+    addr.textContent = section.spotifyURI || 'Paste Spotify playlist URL or URI below';
+    addr.title = section.spotifyURI || '';
+    const linkState = document.createElement('span');
+    linkState.className = 'src-state' + (section.spotifyURI ? ' ok' : ' warn');
+    linkState.textContent = section.spotifyURI ? 'Playlist Linked' : 'Paste URL';
+    linked.append(addr, linkState);
+
+    const uri = draftField(section, 'uri', 'Paste a Spotify playlist web address or spotify:playlist: URI', section.spotifyURI, 'uri');
+    const label = draftField(section, 'label', 'Display label (optional)', section.spotifyLabel, 'label');
+    const save = button('Save', 'btn-small src-save');
+    const main = document.createElement('div');
+    main.className = 'src-row';
+    main.append(uri, label, save);
+
+    const subs = section.spotifySubPlaylists || [];
+    const jumps = document.createElement('div');
+    jumps.className = 'src-jumps';
+    const boxes = [];
+    for (let i = 0; i < 3; i++) {
+      const jump = document.createElement('div');
+      jump.className = 'src-jump';
+      const l = draftField(section, 'jl' + i, 'Quick-Jump #' + (i + 1) + ' Label', subs[i] && subs[i].label, 'jump-label');
+      const u = draftField(section, 'ju' + i, 'Optional playlist URL / URI', subs[i] && subs[i].uri, 'jump-uri');
+      jump.append(l, u);
+      jumps.appendChild(jump);
+      boxes.push({ l, u });
+    }
+
+    const commit = async () => {
+      const sent = { uri: uri.value, label: label.value };
+      boxes.forEach((b, i) => {
+        sent['jl' + i] = b.l.value;
+        sent['ju' + i] = b.u.value;
+      });
+      const req = playlistSaveRequest(section.name, {
+        uri: uri.value, label: label.value, boxes: boxes.map((b) => ({ label: b.l.value, uri: b.u.value })),
+      });
+      const reply = await postJSON('/api/section/source', req, { focusEl: uri });
+      if (!reply) return;
+      committed(section.name, sent);
+      save.textContent = 'Saved \u2713';
+      setTimeout(() => {
+        save.textContent = 'Save';
+      }, SAVED_TICK_MS);
+    };
+    save.addEventListener('click', commit);
+    for (const input of [uri, label, ...boxes.flatMap((b) => [b.l, b.u])]) input.addEventListener('change', commit);
+    box.append(linked, main, jumps);
+    return box;
+  }
+
+  // The wizard's hook: adds the switch to the card's head and, for a Spotify section, the editor.
+  function mountCard(card, section) {
+    const head = card.querySelector('.wiz-card-head') || card;
+    head.appendChild(sourceSwitch(section));
+    card.classList.toggle('src-spotify', section.sourceMode === 'spotify');
+    if (section.sourceMode === 'spotify') card.appendChild(playlistEditor(section));
+  }
+
+  return { mountCard };
+})();
