@@ -412,7 +412,12 @@
       fontsPromise = Promise.resolve();
       return fontsPromise;
     }
+    // A page that declares the faces itself (the Booth TV page) has them loaded; another page gets
+    // them added, so a family is never declared twice.
+    const declared = (family) => Array.from(document.fonts).filter((ff) => ff.family.replace(/["']/g, '') === family);
     fontsPromise = Promise.all(FONTS.map((f) => {
+      const own = declared(f.family);
+      if (own.length) return Promise.all(own.map((ff) => ff.load().catch(() => {})));
       const face = new FontFace(f.family, 'url(/assets/fonts/' + f.file + ')', { weight: f.weight, display: 'block' });
       return face.load().then((loaded) => { document.fonts.add(loaded); }, () => {});
     })).then(() => undefined);
