@@ -111,8 +111,8 @@ export async function startProgram(world) {
   return { proc, url: url.trim(), exited, stderr: () => stderr };
 }
 
-// Records the null sink's monitor for ms milliseconds; returns the RMS of the 16-bit samples (0..1).
-export async function recordSinkRms(world, ms) {
+// Records the null sink's monitor for ms milliseconds; returns the raw 16-bit stereo bytes.
+export async function recordSink(world, ms) {
   const rec = spawn('parec', ['-d', `${sinkName}.monitor`, '--raw', '--format=s16le', '--rate=44100', '--channels=2'],
     { env: world.env, stdio: ['ignore', 'pipe', 'ignore'] });
   const chunks = [];
@@ -120,7 +120,12 @@ export async function recordSinkRms(world, ms) {
   await delay(ms);
   rec.kill('SIGTERM');
   await new Promise((r) => rec.once('exit', r));
-  const buf = Buffer.concat(chunks);
+  return Buffer.concat(chunks);
+}
+
+// Records the null sink's monitor for ms milliseconds; returns the RMS of the 16-bit samples (0..1).
+export async function recordSinkRms(world, ms) {
+  const buf = await recordSink(world, ms);
   let sum = 0;
   const n = Math.floor(buf.length / 2);
   for (let i = 0; i < n; i++) {

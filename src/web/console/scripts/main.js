@@ -20,6 +20,8 @@ function startConsolePage() {
   BoothTVPanel.bind();
   LightsPanel.bind();
   WeddingWizard.bind();
+  MCIntroPanel.bind();
+  IntroLineupStep.bind();
   BarPreview.start();
   bindSpotifyPanel();
   renderRecentProjects([]);

@@ -136,7 +136,7 @@ function render(snapshot) {
   renderStep(renderTopBar, snapshot);
   renderStep(renderTimeline, snapshot);
   renderStep(SfxPads.renderSFXStrip, snapshot);
-  renderStep((s) => laterPanel('renderMCIntroPanel', s), snapshot);
+  renderStep(renderMCIntroPanel, snapshot);
   renderStep(renderWizardLive, snapshot);
   if (snapshot.lighting) renderStep((s) => LightsPanel.updateDMXPanelUI(s.lighting), snapshot);
   renderStep(renderAutoRemove, snapshot);

@@ -1,0 +1,307 @@
+'use strict';
+// Pure rules of the introductions on the page: the page's own copy of the script builder and the
+// display names, the run list, the spacebar mode's status texts, the lineup editor's counts,
+// button texts, walk-in placement, the cooldown field and the boost. No DOM here.
+
+const INTRO_POST_AUDIO_HOLD_MS = 1500;
+const INTRO_DEFAULT_COOLDOWN = 5;
+const INTRO_BOOST_MIN = -6;
+const INTRO_BOOST_MAX = 12;
+const INTRO_TWO_PERSON_KINDS = ['parents_bride', 'parents_groom', 'moh_bm'];
+const INTRO_GRANDPARENT_KINDS = ['grandparents', 'grandparents_bride', 'grandparents_groom'];
+
+function introTrim(v) {
+  return String(v == null ? '' : v).trim();
+}
+
+function introWelcome(who) {
+  return 'Please welcome ' + who + '!';
+}
+
+function buildIntroAutoScriptJS(row) {
+  const r = row || {};
+  const n1 = introTrim(r.name1);
+  const n2 = introTrim(r.name2);
+  const kind = r.kind || '';
+  if (kind === 'couple') {
+    if (n1 && n2) return 'Please welcome bridesmaid ' + n1 + ' and groomsman ' + n2 + '!';
+    if (n1) return introWelcome('bridesmaid ' + n1);
+    if (n2) return introWelcome('groomsman ' + n2);
+    return introWelcome(r.role ? r.role : 'our bridal party');
+  }
+  if (kind === 'parents_bride' || kind === 'parents_groom') {
+    const side = kind === 'parents_bride' ? 'bride' : 'groom';
+    const both = 'the parents of the ' + side;
+    if (r.include1 && r.include2) {
+      if (n1 && n2) return introWelcome(both + ', ' + n1 + ' and ' + n2);
+      if (n1 || n2) return introWelcome(both + ', ' + (n1 || n2));
+      return introWelcome(both);
+    }
+    if (r.include1) return introWelcome('the mother of the ' + side + (n1 ? ', ' + n1 : ''));
+    if (r.include2) return introWelcome('the father of the ' + side + (n2 ? ', ' + n2 : ''));
+    return introWelcome(both);
+  }
+  if (kind === 'moh_bm') {
+    const maid = 'the maid of honor';
+    const best = 'the best man';
+    if (!!r.include1 === !!r.include2) {
+      if (r.include1) {
+        if (n1 && n2) return introWelcome(maid + ', ' + n1 + ', and ' + best + ', ' + n2);
+        if (n1) return introWelcome(maid + ', ' + n1);
+        if (n2) return introWelcome(best + ', ' + n2);
+      }
+      return introWelcome(maid + ' and ' + best);
+    }
+    if (r.include1) return introWelcome(n1 ? maid + ', ' + n1 : maid);
+    return introWelcome(n2 ? best + ', ' + n2 : best);
+  }
+  const single = {
+    grandparents: 'the grandparents',
+    grandparents_bride: 'the grandparents of the bride',
+    grandparents_groom: 'the grandparents of the groom',
+    flower_girl: 'our flower girl',
+    ring_bearer: 'our ring bearer',
+  }[kind];
+  if (single) return introWelcome(n1 ? single + ', ' + n1 : single);
+  if (kind === 'grand_entrance') return 'For the very first time as husband and wife, please welcome ' + (n1 || 'the newlyweds') + '!';
+  const role = introTrim(r.role);
+  if (role && n1) return introWelcome(role + ', ' + n1);
+  if (n1) return introWelcome(n1);
+  if (role) return introWelcome(role);
+  return introWelcome('our special guests');
+}
+
+function introJoin(a, b) {
+  if (a && b) return a + ' & ' + b;
+  return a || b;
+}
+
+function formatIntroDisplayNamesJS(row) {
+  const r = row || {};
+  const n1 = introTrim(r.name1);
+  const n2 = introTrim(r.name2);
+  if (INTRO_TWO_PERSON_KINDS.includes(r.kind)) {
+    if (r.include1 && r.include2) return introJoin(n1, n2);
+    if (r.include1) return n1;
+    if (r.include2) return n2;
+    return '';
+  }
+  if (r.kind === 'couple') return introJoin(n1, n2);
+  return n1;
+}
+
+// The name a row goes by in the spacebar mode's texts.
+function introQueueName(row) {
+  if (!row) return '—';
+  return formatIntroDisplayNamesJS(row) || row.role || 'Intro';
+}
+
+// The script shown or spoken for a row: its own text, else the built one.
+function introShownScript(row) {
+  const own = introTrim(row && row.script);
+  return own || introTrim(buildIntroAutoScriptJS(row));
+}
+
+function isIntroModifiedJS(row, typedScript) {
+  if (!row || !row.audioReady || row.audioSource !== 'ai') return false;
+  const generated = introTrim(row.generatedScript);
+  if (!generated) return false;
+  const current = typedScript === undefined ? introShownScript(row) : introTrim(typedScript) || introTrim(buildIntroAutoScriptJS(row));
+  return current !== generated;
+}
+
+function includedIntros(items) {
+  return (items || []).filter((r) => r && r.include);
+}
+
+function clampIntroSlide(slide, count) {
+  if (count <= 0) return 0;
+  const n = Math.trunc(Number(slide) || 0);
+  return Math.min(Math.max(n, 0), count - 1);
+}
+
+// ---- spacebar mode -------------------------------------------------------------------------------
+
+// What the status element and the Lights-pane mirror show. m: { active, phase, note, heldName,
+// holdAfterAudio, nextName, announcingName, cooldownLeftMs }.
+function introModeStatusView(m) {
+  if (!m.active) {
+    const text = m.note || 'Spacebar Mode Off';
+    return { button: 'Activate', buttonActive: false, text, title: text, phase: 'off', mirror: false };
+  }
+  const base = { button: 'ACTIVE', buttonActive: true, mirror: true };
+  if (m.phase === 'announcing') {
+    const name = m.heldName || m.announcingName;
+    return Object.assign(base, {
+      phase: 'announcing',
+      text: 'ANNOUNCING...',
+      title: name ? 'Announcing: ' + name + ' — Spacebar locked until voice clip ends'
+        : 'Voice introduction playing — Spacebar locked until voice clip ends',
+    });
+  }
+  if (m.phase === 'final_hold') {
+    return Object.assign(base, {
+      phase: 'announcing',
+      text: m.heldName ? 'FINISHING — ' + m.heldName : 'FINISHING...',
+      title: m.heldName ? 'Final couple (' + m.heldName + ') complete — turning Intro Mode OFF'
+        : 'Final introduction complete — turning Intro Mode OFF',
+    });
+  }
+  const tail = m.holdAfterAudio && m.heldName ? ' — ' + m.heldName : ' — NEXT: ' + m.nextName;
+  if (m.phase === 'cooldown' && m.cooldownLeftMs > 0) {
+    const secs = Math.ceil(m.cooldownLeftMs / 1000);
+    return Object.assign(base, {
+      phase: 'locked',
+      text: 'LOCKED: ' + secs + 's' + tail,
+      title: 'Post-intro cooldown: ' + secs + 's remaining · Direct mouse clicks still work',
+    });
+  }
+  return Object.assign(base, {
+    phase: 'ready',
+    text: 'READY [SPACE]' + tail,
+    title: 'Press Spacebar to trigger: ' + m.nextName,
+  });
+}
+
+// ---- boost ---------------------------------------------------------------------------------------
+
+function clampIntroBoost(db) {
+  const n = Math.trunc(Number(db));
+  if (!Number.isFinite(n)) return 0;
+  return Math.min(Math.max(n, INTRO_BOOST_MIN), INTRO_BOOST_MAX);
+}
+
+function introBoostView(db) {
+  const v = clampIntroBoost(db);
+  const text = v > 0 ? '+' + v : String(v);
+  return {
+    text,
+    cls: v > 0 ? 'boosted' : v < 0 ? 'trimmed' : '',
+    title: 'Intro Boost: ' + text + ' dB (' + Math.pow(10, v / 20).toFixed(2) + 'x gain, soft-limited)',
+    minusDisabled: v <= INTRO_BOOST_MIN,
+    plusDisabled: v >= INTRO_BOOST_MAX,
+  };
+}
+
+// ---- cooldown field ------------------------------------------------------------------------------
+
+function clampIntroCooldown(v) {
+  const n = Math.trunc(Number(v));
+  if (v === '' || v == null || !Number.isFinite(n)) return INTRO_DEFAULT_COOLDOWN;
+  return Math.min(Math.max(n, 0), 60);
+}
+
+// The field's text after typing: digits only.
+function introCooldownTyped(text) {
+  return String(text == null ? '' : text).replace(/[^0-9]/g, '');
+}
+
+// ---- lineup editor -------------------------------------------------------------------------------
+
+function introHasAudio(row) {
+  return !!(row && row.audioReady && (row.audioPath || row.audioName));
+}
+
+function introLineupSummary(items) {
+  const inc = includedIntros(items);
+  const ready = inc.filter(introHasAudio).length;
+  const modified = inc.filter((r) => isIntroModifiedJS(r)).length;
+  return '(' + inc.length + ' included · ' + ready + ' audio ready' + (modified ? ' · ' + modified + ' modified' : '') + ')';
+}
+
+function introGenerateAllView(items, generating) {
+  if (generating) return { text: 'Generating...', title: 'Generating AI introductions via ElevenLabs...', disabled: true };
+  const inc = includedIntros(items);
+  const pending = inc.filter((r) => !introHasAudio(r) || isIntroModifiedJS(r)).length;
+  const unchanged = inc.length - pending;
+  if (inc.length === 0) return { text: 'Generate AI Introductions', title: 'Check at least one introduction row first', disabled: false };
+  if (pending === 0) {
+    return {
+      text: 'Generate AI Introductions (All Up to Date)',
+      title: 'All ' + inc.length + ' checked introductions already have up-to-date audio (0 credits will be used)',
+      disabled: false,
+    };
+  }
+  if (unchanged > 0) {
+    return {
+      text: 'Generate AI Introductions (' + pending + ' new/edited)',
+      title: 'Generates ' + pending + ' missing or modified intro(s) and skips ' + unchanged + ' unchanged row(s) to save ElevenLabs credits',
+      disabled: false,
+    };
+  }
+  return {
+    text: 'Generate AI Introductions (' + pending + ')',
+    title: 'Generates offline AI voices for all ' + pending + ' checked introduction(s)',
+    disabled: false,
+  };
+}
+
+// Where a new row of `kind` goes in the lineup.
+function smartIntroInsertIndexJS(items, kind) {
+  const list = items || [];
+  const lastOf = (pred, end) => {
+    for (let i = Math.min(end, list.length) - 1; i >= 0; i--) if (pred(list[i])) return i;
+    return -1;
+  };
+  const geIndex = list.findIndex((r) => r && r.kind === 'grand_entrance');
+  const limit = geIndex < 0 ? list.length : geIndex;
+  const isKind = (k) => (r) => r && r.kind === k;
+  const isGrand = (r) => r && INTRO_GRANDPARENT_KINDS.includes(r.kind);
+  const isParents = (r) => r && (r.kind === 'parents_bride' || r.kind === 'parents_groom');
+  const after = (i) => (i >= 0 ? i + 1 : -1);
+  let at;
+  if (kind === 'parents_bride') {
+    at = after(lastOf(isKind('parents_bride'), list.length));
+    return at >= 0 ? at : 0;
+  }
+  if (kind === 'parents_groom') {
+    at = after(lastOf(isKind('parents_groom'), list.length));
+    if (at < 0) at = after(lastOf(isKind('parents_bride'), list.length));
+    return at >= 0 ? at : 0;
+  }
+  if (INTRO_GRANDPARENT_KINDS.includes(kind)) {
+    at = after(lastOf(isGrand, list.length));
+    if (at < 0) at = after(lastOf(isParents, list.length));
+    return at >= 0 ? at : 0;
+  }
+  if (kind === 'couple') {
+    at = after(lastOf(isKind('couple'), limit));
+    if (at < 0) at = after(lastOf(isGrand, limit));
+    if (at < 0) at = after(lastOf(isParents, limit));
+    return at >= 0 ? at : limit;
+  }
+  return limit;
+}
+
+// The note under the add dialog: where the row will land.
+function introPlacementNote(items, index) {
+  const list = items || [];
+  let where;
+  if (index <= 0) where = 'at the top of the lineup';
+  else if (index >= list.length) where = 'at the end of the lineup';
+  else where = 'right after #' + index + ' (' + (list[index - 1].role || 'Intro') + ') and before ' + (list[index].role || 'Intro');
+  return 'Smart Placement: Will be added as #' + (index + 1) + ' — ' + where + '.';
+}
+
+// "Couple " and one more than the largest couple number in use.
+function nextCoupleRole(items) {
+  let max = 0;
+  for (const r of items || []) {
+    const m = /Couple\s+(\d+)/i.exec((r && r.role) || '');
+    if (r && r.kind === 'couple' && m) max = Math.max(max, Number(m[1]));
+  }
+  return 'Couple ' + (max + 1);
+}
+
+function introScriptsText(items) {
+  return includedIntros(items).map((r, i) => (i + 1) + '. ' + (r.role || '') + ': ' + introShownScript(r)).join('\n');
+}
+
+if (typeof module === 'object' && module && module.exports) {
+  module.exports = {
+    INTRO_POST_AUDIO_HOLD_MS, INTRO_DEFAULT_COOLDOWN, buildIntroAutoScriptJS, formatIntroDisplayNamesJS, introQueueName,
+    introShownScript, isIntroModifiedJS, includedIntros, clampIntroSlide, introModeStatusView, clampIntroBoost,
+    introBoostView, clampIntroCooldown, introCooldownTyped, introHasAudio, introLineupSummary, introGenerateAllView,
+    smartIntroInsertIndexJS, introPlacementNote, nextCoupleRole, introScriptsText,
+  };
+}

@@ -1,0 +1,90 @@
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { pageScript } from './load.mjs';
+
+const M = pageScript('intro_model.js');
+
+test('the page builds the same scripts as the program, and a couple without names reads its role', () => {
+  const cases = [
+    [{ kind: 'couple', role: 'Couple 3' }, 'Please welcome Couple 3!'],
+    [{ kind: 'couple', role: '' }, 'Please welcome our bridal party!'],
+    [{ kind: 'couple', name1: ' Emily ', name2: 'Jake' }, 'Please welcome bridesmaid Emily and groomsman Jake!'],
+    [{ kind: 'parents_bride', include1: true, include2: true, name1: 'Mary', name2: 'John' }, 'Please welcome the parents of the bride, Mary and John!'],
+    [{ kind: 'parents_groom', include1: false, include2: true, name2: 'Mark' }, 'Please welcome the father of the groom, Mark!'],
+    [{ kind: 'moh_bm', include1: false, include2: true, name1: 'Ivy' }, 'Please welcome the best man!'],
+    [{ kind: 'moh_bm', include1: true, include2: true, name1: 'Ivy', name2: 'Sam' }, 'Please welcome the maid of honor, Ivy, and the best man, Sam!'],
+    [{ kind: 'grand_entrance', name1: '' }, 'For the very first time as husband and wife, please welcome the newlyweds!'],
+    [{ kind: 'custom', role: '  ' }, 'Please welcome our special guests!'],
+    [{ kind: 'custom', role: 'Officiant', name1: 'Dan' }, 'Please welcome Officiant, Dan!'],
+  ];
+  for (const [row, want] of cases) assert.equal(M.buildIntroAutoScriptJS(row), want, JSON.stringify(row));
+});
+
+test('display names join with " & " by the include flags; queue names fall back to the role', () => {
+  assert.equal(M.formatIntroDisplayNamesJS({ kind: 'parents_bride', include1: true, include2: true, name1: 'Mary', name2: 'John' }), 'Mary & John');
+  assert.equal(M.formatIntroDisplayNamesJS({ kind: 'moh_bm', include1: false, include2: false, name1: 'Ivy' }), '');
+  assert.equal(M.formatIntroDisplayNamesJS({ kind: 'couple', name2: 'Jake' }), 'Jake');
+  assert.equal(M.introQueueName({ kind: 'flower_girl', role: 'Flower Girl' }), 'Flower Girl');
+  assert.equal(M.introQueueName({ kind: 'custom' }), 'Intro');
+  assert.equal(M.introQueueName(undefined), '—');
+});
+
+test('the spacebar status reads as the phases say', () => {
+  const base = { active: true, note: '', heldName: 'Mary & John', holdAfterAudio: false, nextName: 'Ivy', announcingName: 'Mary & John', cooldownLeftMs: 0 };
+  const cases = [
+    [{ active: false, note: '' }, 'Spacebar Mode Off', 'off'],
+    [{ active: false, note: 'Lineup complete — Intro Mode OFF' }, 'Lineup complete — Intro Mode OFF', 'off'],
+    [{ phase: 'announcing' }, 'ANNOUNCING...', 'announcing'],
+    [{ phase: 'final_hold' }, 'FINISHING — Mary & John', 'announcing'],
+    [{ phase: 'final_hold', heldName: '' }, 'FINISHING...', 'announcing'],
+    [{ phase: 'cooldown', cooldownLeftMs: 4100, holdAfterAudio: true }, 'LOCKED: 5s — Mary & John', 'locked'],
+    [{ phase: 'cooldown', cooldownLeftMs: 2000 }, 'LOCKED: 2s — NEXT: Ivy', 'locked'],
+    [{ phase: 'cooldown', cooldownLeftMs: 0 }, 'READY [SPACE] — NEXT: Ivy', 'ready'],
+    [{ phase: 'ready', holdAfterAudio: true }, 'READY [SPACE] — Mary & John', 'ready'],
+  ];
+  for (const [over, text, phase] of cases) {
+    const v = M.introModeStatusView(Object.assign({}, base, over));
+    assert.equal(v.text, text);
+    assert.equal(v.phase, phase);
+  }
+  assert.equal(M.introModeStatusView(Object.assign({}, base, { phase: 'announcing' })).title,
+    'Announcing: Mary & John — Spacebar locked until voice clip ends');
+  assert.equal(M.introModeStatusView(Object.assign({}, base, { phase: 'cooldown', cooldownLeftMs: 2000 })).title,
+    'Post-intro cooldown: 2s remaining · Direct mouse clicks still work');
+});
+
+test('new rows land where the walk-in order puts them', () => {
+  const couples = Array.from({ length: 12 }, (_, i) => ({ kind: 'couple', role: 'Couple ' + (i + 1) }));
+  const lineup = [{ kind: 'parents_bride', role: 'Parents of the Bride' }, { kind: 'grandparents', role: 'Grandparents' }, ...couples,
+    { kind: 'flower_girl', role: 'Flower Girl' }, { kind: 'grand_entrance', role: 'Bride & Groom' }];
+  assert.equal(M.nextCoupleRole(lineup), 'Couple 13');
+  assert.equal(M.smartIntroInsertIndexJS(lineup, 'couple'), 14, 'after the last couple, before the grand entrance');
+  assert.equal(M.smartIntroInsertIndexJS(lineup, 'custom'), 15, 'at the grand entrance');
+  assert.equal(M.smartIntroInsertIndexJS(lineup, 'grandparents_groom'), 2);
+  assert.equal(M.smartIntroInsertIndexJS([{ kind: 'couple' }, { kind: 'grand_entrance' }], 'parents_groom'), 0, 'no parents row: the top');
+  assert.equal(M.introPlacementNote(lineup, 14), 'Smart Placement: Will be added as #15 — right after #14 (Couple 12) and before Flower Girl.');
+  assert.equal(M.introPlacementNote([], 0), 'Smart Placement: Will be added as #1 — at the top of the lineup.');
+});
+
+test('cooldown typing, boost and the generate-all counts', () => {
+  assert.equal(M.introCooldownTyped('7a'), '7');
+  assert.equal(M.clampIntroCooldown('75'), 60);
+  assert.equal(M.clampIntroCooldown(''), 5);
+  const boost = M.introBoostView(12);
+  assert.equal(boost.text, '+12');
+  assert.equal(boost.title, 'Intro Boost: +12 dB (3.98x gain, soft-limited)');
+  assert.equal(boost.plusDisabled, true);
+  assert.equal(M.introBoostView(-6).cls, 'trimmed');
+
+  const ai = { include: true, audioReady: true, audioPath: '/c.mp3', audioSource: 'ai', kind: 'custom', role: 'A', script: 'Hello', generatedScript: 'Hello' };
+  const edited = Object.assign({}, ai, { script: 'Hello there' });
+  const none = { include: true, kind: 'custom', role: 'B' };
+  assert.equal(M.isIntroModifiedJS(edited), true);
+  assert.equal(M.isIntroModifiedJS(edited, 'Hello'), false, 'restoring the text clears the mark');
+  assert.equal(M.introLineupSummary([ai, edited, none, { include: false }]), '(3 included · 2 audio ready · 1 modified)');
+  assert.equal(M.introGenerateAllView([ai, edited, none], false).text, 'Generate AI Introductions (2 new/edited)');
+  assert.equal(M.introGenerateAllView([ai], false).text, 'Generate AI Introductions (All Up to Date)');
+  assert.equal(M.introGenerateAllView([none], false).text, 'Generate AI Introductions (1)');
+  assert.equal(M.introGenerateAllView([], false).title, 'Check at least one introduction row first');
+  assert.equal(M.introScriptsText([ai, { include: false }, none]), '1. A: Hello\n2. B: Please welcome B!');
+});
