@@ -60,6 +60,7 @@ int run() {
   vc::spotify::Controller spotify(vc::spotify::ControllerDeps{
       .platform = *spotifyDesktop, .clock = clock, .sleeper = spotifySleeper, .vault = &vault, .vaultPath = vaultPath});
   vc::app::SpotifyAdapter spotifyFace(spotify);
+  vc::ui::GtkMainWindowHost consoleWindow;
   vc::ui::DisplayMonitors monitors;
   vc::ui::GtkTVWindows tvWindows;
   std::unique_ptr<vc::boothtv::Screen> boothTV = vc::boothtv::NewScreen(clock, monitors, &tvWindows);
@@ -87,6 +88,7 @@ int run() {
       .boothTV = boothTV.get(),
       .tts = &textToSpeech,
       .assets = &vc::embedded::webroot(),
+      .consoleWindow = &consoleWindow,
   });
 
   // 2. Restoring the saved settings and reopening the last project.

@@ -10,6 +10,7 @@ AppState::AppState(AppDeps deps)
     : player_(deps.player),
       lights_(deps.lights),
       spotify_(deps.spotify),
+      consoleWindow_(deps.consoleWindow),
       clock_(deps.clock),
       launcher_(deps.launcher),
       dialogs_(deps.dialogs),

@@ -102,9 +102,15 @@ VoidResult AppState::OpenSpotifyPlaylist(const std::string& uriArg, const std::s
   return {};
 }
 
-VoidResult AppState::DockSpotifyWindow(const vc::spotify::DockRect& rect) {
+VoidResult AppState::DockSpotifyWindow(const vc::spotify::DockRect& pageRect, const std::optional<PageArea>& slot) {
   if (refused()) return fail(kErrShuttingDown);
   if (!spotify_) return fail(kNoController);
+  // The window knows where it really is and how it is scaled; the page's own estimate is kept for
+  // a console in the browser, or a window whose place the desktop does not tell.
+  vc::spotify::DockRect rect = pageRect;
+  if (slot && consoleWindow_) {
+    if (std::optional<ScreenArea> s = consoleWindow_->ScreenAreaOf(*slot)) rect = {s->X, s->Y, s->Width, s->Height};
+  }
   return said(*this, spotify_->DockWindow(rect), "Spotify Dock: ", "Spotify window docked into Companion slot");
 }
 

@@ -43,6 +43,7 @@
 #include "common/secret_store.h"
 #include "common/ranked_mutex.h"
 #include "common/task_group.h"
+#include "common/window_host.h"
 
 namespace vc::app {
 
@@ -88,6 +89,7 @@ struct AppDeps {
   vc::boothtv::Screen* boothTV = nullptr;  // none: Booth TV steps are skipped
   ElevenLabsClient* tts = nullptr;  // the text-to-speech service; none: voice requests fail
   const EmbeddedFiles* assets = nullptr;  // compiled-in files ("assets/sfx"); none: no built-in effects
+  WindowHost* consoleWindow = nullptr;  // the console's native window; none: docking trusts the page's rectangle
 };
 
 class AppState {
@@ -178,7 +180,9 @@ class AppState {
   // Any thread, no lock held.
   VoidResult SetSectionSource(const SectionSourceUpdate& update);
   VoidResult OpenSpotifyPlaylist(const std::string& uri, const std::string& label, bool play);
-  VoidResult DockSpotifyWindow(const vc::spotify::DockRect& rect);
+  // pageRect is the page's own estimate of the slot on the screen; slot, when sent, is the slot's
+  // area in the page, placed by the console's native window where it knows its place.
+  VoidResult DockSpotifyWindow(const vc::spotify::DockRect& pageRect, const std::optional<PageArea>& slot = {});
   VoidResult UndockSpotifyWindow();
   void ParkSpotifyWindow();
   VoidResult FloatSpotifyWindow(bool on);
@@ -445,6 +449,7 @@ class AppState {
   PlaybackEngine& player_;
   LightingEngine& lights_;
   SpotifyEngine* spotify_;
+  WindowHost* consoleWindow_;
   Clock& clock_;
   Launcher& launcher_;
   Dialogs* dialogs_;

@@ -120,7 +120,7 @@ struct Actions {
   std::function<VoidResult(const std::string& kind)> OpenBoothTVFolder;
   std::function<VoidResult(const SectionSourceUpdate& update)> SetSectionSource;
   std::function<VoidResult(const std::string& uri, const std::string& label, bool autoPlay)> OpenSpotifyPlaylist;
-  std::function<VoidResult(const DockRect& rect)> DockSpotifyWindow;
+  std::function<VoidResult(const DockRequest& request)> DockSpotifyWindow;
   std::function<VoidResult()> UndockSpotifyWindow;
   std::function<void()> ParkSpotifyWindow;
   std::function<VoidResult(bool enabled)> FloatSpotifyWindow;

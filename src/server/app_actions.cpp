@@ -147,7 +147,7 @@ Actions BindActions(app::AppState& app, ExitSlot exit) {
   x.OpenSpotifyPlaylist = [a](const std::string& uri, const std::string& label, bool play) {
     return a->OpenSpotifyPlaylist(uri, label, play);
   };
-  x.DockSpotifyWindow = [a](const DockRect& r) { return a->DockSpotifyWindow(r); };
+  x.DockSpotifyWindow = [a](const DockRequest& r) { return a->DockSpotifyWindow(r.rect, r.client); };
   x.UndockSpotifyWindow = [a] { return a->UndockSpotifyWindow(); };
   x.ParkSpotifyWindow = [a] { a->ParkSpotifyWindow(); };
   x.FloatSpotifyWindow = [a](bool on) { return a->FloatSpotifyWindow(on); };

@@ -10,6 +10,7 @@
 #include "app/app_snapshot.h"
 #include "app/section_source.h"
 #include "app/wedding_setup.h"
+#include "common/window_host.h"
 #include "server/records_engine.h"
 
 namespace vc::server {
@@ -135,6 +136,14 @@ struct TVLiveState {
 using WeddingSetupUpdate = vc::app::WeddingSetupUpdate;
 
 using SectionSourceUpdate = vc::app::SectionSourceUpdate;
+
+// "POST /api/spotify/dock": the slot on the screen as the page estimates it ("x", "y", "width",
+// "height"), and the slot's area in the page ("client", CSS pixels in the viewport) for the
+// program to place from its window's real position and scale.
+struct DockRequest {
+  DockRect rect;
+  std::optional<vc::PageArea> client;
+};
 
 // One row of the wedding colour catalogue.
 struct WeddingColor {

@@ -47,6 +47,7 @@ std::string toJson(const T& v) {
 // Request records. Each reads a decoded body (an object, or null for "all zero").
 VoidResult readJson(const json::Json& j, SubPlaylist& out);
 VoidResult readJson(const json::Json& j, DockRect& out);
+VoidResult readJson(const json::Json& j, DockRequest& out);
 VoidResult readJson(const json::Json& j, VaultCredentials& out);
 VoidResult readJson(const json::Json& j, SFXSlotConfig& out);
 VoidResult readJson(const json::Json& j, IntroItem& out);

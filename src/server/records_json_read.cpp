@@ -35,6 +35,20 @@ VoidResult readJson(const json::Json& j, SubPlaylist& o) { return readThrough(j,
 
 VoidResult readJson(const json::Json& j, DockRect& o) { return readThrough(j, o, vc::spotify::readDockRect); }
 
+VoidResult readJson(const json::Json& j, DockRequest& o) {
+  if (auto r = readJson(j, o.rect); !r || j.is_null()) return r;
+  const json::Json* client = json::findMember(j, "client");
+  if (!client || client->is_null()) return {};
+  if (!client->is_object()) return fail("json: cannot unmarshal " + std::string(client->type_name()) + " into a page area");
+  vc::PageArea area;
+  if (auto r = readFields(*client, member("x", area.X), member("y", area.Y), member("width", area.Width),
+                          member("height", area.Height));
+      !r)
+    return r;
+  o.client = area;
+  return {};
+}
+
 VoidResult readJson(const json::Json& j, VaultCredentials& o) {
   return readThrough(j, o, vc::spotify::readVaultCredentials);
 }

@@ -656,7 +656,7 @@ std::vector<RouteSpec> buildTable() {
        .present = has(&Actions::OpenSpotifyPlaylist)});
   add({.method = "POST", .path = "/api/spotify/dock", .body = S, .badBody = "invalid dock coordinates",
        .entry = "DockSpotifyWindow",
-       .call = with<DockRect>([](const Actions& a, const DockRect& r) { return check(a.DockSpotifyWindow(r)); }),
+       .call = with<DockRequest>([](const Actions& a, const DockRequest& r) { return check(a.DockSpotifyWindow(r)); }),
        .present = has(&Actions::DockSpotifyWindow)});
   add({.method = "POST", .path = "/api/spotify/undock", .entry = "UndockSpotifyWindow", .errorStatus = 0,
        .call = bodiless([](const Actions& a) { (void)a.UndockSpotifyWindow(); return ok(); }),

@@ -1,10 +1,12 @@
 #include "ui/main_window.h"
 
 #include <glib-unix.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -20,6 +22,9 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 820;
+
+// The console's web view while its window lives; set and read on the UI thread only.
+GtkWidget* gConsoleView = nullptr;
 
 struct WindowContext {
   const MainWindowOptions* options;
@@ -128,7 +133,9 @@ void runWindow(WindowContext& ctx) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), &ctx);
   g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), &ctx);
   gtk_container_add(GTK_CONTAINER(window), view);
+  gConsoleView = view;
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     gConsoleView = nullptr;
                      static_cast<WindowContext*>(data)->window = nullptr;
                      gtk_main_quit();
                    }),
@@ -212,6 +219,35 @@ WindowRect FitWindowToWorkArea(int width, int height, WindowRect work) {
   r.x = work.x + std::max(0, (work.width - r.width) / 2);
   r.y = work.y + std::max(0, (work.height - r.height) / 2);
   return r;
+}
+
+ScreenArea PageAreaOnScreen(const PageArea& area, const ViewPlacement& view) {
+  const double device = view.zoom * view.scale;
+  return {std::lround((view.originX + area.X * view.zoom) * view.scale),
+          std::lround((view.originY + area.Y * view.zoom) * view.scale), std::lround(area.Width * device),
+          std::lround(area.Height * device)};
+}
+
+std::optional<ScreenArea> GtkMainWindowHost::ScreenAreaOf(const PageArea& area) {
+  std::optional<ScreenArea> out;
+  RunOnUiAndWait([&] {
+    GtkWidget* view = gConsoleView;
+    if (!view || !gtk_widget_get_mapped(view)) return;
+    if (!GDK_IS_X11_DISPLAY(gtk_widget_get_display(view))) return;
+    // The origin is asked of the X server (the window manager may have moved the window anywhere);
+    // a view drawing into its parent's window adds its place in it.
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(view), &x, &y);
+    if (!gtk_widget_get_has_window(view)) {
+      GtkAllocation a;
+      gtk_widget_get_allocation(view, &a);
+      x += a.x;
+      y += a.y;
+    }
+    out = PageAreaOnScreen(area, {x, y, gtk_widget_get_scale_factor(view),
+                                  webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(view))});
+  });
+  return out;
 }
 
 void RunMainWindow(const MainWindowOptions& options) {

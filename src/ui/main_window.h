@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/launcher.h"
+#include "common/window_host.h"
 
 namespace vc::ui {
 
@@ -26,6 +27,26 @@ struct WindowRect {
 };
 // Any thread (pure). A window of width × height shrunk to fit the work area and centred on it.
 WindowRect FitWindowToWorkArea(int width, int height, WindowRect workArea);
+
+// Where the console's web view lies: its top-left corner in GDK's root coordinates (logical
+// pixels), the window's scale factor and the page zoom.
+struct ViewPlacement {
+  int originX = 0, originY = 0;
+  int scale = 1;
+  double zoom = 1;
+};
+// Any thread (pure). The page's area in the display's pixels: CSS pixels times the zoom are GDK's
+// logical pixels, and those times the scale the X display's.
+ScreenArea PageAreaOnScreen(const PageArea& area, const ViewPlacement& view);
+
+// The main window's place on the desktop, asked on the UI thread.
+class GtkMainWindowHost final : public WindowHost {
+ public:
+  // Any thread except the UI thread's callers holding a lock the UI thread may take. None in
+  // browser mode, under a display other than X11 (a Wayland window does not know where it is), or
+  // while the window is not shown.
+  std::optional<ScreenArea> ScreenAreaOf(const PageArea& area) override;
+};
 
 // Start-up thread (after InitGtk, when it succeeded). Returns when the console is over, after
 // onClose has run. Interrupt and terminate end the console in both modes.

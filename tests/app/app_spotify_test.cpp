@@ -67,6 +67,53 @@ TEST(SpotifyCommands, WithoutAControllerEachCommandAnswersAsDocumented) {
   EXPECT_EQ(w.status(), "Spotify background auto-launch enabled");
 }
 
+// The console's native window: it knows where the page lies on the screen (GTK under X11) or it
+// does not (a Wayland session, a window not shown yet).
+class FakeConsoleWindow final : public WindowHost {
+ public:
+  std::optional<ScreenArea> place;
+  std::vector<PageArea> asked;
+  std::optional<ScreenArea> ScreenAreaOf(const PageArea& area) override {
+    asked.push_back(area);
+    return place;
+  }
+};
+
+TEST(SpotifyDock, TheConsoleWindowPlacesTheSlotWhereItKnowsItsPlaceElseThePageEstimateHolds) {
+  const vc::spotify::DockRect pageRect{10, 20, 400, 300};
+  const PageArea slot{40, 30.5, 300, 260};
+  struct Case {
+    const char* name;
+    bool window;
+    std::optional<ScreenArea> place;
+    std::optional<PageArea> slot;
+    const char* dock;  // the controller's call
+    size_t asked;
+  } cases[] = {
+      {"the window knows its place", true, ScreenArea{424, 264, 600, 520}, slot, "Dock 424,264 600x520", 1},
+      {"the window does not know it", true, std::nullopt, slot, "Dock 10,20 400x300", 1},
+      {"a page that sends no slot", true, ScreenArea{424, 264, 600, 520}, std::nullopt, "Dock 10,20 400x300", 0},
+      {"a console in the browser", false, std::nullopt, slot, "Dock 10,20 400x300", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSpotify spotify;
+    FakeConsoleWindow window;
+    window.place = c.place;
+    FakeWorld w(probe, &spotify, c.window ? &window : nullptr);
+    ASSERT_TRUE(w.state->DockSpotifyWindow(pageRect, c.slot));
+    EXPECT_EQ(spotify.calls, std::vector<std::string>{c.dock});
+    ASSERT_EQ(window.asked.size(), c.asked);
+    if (c.asked) {
+      EXPECT_EQ(window.asked[0].X, 40);
+      EXPECT_EQ(window.asked[0].Y, 30.5);
+      EXPECT_EQ(window.asked[0].Width, 300);
+      EXPECT_EQ(window.asked[0].Height, 260);
+    }
+    EXPECT_EQ(w.status(), "Spotify window docked into Companion slot");
+  }
+}
+
 TEST(SpotifyCommands, StatusTextsOnSuccessAndFailure) {
   SpotifyWorld x;
   AppState& s = x.state();

@@ -200,8 +200,9 @@ struct FakeWorld {
   WriteLog writes;
   std::unique_ptr<AppState> state;
 
-  explicit FakeWorld(TrackProber probe = {}, SpotifyEngine* spotify = nullptr) {
+  explicit FakeWorld(TrackProber probe = {}, SpotifyEngine* spotify = nullptr, WindowHost* consoleWindow = nullptr) {
     AppDeps deps{player, lights, spotify, clock, launcher, nullptr, tasks, Paths{}, std::move(probe), {}, {}};
+    deps.consoleWindow = consoleWindow;
     deps.writeProject = [this](const WeddingProject&, uint64_t) -> VoidResult {
       ++writes.projectWrites;
       return {};

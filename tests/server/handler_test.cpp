@@ -2,6 +2,7 @@
 // call, routing, uploads, the graphic upload, fonts, media look-ups, external links, colours.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <set>
 
@@ -122,6 +123,35 @@ TEST_F(HandlerTest, OptionalFlagsTellAbsentFromFalse) {
   post("/api/tv/visual", R"({"mode":"dance","preset":"x","autoCycle":true,"showNames":true})");
   EXPECT_EQ(post("/api/tv/visual", R"({"autoCycle":1})").status, 400);
   EXPECT_EQ(seen, (std::vector<std::string>{"romance//absent/absent", "romance//false/absent", "dance/x/true/true"}));
+}
+
+TEST_F(HandlerTest, DockCarriesThePagesEstimateAndTheSlotsAreaInThePage) {
+  std::vector<std::string> seen;
+  actions_.DockSpotifyWindow = [&](const DockRequest& r) -> VoidResult {
+    std::string s = std::to_string(r.rect.X) + "," + std::to_string(r.rect.Y) + " " + std::to_string(r.rect.Width) +
+                    "x" + std::to_string(r.rect.Height);
+    if (r.client) {
+      char area[96];
+      std::snprintf(area, sizeof area, " client %g,%g %gx%g", r.client->X, r.client->Y, r.client->Width,
+                    r.client->Height);
+      s += area;
+    }
+    seen.push_back(s);
+    return {};
+  };
+  struct Case {
+    const char* body;
+    int status;
+  } cases[] = {
+      {R"({"x":1010,"y":210,"width":340,"height":500})", 200},  // a page that sends no area
+      {R"({"x":1010,"y":210,"width":340,"height":500,"client":{"x":900,"y":120.5,"width":340,"height":500}})", 200},
+      {R"({"x":1,"y":2,"width":300,"height":300,"client":null})", 200},
+      {R"({"x":1,"y":2,"width":300,"height":300,"client":[900]})", 400},
+      {R"({"x":1,"y":2,"width":300,"height":300,"client":{"x":"900"}})", 400},
+  };
+  for (const Case& c : cases) EXPECT_EQ(post("/api/spotify/dock", c.body).status, c.status) << c.body;
+  EXPECT_EQ(seen, (std::vector<std::string>{"1010,210 340x500", "1010,210 340x500 client 900,120.5 340x500",
+                                            "1,2 300x300"}));
 }
 
 TEST_F(HandlerTest, AutoRemoveFallsBackToLiveModeAndRecordsPassWhole) {

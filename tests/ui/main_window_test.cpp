@@ -9,13 +9,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <X11/Xlib.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include "common/signal.h"
 #include "ui/gtk_dialogs.h"
@@ -150,6 +153,27 @@ TEST(MainWindowPlacement, NeverLargerThanTheWorkAreaAndCentredOnIt) {
   }
 }
 
+TEST(PageAreaOnScreen, CssPixelsTimesZoomAndScaleFromTheViewsOrigin) {
+  struct Case {
+    const char* name;
+    vc::PageArea area;
+    vc::ui::ViewPlacement view;
+    vc::ScreenArea want;
+  } cases[] = {
+      {"plain", {40, 30, 300, 260}, {320, 130, 1, 1}, {360, 160, 300, 260}},
+      {"scale 2", {40, 30, 300, 260}, {160, 90, 2, 1}, {400, 240, 600, 520}},
+      {"zoomed page", {40, 30, 300, 260}, {320, 130, 1, 1.5}, {380, 175, 450, 390}},
+      {"both, and fractions round", {10.25, 20.75, 300.5, 260}, {-100, 50, 2, 1.25}, {-174, 152, 751, 650}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vc::ui::PageAreaOnScreen(c.area, c.view), c.want) << c.name;
+}
+
+// Without a display the console is a browser page: the program cannot tell where it lies.
+TEST(ConsoleWindowWithoutDisplay, KnowsNoPlace) {
+  vc::ui::GtkMainWindowHost host;
+  EXPECT_EQ(host.ScreenAreaOf({40, 30, 300, 260}), std::nullopt);
+}
+
 // A one-page HTTP server on loopback that counts the requests for "/".
 class TinyPageServer {
  public:
@@ -198,6 +222,16 @@ using vc::ui::testing::startXvfb;
 
 bool haveXvfb() { return system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
+// GTK in a child process, on its private display (a server just started may refuse at first).
+bool initGtk(const std::string& display) {
+  for (int i = 0; i < 40; ++i) {
+    if (vc::ui::InitGtk()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  fprintf(stderr, "GTK could not open display %s\n", display.c_str());
+  return false;
+}
+
 // Runs in a child process (death-test style) so GTK's initialisation stays out of this one. With
 // wantWidth/wantHeight the window must have opened at that size.
 void openWindowThenShutDown(const std::string& screen = "1920x1080x24", int wantWidth = 0, int wantHeight = 0) {
@@ -208,13 +242,7 @@ void openWindowThenShutDown(const std::string& screen = "1920x1080x24", int want
   int status = 4;
   {
     TinyPageServer page;
-    bool gtk = false;
-    for (int i = 0; i < 40 && !gtk; ++i) {
-      gtk = vc::ui::InitGtk();
-      if (!gtk) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (!gtk) fprintf(stderr, "GTK could not open display %s\n", display.c_str());
-    if (gtk) {
+    if (initGtk(display)) {
       RecordingLauncher launcher;
       vc::Signal shutdown;
       bool closed = false;
@@ -238,6 +266,99 @@ void openWindowThenShutDown(const std::string& screen = "1920x1080x24", int want
   kill(xvfb, SIGTERM);
   waitpid(xvfb, nullptr, 0);
   _exit(status);
+}
+
+// Waits until the host places the area as wanted (the window lays itself out again after each
+// change); prints what it saw last when it never does.
+bool placedAs(vc::ui::GtkMainWindowHost& host, const vc::PageArea& area, const vc::ScreenArea& want) {
+  std::optional<vc::ScreenArea> got;
+  for (int i = 0; i < 100; ++i) {
+    got = host.ScreenAreaOf(area);
+    if (got == want) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (got) {
+    fprintf(stderr, "placed at %lld,%lld %lldx%lld, want %lld,%lld %lldx%lld\n", (long long)got->X, (long long)got->Y,
+            (long long)got->Width, (long long)got->Height, (long long)want.X, (long long)want.Y, (long long)want.Width,
+            (long long)want.Height);
+  } else {
+    fprintf(stderr, "no place\n");
+  }
+  return false;
+}
+
+GtkWidget* consoleWindow() {
+  GtkWidget* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next)
+    if (gtk_widget_get_visible(GTK_WIDGET(w->data))) found = GTK_WIDGET(w->data);
+  g_list_free(windows);
+  return found;
+}
+
+// Runs in a child process. The window opens centred on the screen's work area, in GDK's logical
+// pixels (the screen's size divided by the scale), with nothing around it: no window manager runs.
+// `want` holds where the page area (40, 30, 300 × 260) must land: as opened, with the view moved
+// 12 logical pixels into its window, and with the page zoomed to 150 %.
+void placeThePageArea(const std::string& screen, const char* gdkScale, const std::vector<vc::ScreenArea>& want) {
+  std::string display;
+  pid_t xvfb = startXvfb(display, screen);
+  if (xvfb < 0) _exit(3);
+  setenv("DISPLAY", display.c_str(), 1);
+  setenv("GDK_SCALE", gdkScale, 1);
+  int status = 4;
+  {
+    TinyPageServer page;
+    if (initGtk(display)) {
+      vc::ui::GtkMainWindowHost host;
+      const vc::PageArea area{40, 30, 300, 260};
+      const bool noPlaceBefore = !host.ScreenAreaOf(area);
+      RecordingLauncher launcher;
+      vc::Signal shutdown;
+      std::atomic<int> placed{0};
+      std::thread asker;
+      bool started = false;
+      vc::ui::RunMainWindow({"Vowcaster", page.url(), waiter(shutdown), [] {}, &launcher, [&] {
+                               if (started) return;
+                               started = true;
+                               // Asked from another thread, as the server's request threads ask.
+                               asker = std::thread([&] {
+                                 const std::function<void()> steps[] = {
+                                     [] {},
+                                     [] { gtk_container_set_border_width(GTK_CONTAINER(consoleWindow()), 12); },
+                                     [] {
+                                       GtkWidget* view = gtk_bin_get_child(GTK_BIN(consoleWindow()));
+                                       webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view), 1.5);
+                                     },
+                                 };
+                                 for (size_t i = 0; i < want.size(); ++i) {
+                                   vc::ui::RunOnUiAndWait(steps[i]);
+                                   if (!placedAs(host, area, want[i])) break;
+                                   ++placed;
+                                 }
+                                 shutdown.fire();
+                               });
+                             }});
+      if (asker.joinable()) asker.join();
+      const bool noPlaceAfter = !host.ScreenAreaOf(area);
+      status = (noPlaceBefore && noPlaceAfter && placed.load() == static_cast<int>(want.size())) ? 0 : 5;
+      if (status) fprintf(stderr, "before %d after %d placed %d\n", noPlaceBefore, noPlaceAfter, placed.load());
+    }
+  }
+  kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
+  _exit(status);
+}
+
+TEST(MainWindowUnderXvfb, PlacesAPageAreaFromTheWindowsRealPositionAndScale) {
+  if (!haveXvfb()) GTEST_SKIP() << "Xvfb is not installed; the native window is not exercised";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // 1920 × 1080: the 1280 × 820 window at (320, 130).
+  EXPECT_EXIT(placeThePageArea("1920x1080x24", "1", {{360, 160, 300, 260}, {372, 172, 300, 260}, {392, 187, 450, 390}}),
+              testing::ExitedWithCode(0), "");
+  // 3200 × 2000 at scale 2 is 1600 × 1000 logical: the window at (160, 90), every length doubled.
+  EXPECT_EXIT(placeThePageArea("3200x2000x24", "2", {{400, 240, 600, 520}, {424, 264, 600, 520}, {464, 294, 900, 780}}),
+              testing::ExitedWithCode(0), "");
 }
 
 TEST(MainWindowUnderXvfb, OpensTheServersPageAndClosesCleanly) {

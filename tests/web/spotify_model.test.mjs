@@ -9,16 +9,18 @@ const SUB1 = { label: 'Slow Songs', uri: 'spotify:playlist:AAAAAAAAAAAAAAAA' };
 const SUB2 = { label: 'Oldies', uri: 'spotify:playlist:BBBBBBBBBBBBBBBB' };
 const dinner = (over = {}) => ({ name: 'Dinner', sourceMode: 'spotify', spotifyURI: URI, spotifyLabel: '', ...over });
 
-test('dock rectangle: window position, frame offsets and the slot; small slots send nothing', () => {
+test('dock rectangle: window position, frame offsets and the slot, with the slot\'s area in the page; small slots send nothing', () => {
   const base = { screenX: 100, screenY: 50, outerWidth: 1300, innerWidth: 1280, outerHeight: 860, innerHeight: 820 };
   assert.deepEqual(M.dockRect({ ...base, slot: { left: 900, top: 120, width: 340, height: 500 } }),
-    { x: 1010, y: 210, width: 340, height: 500 });
-  // Narrow slots are widened to 300 and low ones raised to 260.
+    { x: 1010, y: 210, width: 340, height: 500, client: { x: 900, y: 120, width: 340, height: 500 } });
+  // Narrow slots are widened to 300 and low ones raised to 260, in both.
   assert.deepEqual(M.dockRect({ ...base, slot: { left: 900, top: 120, width: 200, height: 240 } }),
-    { x: 1010, y: 210, width: 300, height: 260 });
-  // Older screen-left/top values stand in; a page larger than its window has no frame.
+    { x: 1010, y: 210, width: 300, height: 260, client: { x: 900, y: 120, width: 300, height: 260 } });
+  // Older screen-left/top values stand in; a page larger than its window has no frame. The page
+  // area keeps its fractions for the program to scale.
   assert.deepEqual(M.dockRect({ screenLeft: 7, screenTop: 9, outerWidth: 800, innerWidth: 900, outerHeight: 600, innerHeight: 700,
-    slot: { left: 10.4, top: 20.6, width: 400, height: 400 } }), { x: 17, y: 30, width: 400, height: 400 });
+    slot: { left: 10.4, top: 20.6, width: 400.5, height: 400 } }),
+  { x: 17, y: 30, width: 401, height: 400, client: { x: 10.4, y: 20.6, width: 400.5, height: 400 } });
   for (const slot of [null, { left: 0, top: 0, width: 119, height: 400 }, { left: 0, top: 0, width: 400, height: 0 }]) {
     assert.equal(M.dockRect({ ...base, slot }), null);
   }

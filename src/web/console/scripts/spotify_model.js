@@ -83,20 +83,27 @@ function quickJumpPills(section, selected) {
   return pills;
 }
 
-// The slot's rectangle on the screen (page pixels, no scaling): the window's position, its frame
-// (all of the height difference above the page, half of the width difference at each side) and
-// the slot's place in the page. Null when the slot is missing or smaller than 120 × 120.
+// The dock request for the slot. "client" is the dock area in the page (CSS pixels in the
+// viewport, at least 300 × 260): the program places it from its window's real position and scale.
+// x, y, width and height are the page's own estimate of it on the screen (page pixels, no scaling:
+// the window's position, its frame with all of the height difference above the page and half of
+// the width difference at each side, and the slot's place in the page), which the program uses
+// when it has no window of its own (a console in a browser). Null when the slot is missing or
+// smaller than 120 × 120.
 function dockRect(m) {
   if (!m || !m.slot || m.slot.width < SPOTIFY_MIN_SLOT || m.slot.height < SPOTIFY_MIN_SLOT) return null;
   const vertical = Math.max(0, m.outerHeight - m.innerHeight);
   const horizontal = Math.max(0, Math.round((m.outerWidth - m.innerWidth) / 2));
   const wx = m.screenX != null ? m.screenX : (m.screenLeft || 0);
   const wy = m.screenY != null ? m.screenY : (m.screenTop || 0);
+  const width = Math.max(300, m.slot.width);
+  const height = Math.max(260, m.slot.height);
   return {
     x: Math.round(wx + horizontal + m.slot.left),
     y: Math.round(wy + vertical + m.slot.top),
-    width: Math.round(Math.max(300, m.slot.width)),
-    height: Math.round(Math.max(260, m.slot.height)),
+    width: Math.round(width),
+    height: Math.round(height),
+    client: { x: m.slot.left, y: m.slot.top, width, height },
   };
 }
 
