@@ -12,6 +12,7 @@ import { setTimeout as delay } from 'node:timers/promises';
 import {
   missingBrowserTools, startWorld, startProgram, launchBrowser, waitFor,
 } from './lib/harness.mjs';
+import { startDesktop, windowPlace } from './lib/desktop.mjs';
 
 const here = import.meta.dirname;
 const results = join(here, 'test-results');
@@ -21,7 +22,7 @@ const LIST = 'spotify:playlist:37i9dQZF1DXcBWIGoYBM5M';
 function missing() {
   const m = missingBrowserTools();
   if (m) return m;
-  for (const t of ['Xvfb', 'dbus-daemon']) {
+  for (const t of ['Xvfb', 'dbus-daemon', 'xwininfo']) {
     if (spawnSync('sh', ['-c', `command -v ${t}`]).status !== 0) return `${t} is not installed`;
   }
   if (!existsSync(fake)) return `${fake} is not built`;
@@ -34,34 +35,6 @@ if (skip) {
   test('Spotify panel on the program', { skip }, () => {});
 } else {
   suite();
-}
-
-// Xvfb on a display it picks itself, and a session bus on a socket of the world.
-async function startDesktop(world) {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-noreset'],
-    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-  const display = await new Promise((res, rej) => {
-    let text = '';
-    xvfb.stdio[3].on('data', (d) => {
-      text += d;
-      if (text.includes('\n')) res(':' + text.trim());
-    });
-    xvfb.once('exit', () => rej(new Error('Xvfb ended')));
-  });
-  const socket = join(world.root, 'bus');
-  const bus = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', `--address=unix:path=${socket}`], { stdio: 'ignore' });
-  await waitFor('the session bus', () => existsSync(socket), { timeoutMs: 10000 });
-  return {
-    env: { DISPLAY: display, DBUS_SESSION_BUS_ADDRESS: `unix:path=${socket}` },
-    async stop() {
-      for (const p of [bus, xvfb]) {
-        if (p.exitCode === null) {
-          p.kill('SIGTERM');
-          await new Promise((r) => p.once('exit', r));
-        }
-      }
-    },
-  };
 }
 
 function suite() {
@@ -194,7 +167,14 @@ function suite() {
   });
 
   test('dock, undock and float place the fake\'s window', async () => {
+    const sent = page.waitForRequest((r) => r.url().endsWith('/api/spotify/dock'));
     await page.locator('#spDockBtn').click();
+    // In a browser the program has no window of its own: the page's estimate places the fake.
+    const body = JSON.parse((await sent).postData());
+    assert.ok(body.client && body.client.width >= 300 && body.client.height >= 260, JSON.stringify(body));
+    const want = { x: body.x, y: body.y, width: body.width, height: body.height };
+    await until('the fake over the page\'s estimate',
+      () => JSON.stringify(windowPlace(world.env, 'Artist - Song')) === JSON.stringify(want));
     await until('docked', async () => (await snapshot()).spotify.docked === true);
     await until('the button offers undocking', async () => (await text('#spDockBtn')) === 'Undock Window');
     assert.match((await snapshot()).statusMessage, /docked into Companion slot/);
