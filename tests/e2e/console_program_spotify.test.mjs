@@ -71,6 +71,8 @@ function suite() {
   after(async () => {
     if (browser) await browser.close().catch(() => {});
     if (program && program.proc.exitCode === null) {
+      // A start of the fake the program made itself would outlive it.
+      spawnSync('pkill', ['-TERM', '-P', String(program.proc.pid), 'spotify']);
       program.proc.kill('SIGTERM');
       await program.exited;
     }
@@ -150,7 +152,10 @@ function suite() {
   test('duck lowers the fake\'s stream to 15 % amplitude and restores it', async () => {
     const volumeDB = () => {
       const out = spawnSync('pactl', ['list', 'sink-inputs'], { env: world.env, encoding: 'utf8' }).stdout;
-      const block = out.split('Sink Input #').find((b) => b.includes(`application.process.id = "${fakeProc.pid}"`));
+      // The fake's own stream, whichever start of it runs: when another "spotify" on the machine
+      // made the program count Spotify as running, the section switch started one itself and the
+      // test's start handed over to it.
+      const block = out.split('Sink Input #').find((b) => b.includes('application.name = "spotify"'));
       if (!block) return null;
       const m = block.match(/Volume:[^\n]*?\/\s*(-?[0-9.]+|-inf) dB/);
       return m ? Number(m[1]) : null;
@@ -167,6 +172,11 @@ function suite() {
   });
 
   test('dock, undock and float place the fake\'s window', async () => {
+    // For the same reason the switch may have docked it already (it docks when Spotify runs).
+    if ((await snapshot()).spotify.docked) {
+      await page.locator('#spDockBtn').click();
+      await until('undocked first', async () => (await snapshot()).spotify.docked === false);
+    }
     const sent = page.waitForRequest((r) => r.url().endsWith('/api/spotify/dock'));
     await page.locator('#spDockBtn').click();
     // In a browser the program has no window of its own: the page's estimate places the fake.

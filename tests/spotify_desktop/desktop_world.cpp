@@ -168,7 +168,7 @@ pid_t DesktopWorld::startFake(const std::vector<std::string>& args) {
   return spawn(argv);
 }
 
-void DesktopWorld::stopFake(pid_t pid) {
+void DesktopWorld::stopProgram(pid_t pid) {
   if (pid <= 0) return;
   ::kill(pid, SIGTERM);
   ::waitpid(pid, nullptr, 0);

@@ -31,7 +31,11 @@ class DesktopWorld {
 
   // Starts the fake with extra arguments; returns its pid (a child of this process).
   pid_t startFake(const std::vector<std::string>& args = {});
-  void stopFake(pid_t pid);
+  void stopFake(pid_t pid) { stopProgram(pid); }
+  // Starts any program of this desktop (a window manager, say); its pid, or -1.
+  pid_t startProgram(const std::vector<std::string>& argv) const { return spawn(argv); }
+  // Terminates a program started here and reaps it.
+  static void stopProgram(pid_t pid);
   // The environment a child of this desktop gets.
   std::vector<std::string> childEnv() const;
   // Runs a program of this desktop and returns its standard output.

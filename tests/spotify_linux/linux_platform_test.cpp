@@ -4,11 +4,14 @@
 // Xlib's macros (None, Bool, Status) come after the test framework's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "spotify/linux_platform.h"
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <regex>
 #include <thread>
@@ -135,6 +138,31 @@ class LinuxLayer : public ::testing::Test {
     XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
     return ScreenRect{x, y, a.width, a.height};
   }
+  Window parentOf(Window w) {
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &kids, &n)) return 0;
+    if (kids) XFree(kids);
+    return parent;
+  }
+  bool viewable(Window w) {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable;
+  }
+  // The ICCCM state a window manager keeps on its clients; WithdrawnState while it keeps none.
+  long wmStateOf(Window w) {
+    const Atom state = XInternAtom(dpy, "WM_STATE", False);
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    long out = WithdrawnState;
+    if (XGetWindowProperty(dpy, w, state, 0, 2, False, state, &type, &format, &items, &after, &data) == Success && data) {
+      if (items >= 1) out = reinterpret_cast<long*>(data)[0];
+      XFree(data);
+    }
+    return out;
+  }
   // The fake's sink input volume in dB, from pactl's listing; NaN when it has none.
   double fakeSinkInputDB(pid_t pid) {
     const std::string text = gWorld->capture({"pactl", "list", "sink-inputs"});
@@ -253,6 +281,36 @@ TEST_F(LinuxLayer, DockAndFloatMoveTheWindow) {
   layer->undockWindow();
   layer->parkWindow();
   EXPECT_EQ(layer->pollPlayback().title, "Song");  // still there
+}
+
+// Parking minimises, which only a window manager carries out: under twm the fake's window turns
+// iconic, and docking brings it back.
+TEST_F(LinuxLayer, ParkMinimisesUnderAWindowManagerAndDockingRestores) {
+  if (std::system("command -v twm >/dev/null 2>&1") != 0) GTEST_SKIP() << "twm is not installed";
+  startFake();
+  ASSERT_TRUE(eventually([&] { return layer->pollPlayback().running && fakeWindow() != 0; }));
+  const Window w = fakeWindow();
+  // Its own settings: Xvfb has only the "fixed" font, and new windows are placed without asking.
+  const std::string rc = gWorld->root() + "/twmrc";
+  {
+    std::ofstream f(rc);
+    for (const char* key : {"TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont"})
+      f << key << " \"fixed\"\n";
+    f << "RandomPlacement\n";
+  }
+  const pid_t wm = gWorld->startProgram({"twm", "-f", rc});
+  ASSERT_GT(wm, 0);
+  // Managed once twm has put it in a frame of its own.
+  EXPECT_TRUE(eventually([&] { return parentOf(w) != DefaultRootWindow(dpy); }));
+  EXPECT_EQ(wmStateOf(w), NormalState);
+  layer->parkWindow();
+  EXPECT_TRUE(eventually([&] { return wmStateOf(w) == IconicState; })) << wmStateOf(w);
+  EXPECT_FALSE(viewable(w));
+  ASSERT_TRUE(layer->dockWindow(DockRect{100, 120, 500, 400}));
+  EXPECT_TRUE(eventually([&] { return wmStateOf(w) == NormalState && viewable(w); })) << wmStateOf(w);
+  DesktopWorld::stopProgram(wm);
+  // Ending, twm hands its windows back to the root: the other tests run without a manager.
+  EXPECT_TRUE(eventually([&] { return parentOf(w) == DefaultRootWindow(dpy); }));
 }
 
 TEST_F(LinuxLayer, OpensPlaylistsThroughTheExecutableOrXdgOpen) {
