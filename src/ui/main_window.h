@@ -42,9 +42,8 @@ ScreenArea PageAreaOnScreen(const PageArea& area, const ViewPlacement& view);
 // The main window's place on the desktop, asked on the UI thread.
 class GtkMainWindowHost final : public WindowHost {
  public:
-  // Any thread except the UI thread's callers holding a lock the UI thread may take. None in
-  // browser mode, under a display other than X11 (a Wayland window does not know where it is), or
-  // while the window is not shown.
+  // Any thread holding no lock the UI thread may take. None in browser mode, under a display
+  // other than X11 (a Wayland window does not know where it is), or while the window is not shown.
   std::optional<ScreenArea> ScreenAreaOf(const PageArea& area) override;
 };
 
