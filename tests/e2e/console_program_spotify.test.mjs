@@ -10,9 +10,8 @@ import { existsSync, mkdirSync, symlinkSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import {
-  missingBrowserTools, startWorld, startProgram, launchBrowser, waitFor,
+  browserSuite, consoleSession, missingBrowserTools, startDesktop, waitFor, windowPlace,
 } from './lib/harness.mjs';
-import { startDesktop, windowPlace } from './lib/desktop.mjs';
 
 const here = import.meta.dirname;
 const results = join(here, 'test-results');
@@ -29,63 +28,49 @@ function missing() {
   return null;
 }
 
-const skip = missing();
-if (skip) {
-  console.log(`# skipping the Spotify panel tests: ${skip}`);
-  test('Spotify panel on the program', { skip }, () => {});
-} else {
-  suite();
-}
+browserSuite('Spotify panel', suite, missing);
 
 function suite() {
+  const session = consoleSession();
   let world;
-  let desktop;
   let program;
-  let browser;
   let page;
   let fakeProc = null;
-  const pageErrors = [];
+  const { pageErrors } = session;
 
   before(async () => {
     mkdirSync(results, { recursive: true });
-    world = await startWorld();
-    desktop = await startDesktop(world);
-    Object.assign(world.env, desktop.env, {
-      // The console itself runs in the browser: GTK finds no display of its kind, while the
-      // Spotify layer reaches the X display.
-      GDK_BACKEND: 'wayland', WAYLAND_DISPLAY: 'vc-none',
-      FAKE_SPOTIFY_LOG: join(world.root, 'fake.log'),
+    await session.start({
+      prepare: async (w) => {
+        const desktop = await startDesktop(w);
+        Object.assign(w.env, desktop.env, {
+          // The console itself runs in the browser: GTK finds no display of its kind, while the
+          // Spotify layer reaches the X display.
+          GDK_BACKEND: 'wayland', WAYLAND_DISPLAY: 'vc-none',
+          FAKE_SPOTIFY_LOG: join(w.root, 'fake.log'),
+        });
+        symlinkSync(fake, join(w.root, 'bin', 'spotify'));
+        return async () => {
+          if (fakeProc && fakeProc.exitCode === null) {
+            fakeProc.kill('SIGTERM');
+            await new Promise((r) => fakeProc.once('exit', r));
+          }
+          spawnSync('pkill', ['-TERM', '-P', String(process.pid), 'spotify']);
+          await desktop.stop();
+        };
+      },
+      consoleErrors: true,
     });
-    symlinkSync(fake, join(world.root, 'bin', 'spotify'));
-    program = await startProgram(world);
-    browser = await launchBrowser();
-    page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
-    page.on('pageerror', (e) => pageErrors.push(e.message));
-    page.on('console', (m) => {
-      if (m.type() === 'error') pageErrors.push(m.text());
-    });
-    await page.goto(program.url);
-    await page.waitForFunction(() => typeof state !== 'undefined' && state !== null);
+    ({ world, program, page } = session);
   });
 
   after(async () => {
-    if (browser) await browser.close().catch(() => {});
-    if (program && program.proc.exitCode === null) {
-      // A start of the fake the program made itself would outlive it.
-      spawnSync('pkill', ['-TERM', '-P', String(program.proc.pid), 'spotify']);
-      program.proc.kill('SIGTERM');
-      await program.exited;
-    }
-    if (fakeProc && fakeProc.exitCode === null) {
-      fakeProc.kill('SIGTERM');
-      await new Promise((r) => fakeProc.once('exit', r));
-    }
-    spawnSync('pkill', ['-TERM', '-P', String(process.pid), 'spotify']);
-    if (desktop) await desktop.stop();
-    if (world) await world.stop();
+    // A start of the fake the program made itself would outlive it.
+    if (program) spawnSync('pkill', ['-TERM', '-P', String(program.proc.pid), 'spotify']);
+    await session.stop();
   });
 
-  const snapshot = async () => (await fetch(`${program.url}/api/state`)).json();
+  const snapshot = () => session.snapshot();
   const until = (what, fn, timeoutMs = 10000) => waitFor(what, fn, { timeoutMs, everyMs: 50 });
   const text = (sel) => page.locator(sel).innerText();
   const shot = (name) => page.screenshot({ path: join(results, name) });
@@ -177,11 +162,13 @@ function suite() {
       await page.locator('#spDockBtn').click();
       await until('undocked first', async () => (await snapshot()).spotify.docked === false);
     }
-    const sent = page.waitForRequest((r) => r.url().endsWith('/api/spotify/dock'));
+    const since = Date.now();
     await page.locator('#spDockBtn').click();
     // In a browser the program has no window of its own: the page's estimate places the fake.
-    const body = JSON.parse((await sent).postData());
-    assert.ok(body.client && body.client.width >= 300 && body.client.height >= 260, JSON.stringify(body));
+    const posts = () => session.postsTo('/api/spotify/dock', since);
+    await until('the dock request', () => posts().length > 0);
+    const body = JSON.parse(posts()[0].body);
+    assert.ok(body.client && body.client.width >= 300 && body.client.height >= 260, posts()[0].body);
     const want = { x: body.x, y: body.y, width: body.width, height: body.height };
     await until('the fake over the page\'s estimate',
       () => JSON.stringify(windowPlace(world.env, 'Artist - Song')) === JSON.stringify(want));
