@@ -9,7 +9,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import {
-  grabScreen, missingTools, rgbPng, startDesktop, startProgram, startWorld, stopProgram, waitFor, windowPlace,
+  browserSuite, grabScreen, missingTools, rgbPng, startDesktop, startProgram, startWorld, stopProgram, waitFor, windowPlace,
 } from './lib/harness.mjs';
 
 const here = import.meta.dirname;
@@ -27,13 +27,7 @@ function missing() {
   return null;
 }
 
-const skip = missing();
-if (skip) {
-  console.log(`# skipping the Spotify window tests: ${skip}`);
-  test('Spotify dock from the console window', { skip }, () => {});
-} else {
-  suite();
-}
+browserSuite('Spotify dock from the console window', suite, missing);
 
 function suite() {
   let world;
