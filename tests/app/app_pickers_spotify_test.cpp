@@ -13,27 +13,13 @@
 namespace vc::app {
 namespace {
 
+using testing::FakeDialogs;
 using testing::FakeLauncher;
 using testing::FakeLights;
 using testing::FakePlayer;
 using testing::FakeSpotify;
 using testing::ScratchDir;
 using testing::track;
-
-class FakeDialogs final : public Dialogs {
- public:
-  Result<std::vector<std::string>> audio;
-  Result<std::string> folder;
-  std::string lastTitle;
-  Result<std::vector<std::string>> PickAudioFiles() override { return audio; }
-  Result<std::string> PickSingleAudioFile(std::string_view) override { return std::string(); }
-  Result<std::string> PickProjectFile() override { return std::string(); }
-  Result<std::string> PickImageFile() override { return std::string(); }
-  Result<std::string> PickFolder(std::string_view title) override {
-    lastTitle = title;
-    return folder;
-  }
-};
 
 struct PickerWorld {
   FakePlayer player;
@@ -71,7 +57,7 @@ TEST(Pickers, FolderPickerLinksTheChosenFolder) {
   w.state.SwitchSection("Ceremony");
   w.dialogs.folder = std::string();
   EXPECT_TRUE(w.state.BrowseLinkSectionFolder(""));
-  EXPECT_EQ(w.dialogs.lastTitle, "Link Existing Folder for Ceremony — Vowcaster");
+  EXPECT_EQ(w.dialogs.folderTitle, "Link Existing Folder for Ceremony — Vowcaster");
   w.dialogs.folder = dir.path().string();
   ASSERT_TRUE(w.state.BrowseLinkSectionFolder("Dinner"));
   EXPECT_EQ(w.status(), "Linked Dinner folder: " + dir.path().string());

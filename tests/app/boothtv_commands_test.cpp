@@ -23,26 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using vc::boothtv::MonitorInfo;
 
-class FakeTVDialogs final : public Dialogs {
- public:
-  Result<std::string> image = std::string();
-  Result<std::string> folder = std::string();
-  std::string lastFolderTitle;
-  int imagePicks = 0, folderPicks = 0;
-  Result<std::vector<std::string>> PickAudioFiles() override { return std::vector<std::string>{}; }
-  Result<std::string> PickSingleAudioFile(std::string_view) override { return std::string(); }
-  Result<std::string> PickProjectFile() override { return std::string(); }
-  Result<std::string> PickImageFile() override {
-    ++imagePicks;
-    return image;
-  }
-  Result<std::string> PickFolder(std::string_view title) override {
-    ++folderPicks;
-    lastFolderTitle = title;
-    return folder;
-  }
-};
-
 class SwitchableMonitors final : public vc::boothtv::MonitorSource {
  public:
   std::vector<MonitorInfo> DetectMonitors() override {
@@ -111,7 +91,7 @@ struct TVWorld {
   FakeWindows windows;
   vc::boothtv::Screen screen{clock, monitors, &windows};
   FakeLauncher launcher;
-  FakeTVDialogs dialogs;
+  FakeDialogs dialogs;
   TaskGroup tasks;
   std::unique_ptr<AppState> state;
 
@@ -216,7 +196,7 @@ TEST(BoothTVCommands, SlideshowFolderPicking) {
   // No slideshow anywhere: "slideshow" opens the picker; a cancel changes nothing and succeeds.
   ASSERT_EQ(errorOf(w.state->SetBoothTVMode("slideshow")), "");
   EXPECT_EQ(w.dialogs.folderPicks, 1);
-  EXPECT_EQ(w.dialogs.lastFolderTitle, "Select Slideshow Photo Folder — Vowcaster");
+  EXPECT_EQ(w.dialogs.folderTitle, "Select Slideshow Photo Folder — Vowcaster");
   EXPECT_EQ(w.screen.Snapshot().Mode, "graphic");
 
   w.dialogs.folder = fail("no display");

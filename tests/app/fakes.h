@@ -183,6 +183,33 @@ class FakeLauncher final : public Launcher {
   std::vector<std::vector<std::string>> started;
 };
 
+// Native pickers that answer what a test set and remember what they were asked: by default every
+// picker is cancelled.
+class FakeDialogs final : public Dialogs {
+ public:
+  Result<std::vector<std::string>> audio = std::vector<std::string>{};
+  Result<std::string> single = std::string(), project = std::string(), image = std::string(),
+                      folder = std::string();
+  std::string singleTitle, folderTitle;
+  int imagePicks = 0, folderPicks = 0;
+
+  Result<std::vector<std::string>> PickAudioFiles() override { return audio; }
+  Result<std::string> PickSingleAudioFile(std::string_view title) override {
+    singleTitle = title;
+    return single;
+  }
+  Result<std::string> PickProjectFile() override { return project; }
+  Result<std::string> PickImageFile() override {
+    ++imagePicks;
+    return image;
+  }
+  Result<std::string> PickFolder(std::string_view title) override {
+    ++folderPicks;
+    folderTitle = title;
+    return folder;
+  }
+};
+
 // Counts the quiet project saves and settings writes the core makes.
 struct WriteLog {
   std::atomic<int> projectWrites{0}, settingsWrites{0};

@@ -247,9 +247,9 @@ TEST_F(IntroVoices, OneBatchAtATimeEvenAfterASingleRowClearedTheProgress) {
 TEST_F(IntroVoices, AttachedFilesClearAndTestPlay) {
   const std::string wav = w.dir.file("our_song_intro.wav");
   testing::writeToneWav(wav, 0.3);
-  w.picker.next = wav;
+  w.picker.single = wav;
   ASSERT_TRUE(w.state->AttachIntroAudio("parents_groom"));
-  EXPECT_EQ(w.picker.lastTitle, "Attach Audio for Parents of the Groom — Vowcaster");
+  EXPECT_EQ(w.picker.singleTitle, "Attach Audio for Parents of the Groom — Vowcaster");
   IntroItem row = w.row("parents_groom");
   EXPECT_EQ(row.AudioPath, wav);
   EXPECT_EQ(row.AudioSource, "manual");
@@ -266,9 +266,9 @@ TEST_F(IntroVoices, AttachedFilesClearAndTestPlay) {
   // An undecodable file changes nothing; a cancelled picker neither.
   const std::string junk = w.dir.file("junk.mp3");
   writeBytes(junk, std::string(3000, 'j'));
-  w.picker.next = junk;
+  w.picker.single = junk;
   EXPECT_FALSE(w.state->AttachIntroAudio("parents_groom"));
-  w.picker.next = std::string();
+  w.picker.single = std::string();
   EXPECT_TRUE(w.state->AttachIntroAudio("parents_groom"));
   EXPECT_EQ(w.row("parents_groom").AudioPath, wav);
 

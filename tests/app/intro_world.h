@@ -21,21 +21,6 @@
 
 namespace vc::app::testing {
 
-// Hands out the path a test chose (or an error), as the audio-file picker would.
-class ChosenFilePicker final : public Dialogs {
- public:
-  Result<std::string> next = std::string();
-  std::string lastTitle;
-  Result<std::vector<std::string>> PickAudioFiles() override { return std::vector<std::string>{}; }
-  Result<std::string> PickSingleAudioFile(std::string_view title) override {
-    lastTitle = title;
-    return next;
-  }
-  Result<std::string> PickProjectFile() override { return std::string(); }
-  Result<std::string> PickImageFile() override { return std::string(); }
-  Result<std::string> PickFolder(std::string_view) override { return std::string(); }
-};
-
 struct IntroWorld {
   ScratchDir dir;
   Paths paths = Paths::under(dir.path());
@@ -49,7 +34,7 @@ struct IntroWorld {
   ManualClock clock;
   TaskGroup appTasks;
   MemorySecretStore secrets;
-  ChosenFilePicker picker;
+  FakeDialogs picker;
   std::string mp3 = toneMp3Bytes(dir.path(), 0.5);
 
   std::mutex mu;

@@ -198,19 +198,6 @@ TEST(ProjectCommands, SetupFormColoursAndNames) {
   EXPECT_EQ(onDisk->BoothTV.ShowWeddingDate, std::optional<bool>(false));
 }
 
-class OneFilePicker final : public Dialogs {
- public:
-  explicit OneFilePicker(Result<std::string> answer) : answer_(std::move(answer)) {}
-  Result<std::vector<std::string>> PickAudioFiles() override { return std::vector<std::string>{}; }
-  Result<std::string> PickSingleAudioFile(std::string_view) override { return std::string(); }
-  Result<std::string> PickProjectFile() override { return answer_; }
-  Result<std::string> PickImageFile() override { return std::string(); }
-  Result<std::string> PickFolder(std::string_view) override { return std::string(); }
-
- private:
-  Result<std::string> answer_;
-};
-
 TEST(ProjectCommands, BrowseOpenUsesThePicker) {
   ProjectWorld w;
   w.state->setStatus("before");
@@ -221,7 +208,8 @@ TEST(ProjectCommands, BrowseOpenUsesThePicker) {
   const std::string file = w.dir.str() + "/p.vcq.json";
   writeFileText(file, R"({"name": "Picked"})");
   for (auto [answer, opened] : {std::pair{std::string(), false}, std::pair{file, true}}) {
-    OneFilePicker picker{answer};
+    testing::FakeDialogs picker;
+    picker.project = answer;
     AppDeps deps{w.player, w.lights, nullptr, w.clock, w.launcher, &picker, w.tasks, w.paths, {}, {}, {}};
     deps.boothTV = &w.screen;
     AppState state(std::move(deps));

@@ -358,23 +358,9 @@ TEST(SfxCommands, UpdateAndResetStoreSaveAndSayIt) {
   EXPECT_EQ(describeAll(w.writes.back().SFXSlots), kDefaults);
 }
 
-class PadDialogs final : public Dialogs {
- public:
-  Result<std::string> single = std::string();
-  std::string title;
-  Result<std::vector<std::string>> PickAudioFiles() override { return std::vector<std::string>{}; }
-  Result<std::string> PickSingleAudioFile(std::string_view t) override {
-    title = t;
-    return single;
-  }
-  Result<std::string> PickProjectFile() override { return std::string(); }
-  Result<std::string> PickImageFile() override { return std::string(); }
-  Result<std::string> PickFolder(std::string_view) override { return std::string(); }
-};
-
 TEST(SfxCommands, BrowseCutsTheLabelCancelKeepsAndBadFilesLeaveThePad) {
   PadWorld w;
-  PadDialogs dialogs;
+  testing::FakeDialogs dialogs;
   AppState state{AppDeps{.player = w.adapter,
                          .lights = w.lights,
                          .clock = w.clock,
@@ -390,7 +376,7 @@ TEST(SfxCommands, BrowseCutsTheLabelCancelKeepsAndBadFilesLeaveThePad) {
   auto cancelled = state.BrowseSFXFile(2);
   ASSERT_TRUE(cancelled);
   EXPECT_EQ(describe(*cancelled), kDefaults[1]);
-  EXPECT_EQ(dialogs.title, "Select Audio for SFX Button 2 — Vowcaster");
+  EXPECT_EQ(dialogs.singleTitle, "Select Audio for SFX Button 2 — Vowcaster");
 
   // A 26-byte name: the caption is its first 18 bytes, trimmed.
   const std::string longName = w.dir.file("Our First Dance   Tonight!.wav");

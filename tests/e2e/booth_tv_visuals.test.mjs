@@ -9,27 +9,15 @@
 // shows and how loud the engine heard the music.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { missingTools, startWorld, startProgram, launchBrowser, writeToneWav, waitFor } from './lib/harness.mjs';
+import { browserSuite, consoleSession, writeTones, waitFor } from './lib/harness.mjs';
 
 const here = import.meta.dirname;
 const results = join(here, 'test-results');
 
-function whyNot() {
-  if (!existsSync('/usr/bin/chromium')) return '/usr/bin/chromium is not installed';
-  if (!existsSync(join(here, 'node_modules', 'playwright-core'))) return 'tests/e2e/node_modules is missing';
-  return missingTools();
-}
-
-const skip = whyNot();
-if (skip) {
-  console.log(`# skipping the Booth TV visuals tests: ${skip}`);
-  test('Booth TV visuals on the program', { skip }, () => {});
-} else {
-  suite();
-}
+browserSuite('Booth TV visuals', suite);
 
 // Runs in every frame before its scripts: wraps BoothTVVisuals.createEngine when the engine script
 // publishes it, and records per canvas the last draw's mode, preset and energy.
@@ -60,30 +48,28 @@ function recordDraws() {
 }
 
 function suite() {
-  let world;
+  const session = consoleSession();
   let program;
   let browser;
   let page;
   let tv;
-  const pageErrors = [];
-  const tones = {};
+  const { pageErrors } = session;
+  let tones;
 
   before(async () => {
     mkdirSync(results, { recursive: true });
-    world = await startWorld();
-    const media = join(world.root, 'media');
-    mkdirSync(media);
-    tones.quiet = writeToneWav(join(media, 'Quiet Interlude.wav'), { seconds: 40, freq: 80, amplitude: 0.04 });
-    tones.loud = writeToneWav(join(media, 'Loud Floor Filler.wav'), { seconds: 60, freq: 80, amplitude: 0.9 });
-    program = await startProgram(world);
-    browser = await launchBrowser();
-    const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
-    await context.addInitScript(recordDraws);
-    page = await context.newPage();
-    page.on('pageerror', (e) => pageErrors.push(`console: ${e.message}`));
-    await page.goto(program.url);
-    await page.waitForFunction(() => typeof state !== 'undefined' && state !== null && !!state.boothTV);
-    tv = await context.newPage();
+    await session.start({
+      prepare: (w) => {
+        tones = writeTones(w, {
+          quiet: ['Quiet Interlude.wav', { seconds: 40, freq: 80, amplitude: 0.04 }],
+          loud: ['Loud Floor Filler.wav', { seconds: 60, freq: 80, amplitude: 0.9 }],
+        });
+      },
+      initScript: recordDraws,
+      ready: () => !!state.boothTV,
+    });
+    ({ program, browser, page } = session);
+    tv = await page.context().newPage();
     await tv.setViewportSize({ width: 640, height: 360 });
     tv.on('pageerror', (e) => pageErrors.push(`tv: ${e.message}`));
     await tv.goto(`${program.url}/tv?preview=1`);
@@ -91,12 +77,7 @@ function suite() {
   });
 
   after(async () => {
-    if (browser) await browser.close().catch(() => {});
-    if (program && program.proc.exitCode === null) {
-      program.proc.kill('SIGTERM');
-      await program.exited;
-    }
-    if (world) await world.stop();
+    await session.stop();
     assert.deepEqual(pageErrors, [], 'the pages threw');
   });
 

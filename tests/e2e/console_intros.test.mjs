@@ -8,80 +8,40 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { missingBrowserTools, startWorld, startProgram, launchBrowser, writeToneWav, waitFor, recordSink } from './lib/harness.mjs';
+import { browserSuite, consoleSession, writeToneWav, waitFor, toneLevels } from './lib/harness.mjs';
 import { startTTSStandIn, toneMp3 } from './lib/tts_standin.mjs';
 
 const here = import.meta.dirname;
 const results = join(here, 'test-results');
 const KEY = 'sk_e2e_never_shown_4711';
 
-const skip = missingBrowserTools();
-if (skip) {
-  console.log(`# skipping the introductions tests: ${skip}`);
-  test('MC introductions on the program', { skip }, () => {});
-} else {
-  suite();
-}
-
-// Records the sink for ms and returns the level of each frequency asked for (Goertzel, 0..1 of full
-// scale), so the music (440 Hz) is measured apart from the voice clip (1000 Hz). A take that got
-// no samples (the recorder started late on a busy machine) is taken again.
-async function toneLevels(world, ms, freqs) {
-  for (let attempt = 0; ; attempt++) {
-    const buf = await recordSink(world, ms);
-    const n = Math.floor(buf.length / 4);
-    if (n < 4410 && attempt < 3) continue;
-    return freqs.map((freq) => {
-      if (n === 0) return 0;
-      const coeff = 2 * Math.cos((2 * Math.PI * freq) / 44100);
-      let s1 = 0;
-      let s2 = 0;
-      for (let i = 0; i < n; i++) {
-        const s0 = buf.readInt16LE(i * 4) / 32768 + coeff * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-      }
-      return (2 * Math.sqrt(Math.max(s1 * s1 + s2 * s2 - coeff * s1 * s2, 0))) / n;
-    });
-  }
-}
+browserSuite('MC introductions', suite);
 
 function suite() {
+  const session = consoleSession();
   let world;
   let program;
-  let browser;
-  let context;
   let page;
   let standIn;
-  const pageErrors = [];
+  const { pageErrors } = session;
 
   before(async () => {
     mkdirSync(results, { recursive: true });
-    world = await startWorld();
-    const clip = toneMp3(world.root, 'voice', { seconds: 3, freq: 1000, amplitude: 0.6 });
-    standIn = await startTTSStandIn(world.root, clip);
-    Object.assign(world.env, standIn.env);
-    program = await startProgram(world);
-    browser = await launchBrowser();
-    context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
-    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: program.url });
-    page = await context.newPage();
-    page.on('pageerror', (e) => pageErrors.push(e.message));
-    await page.goto(program.url);
-    await page.waitForFunction(() => typeof state !== 'undefined' && state !== null);
+    await session.start({
+      prepare: async (w) => {
+        const clip = toneMp3(w.root, 'voice', { seconds: 3, freq: 1000, amplitude: 0.6 });
+        standIn = await startTTSStandIn(w.root, clip);
+        Object.assign(w.env, standIn.env);
+        return () => standIn.stop();
+      },
+      permissions: ['clipboard-read', 'clipboard-write'],
+    });
+    ({ world, program, page } = session);
   });
 
-  after(async () => {
-    if (browser) await browser.close().catch(() => {});
-    if (program && program.proc.exitCode === null) {
-      program.proc.kill('SIGTERM');
-      await program.exited;
-    }
-    if (standIn) await standIn.stop();
-    if (world) await world.stop();
-  });
+  after(() => session.stop());
 
-  const snapshot = async () => (await fetch(`${program.url}/api/state`)).json();
+  const snapshot = () => session.snapshot();
   const until = (what, fn, timeoutMs = 10000) => waitFor(what, fn, { timeoutMs, everyMs: 40 });
   const text = (sel) => page.locator(sel).innerText();
   const post = (path, body) => fetch(`${program.url}${path}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body ?? {}) });

@@ -8,58 +8,29 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { missingBrowserTools, startWorld, startProgram, launchBrowser, waitFor } from './lib/harness.mjs';
+import { browserSuite, consoleSession, waitFor } from './lib/harness.mjs';
 
 const results = join(import.meta.dirname, 'test-results');
-const skip = missingBrowserTools();
-if (skip) {
-  console.log(`# skipping the audio deck console tests: ${skip}`);
-  test('audio deck console on the program', { skip }, () => {});
-} else {
-  suite();
-}
+browserSuite('audio deck console', suite);
 
 function suite() {
-  let world;
+  const session = consoleSession();
   let program;
-  let browser;
   let page;
-  const pageErrors = [];
-  const posted = [];
+  const { pageErrors } = session;
 
   before(async () => {
     mkdirSync(results, { recursive: true });
-    world = await startWorld();
-    program = await startProgram(world);
-    browser = await launchBrowser(['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream']);
-    page = await openConsole(browser);
+    await session.start({ browserArgs: ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'] });
+    ({ program, page } = session);
   });
 
-  after(async () => {
-    if (browser) await browser.close().catch(() => {});
-    if (program && program.proc.exitCode === null) {
-      program.proc.kill('SIGTERM');
-      await program.exited;
-    }
-    if (world) await world.stop();
-  });
+  after(() => session.stop());
 
-  async function openConsole(b, initScript) {
-    const context = await b.newContext({ viewport: { width: 1280, height: 820 }, deviceScaleFactor: 1 });
-    if (initScript) await context.addInitScript(initScript);
-    const p = await context.newPage();
-    p.on('pageerror', (e) => pageErrors.push(e.message));
-    p.on('request', (req) => {
-      if (req.method() === 'POST') posted.push({ at: Date.now(), path: new URL(req.url()).pathname, body: req.postData() });
-    });
-    await p.goto(program.url);
-    await p.waitForFunction(() => typeof state !== 'undefined' && state !== null);
-    return p;
-  }
-
-  const snapshot = async () => (await fetch(`${program.url}/api/state`)).json();
+  const openConsole = (initScript) => session.openPage({ initScript });
+  const snapshot = () => session.snapshot();
   const until = (what, fn, timeoutMs = 8000) => waitFor(what, fn, { timeoutMs, everyMs: 40 });
-  const postsTo = (path, since = 0) => posted.filter((r) => r.path === path && r.at >= since);
+  const postsTo = (path, since = 0) => session.postsTo(path, since);
   const pad = (n) => page.locator(`#sfxPads .sfx-pad[data-slot="${n}"]`);
   const hasClass = (loc, cls) => loc.evaluate((el, c) => el.classList.contains(c), cls);
   // Presses with the mouse at a place measured once: a locator's click first waits for the pad to
@@ -223,11 +194,11 @@ function suite() {
     ];
     // A page that cannot capture, loaded while the program meters the microphone, puts it back on App.
     await fetch(`${program.url}/api/meter/source`, { method: 'POST', body: JSON.stringify({ source: 'mic' }) });
-    const blind = await openConsole(browser, cases[0][0]);
+    const blind = await openConsole(cases[0][0]);
     await until('the program back on app', async () => (await snapshot()).meter.source === 'app');
     await blind.context().close();
     for (const [init, message] of cases) {
-      const p = await openConsole(browser, init);
+      const p = await openConsole(init);
       await p.click('#meterMicBtn');
       await p.waitForSelector('#bigErrorOverlay:not([hidden])', { timeout: 5000 });
       assert.equal((await p.textContent('#bigErrorMessage')).trim(), message);

@@ -8,49 +8,27 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { missingBrowserTools, startWorld, startProgram, launchBrowser, waitFor } from './lib/harness.mjs';
+import { browserSuite, consoleSession, waitFor } from './lib/harness.mjs';
 
 const here = import.meta.dirname;
 const results = join(here, 'test-results');
 
-const skip = missingBrowserTools();
-if (skip) {
-  console.log(`# skipping the lighting console tests: ${skip}`);
-  test('lighting console on the program', { skip }, () => {});
-} else {
-  suite();
-}
+browserSuite('lighting console', suite);
 
 function suite() {
-  let world;
+  const session = consoleSession();
   let program;
   let browser;
   let page;
-  const pageErrors = [];
-  const posted = [];
+  const { pageErrors, posted } = session;
 
   before(async () => {
     mkdirSync(results, { recursive: true });
-    world = await startWorld();
-    program = await startProgram(world);
-    browser = await launchBrowser();
-    page = await browser.newPage({ viewport: { width: 1280, height: 820 }, deviceScaleFactor: 1 });
-    page.on('pageerror', (e) => pageErrors.push(e.message));
-    page.on('request', (req) => {
-      if (req.method() === 'POST' && req.url().includes('/api/dmx/')) posted.push({ path: new URL(req.url()).pathname, body: req.postData() });
-    });
-    await page.goto(program.url);
-    await page.waitForFunction(() => typeof state !== 'undefined' && state !== null && !!state.lighting);
+    await session.start({ ready: () => !!state.lighting });
+    ({ program, browser, page } = session);
   });
 
-  after(async () => {
-    if (browser) await browser.close().catch(() => {});
-    if (program && program.proc.exitCode === null) {
-      program.proc.kill('SIGTERM');
-      await program.exited;
-    }
-    if (world) await world.stop();
-  });
+  after(() => session.stop());
 
   // A failed test must not leave a dialog over the next one's controls.
   const closeDialogs = () => page.evaluate(() => {

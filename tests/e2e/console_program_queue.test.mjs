@@ -7,57 +7,40 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import {
-  missingBrowserTools, startWorld, startProgram, launchBrowser, sinkRmsUntil, writeToneWav, waitFor,
-} from './lib/harness.mjs';
+import { browserSuite, consoleSession, sinkRmsUntil, writeTones, waitFor } from './lib/harness.mjs';
 
 const here = import.meta.dirname;
 const results = join(here, 'test-results');
 
-const skip = missingBrowserTools();
-if (skip) {
-  console.log(`# skipping the console program tests: ${skip}`);
-  test('console page on the program', { skip }, () => {});
-} else {
-  suite();
-}
+browserSuite('console program', suite);
 
 function suite() {
+  const session = consoleSession();
   let world;
   let program;
-  let browser;
   let page;
-  const pageErrors = [];
-  const tones = {};
+  const { pageErrors } = session;
+  let tones;
 
   before(async () => {
     mkdirSync(results, { recursive: true });
-    world = await startWorld();
-    const media = join(world.root, 'media');
-    mkdirSync(media);
-    tones.first = writeToneWav(join(media, '01 - First Light - The Tones.wav'), { seconds: 60, freq: 440 });
-    tones.second = writeToneWav(join(media, 'Second Wind.wav'), { seconds: 60, freq: 660 });
-    tones.markup = writeToneWav(join(media, '<img src=x onerror=alert(1)> & <b>Tune.wav'), { seconds: 20, freq: 550 });
-    tones.third = writeToneWav(join(media, 'Third Dance.wav'), { seconds: 20, freq: 330 });
-    tones.notes = join(media, 'notes.txt');
-    program = await startProgram(world);
-    browser = await launchBrowser();
-    page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
-    page.on('pageerror', (e) => pageErrors.push(e.message));
-    await page.goto(program.url);
-    await page.waitForFunction(() => typeof state !== 'undefined' && state !== null);
+    await session.start({
+      prepare: (w) => {
+        tones = writeTones(w, {
+          first: ['01 - First Light - The Tones.wav', { seconds: 60, freq: 440 }],
+          second: ['Second Wind.wav', { seconds: 60, freq: 660 }],
+          markup: ['<img src=x onerror=alert(1)> & <b>Tune.wav', { seconds: 20, freq: 550 }],
+          third: ['Third Dance.wav', { seconds: 20, freq: 330 }],
+        });
+        tones.notes = join(w.root, 'media', 'notes.txt');
+      },
+    });
+    ({ world, program, page } = session);
   });
 
-  after(async () => {
-    if (browser) await browser.close().catch(() => {});
-    if (program && program.proc.exitCode === null) {
-      program.proc.kill('SIGTERM');
-      await program.exited;
-    }
-    if (world) await world.stop();
-  });
+  after(() => session.stop());
 
-  const snapshot = async () => (await fetch(`${program.url}/api/state`)).json();
+  const snapshot = () => session.snapshot();
   const until = (what, fn, timeoutMs = 8000) => waitFor(what, fn, { timeoutMs, everyMs: 50 });
 
   // Drops files on the queue pane as the operator would, with the bytes of files on disk.

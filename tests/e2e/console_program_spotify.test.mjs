@@ -9,9 +9,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, symlinkSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import {
-  missingBrowserTools, startWorld, startProgram, launchBrowser, waitFor,
-} from './lib/harness.mjs';
+import { browserSuite, consoleSession, missingBrowserTools, startDesktop, waitFor } from './lib/harness.mjs';
 
 const here = import.meta.dirname;
 const results = join(here, 'test-results');
@@ -28,89 +26,45 @@ function missing() {
   return null;
 }
 
-const skip = missing();
-if (skip) {
-  console.log(`# skipping the Spotify panel tests: ${skip}`);
-  test('Spotify panel on the program', { skip }, () => {});
-} else {
-  suite();
-}
-
-// Xvfb on a display it picks itself, and a session bus on a socket of the world.
-async function startDesktop(world) {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-noreset'],
-    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-  const display = await new Promise((res, rej) => {
-    let text = '';
-    xvfb.stdio[3].on('data', (d) => {
-      text += d;
-      if (text.includes('\n')) res(':' + text.trim());
-    });
-    xvfb.once('exit', () => rej(new Error('Xvfb ended')));
-  });
-  const socket = join(world.root, 'bus');
-  const bus = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', `--address=unix:path=${socket}`], { stdio: 'ignore' });
-  await waitFor('the session bus', () => existsSync(socket), { timeoutMs: 10000 });
-  return {
-    env: { DISPLAY: display, DBUS_SESSION_BUS_ADDRESS: `unix:path=${socket}` },
-    async stop() {
-      for (const p of [bus, xvfb]) {
-        if (p.exitCode === null) {
-          p.kill('SIGTERM');
-          await new Promise((r) => p.once('exit', r));
-        }
-      }
-    },
-  };
-}
+browserSuite('Spotify panel', suite, missing);
 
 function suite() {
+  const session = consoleSession();
   let world;
-  let desktop;
   let program;
-  let browser;
   let page;
   let fakeProc = null;
-  const pageErrors = [];
+  const { pageErrors } = session;
 
   before(async () => {
     mkdirSync(results, { recursive: true });
-    world = await startWorld();
-    desktop = await startDesktop(world);
-    Object.assign(world.env, desktop.env, {
-      // The console itself runs in the browser: GTK finds no display of its kind, while the
-      // Spotify layer reaches the X display.
-      GDK_BACKEND: 'wayland', WAYLAND_DISPLAY: 'vc-none',
-      FAKE_SPOTIFY_LOG: join(world.root, 'fake.log'),
+    await session.start({
+      prepare: async (w) => {
+        const desktop = await startDesktop(w);
+        Object.assign(w.env, desktop.env, {
+          // The console itself runs in the browser: GTK finds no display of its kind, while the
+          // Spotify layer reaches the X display.
+          GDK_BACKEND: 'wayland', WAYLAND_DISPLAY: 'vc-none',
+          FAKE_SPOTIFY_LOG: join(w.root, 'fake.log'),
+        });
+        symlinkSync(fake, join(w.root, 'bin', 'spotify'));
+        return async () => {
+          if (fakeProc && fakeProc.exitCode === null) {
+            fakeProc.kill('SIGTERM');
+            await new Promise((r) => fakeProc.once('exit', r));
+          }
+          spawnSync('pkill', ['-TERM', '-P', String(process.pid), 'spotify']);
+          await desktop.stop();
+        };
+      },
+      consoleErrors: true,
     });
-    symlinkSync(fake, join(world.root, 'bin', 'spotify'));
-    program = await startProgram(world);
-    browser = await launchBrowser();
-    page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
-    page.on('pageerror', (e) => pageErrors.push(e.message));
-    page.on('console', (m) => {
-      if (m.type() === 'error') pageErrors.push(m.text());
-    });
-    await page.goto(program.url);
-    await page.waitForFunction(() => typeof state !== 'undefined' && state !== null);
+    ({ world, program, page } = session);
   });
 
-  after(async () => {
-    if (browser) await browser.close().catch(() => {});
-    if (program && program.proc.exitCode === null) {
-      program.proc.kill('SIGTERM');
-      await program.exited;
-    }
-    if (fakeProc && fakeProc.exitCode === null) {
-      fakeProc.kill('SIGTERM');
-      await new Promise((r) => fakeProc.once('exit', r));
-    }
-    spawnSync('pkill', ['-TERM', '-P', String(process.pid), 'spotify']);
-    if (desktop) await desktop.stop();
-    if (world) await world.stop();
-  });
+  after(() => session.stop());
 
-  const snapshot = async () => (await fetch(`${program.url}/api/state`)).json();
+  const snapshot = () => session.snapshot();
   const until = (what, fn, timeoutMs = 10000) => waitFor(what, fn, { timeoutMs, everyMs: 50 });
   const text = (sel) => page.locator(sel).innerText();
   const shot = (name) => page.screenshot({ path: join(results, name) });

@@ -7,53 +7,27 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { missingBrowserTools, startWorld, startProgram, launchBrowser, waitFor, writeToneWav } from './lib/harness.mjs';
+import { browserSuite, consoleSession, waitFor, writeToneWav } from './lib/harness.mjs';
 
 const results = join(import.meta.dirname, 'test-results');
-const skip = missingBrowserTools();
-if (skip) {
-  console.log(`# skipping the set-up wizard tests: ${skip}`);
-  test('set-up wizard on the program', { skip }, () => {});
-} else {
-  suite();
-}
+browserSuite('set-up wizard', suite);
 
 function suite() {
-  let world;
-  let program;
-  let browser;
+  const session = consoleSession();
   let page;
-  const pageErrors = [];
-  const posted = [];
-  const graphics = [];
+  const { pageErrors, posted } = session;
+  // The renders of the wedding graphic the page posted.
+  const graphics = () => session.postsTo('/api/tv/save-generated-graphic');
 
   before(async () => {
     mkdirSync(results, { recursive: true });
-    world = await startWorld();
-    program = await startProgram(world);
-    browser = await launchBrowser();
-    page = await browser.newPage({ viewport: { width: 1280, height: 820 }, deviceScaleFactor: 1 });
-    page.on('pageerror', (e) => pageErrors.push(e.message));
-    page.on('request', (req) => {
-      if (req.method() !== 'POST') return;
-      const path = new URL(req.url()).pathname;
-      if (path === '/api/tv/save-generated-graphic') graphics.push({ type: req.headers()['content-type'], png: req.postDataBuffer() });
-      else posted.push({ path, body: req.postData() });
-    });
-    await page.goto(program.url);
-    await page.waitForFunction(() => typeof state !== 'undefined' && state !== null);
+    await session.start();
+    ({ page } = session);
   });
 
-  after(async () => {
-    if (browser) await browser.close().catch(() => {});
-    if (program && program.proc.exitCode === null) {
-      program.proc.kill('SIGTERM');
-      await program.exited;
-    }
-    if (world) await world.stop();
-  });
+  after(() => session.stop());
 
-  const snapshot = async () => (await fetch(`${program.url}/api/state`)).json();
+  const snapshot = () => session.snapshot();
   const until = (what, fn, timeoutMs = 10000) => waitFor(what, fn, { timeoutMs, everyMs: 50 });
   const setups = () => posted.filter((r) => r.path === '/api/project/setup');
   const shot = (name) => page.screenshot({ path: join(results, name) });
@@ -152,9 +126,9 @@ function suite() {
     assert.equal(req.secondaryColorHex, secondaryHex);
     assert.equal(await page.textContent('#wizardTitle'), 'Edit Wedding Setup \u2014 Anna & Ben');
     // The wizard renders the graphic after the save and posts it as a 1920x1080 PNG.
-    await until('the rendered graphic posted', () => graphics.length >= 1, 20000);
-    assert.equal(graphics[0].type, 'image/png');
-    assert.deepEqual(pngSize(graphics[0].png), [1920, 1080]);
+    await until('the rendered graphic posted', () => graphics().length >= 1, 20000);
+    assert.equal(graphics()[0].type, 'image/png');
+    assert.deepEqual(pngSize(graphics()[0].bytes), [1920, 1080]);
     const s = await snapshot();
     projectFile = s.project.projectFile;
     assert.equal(s.project.name, 'Anna & Ben');
@@ -207,9 +181,9 @@ function suite() {
     // While the project's graphic is missing the page renders it once per set of values, not on
     // every poll.
     await page.waitForTimeout(1200);
-    const rendered = graphics.length;
+    const rendered = graphics().length;
     await page.waitForTimeout(1500);
-    assert.equal(graphics.length, rendered, 'no render per poll');
+    assert.equal(graphics().length, rendered, 'no render per poll');
     const file = JSON.parse(readFileSync(projectFile, 'utf8'));
     assert.equal(file.name, 'Anna & Ben');
     assert.equal(file.weddingDate, '14. März 2027');
