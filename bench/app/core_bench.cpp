@@ -122,7 +122,8 @@ void BM_ReorderTrackLive(benchmark::State& st) {
   Fixture f(false);
   f.state.withLock([&](AppData& d) {
     for (int i = 0; i < 200; ++i) d.markTrackPlayedLocked(d.Queue[i].Path);
-    d.Queue.erase(d.Queue.begin(), d.Queue.begin() + 200);
+    auto& q = d.Queue.edit();
+    q.erase(q.begin(), q.begin() + 200);
     d.activeQueueChangedLocked();
     d.PlayingIndex = d.CurrentIndex = 300;
     return 0;
@@ -219,7 +220,8 @@ void BM_QuietSaveLockHold(benchmark::State& st) {
   f.state.withLock([&](AppData&) { return f.state.buildProjectForSaveLocked(); });
   for (auto _ : st) {
     f.state.withLock([&](AppData& d) {
-      std::rotate(d.Queue.begin() + 600, d.Queue.begin() + 601, d.Queue.begin() + 999);
+      auto& q = d.Queue.edit();
+      std::rotate(q.begin() + 600, q.begin() + 601, q.begin() + 999);
       d.activeQueueChangedLocked();
       return 0;
     });

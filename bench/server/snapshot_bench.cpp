@@ -29,7 +29,7 @@ StateSnapshot bigSnapshot() {
   }
   // The snapshot carries the active queue in full; the bench encodes all nine queues' worth of
   // tracks to stay on the heavy side.
-  s.queue.emplace();
+  std::vector<Track> queue;
   for (int sec = 0; sec < 9; ++sec) {
     for (int i = 0; i < 1000; ++i) {
       Track t;
@@ -37,9 +37,10 @@ StateSnapshot bigSnapshot() {
       t.Path = "/home/dj/Weddings/A & B/" + std::string(sections[sec]) + "/" + t.Title + ".mp3";
       t.DurationSec = 180.25 + i * 0.37;
       t.SampleRate = 44100;
-      s.queue->push_back(std::move(t));
+      queue.push_back(std::move(t));
     }
   }
+  s.queue = std::make_shared<const std::vector<Track>>(std::move(queue));
   s.lighting.scenes = std::vector<std::string>{"Dinner / Warm", "Slow Dance", "Toasts / Introductions",
                                                "Dance — Groove", "Dance — Party", "UV Glow"};
   s.lighting.availableFixtures.emplace(10);

@@ -13,8 +13,8 @@ const std::string& AppData::playingSectionLocked() const {
   return PlayingSection.empty() ? ActiveSection : PlayingSection;
 }
 
-const std::vector<Track>& AppData::sectionQueueLocked(const std::string& section) const {
-  static const std::vector<Track> kEmpty;
+const TrackList& AppData::sectionQueueLocked(const std::string& section) const {
+  static const TrackList kEmpty;
   if (section == ActiveSection) return Queue;
   auto it = SectionQueues.find(section);
   return it == SectionQueues.end() ? kEmpty : it->second;
@@ -22,25 +22,22 @@ const std::vector<Track>& AppData::sectionQueueLocked(const std::string& section
 
 void AppData::setSectionQueueLocked(const std::string& section, std::vector<Track> tracks) {
   if (section == ActiveSection) {
-    Queue = std::move(tracks);
-    SectionQueues[section] = Queue;  // copy-assigns into the old entries' storage where it fits
+    Queue = TrackList(std::move(tracks));
+    SectionQueues[section] = Queue;
   } else {
-    SectionQueues[section] = std::move(tracks);
+    SectionQueues[section] = TrackList(std::move(tracks));
   }
   noteSectionEditedLocked(section);
 }
 
 void AppData::appendToSectionQueueLocked(const std::string& section, const Track& track) {
-  if (section == ActiveSection) Queue.push_back(track);
-  SectionQueues[section].push_back(track);
-  noteSectionEditedLocked(section);
+  editSectionQueueLocked(section, [&](std::vector<Track>& q) { q.push_back(track); });
 }
 
 void AppData::eraseFromSectionQueueLocked(const std::string& section, int64_t index) {
-  if (section == ActiveSection) Queue.erase(Queue.begin() + index);
-  auto& q = SectionQueues[section];
-  if (index >= 0 && index < static_cast<int64_t>(q.size())) q.erase(q.begin() + index);
-  noteSectionEditedLocked(section);
+  editSectionQueueLocked(section, [&](std::vector<Track>& q) {
+    if (index >= 0 && index < static_cast<int64_t>(q.size())) q.erase(q.begin() + index);
+  });
 }
 
 void AppData::activeQueueChangedLocked() {

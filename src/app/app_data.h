@@ -11,6 +11,7 @@
 
 #include "app/app_settings.h"
 #include "app/section_source.h"
+#include "app/track_list.h"
 #include "app/track_paths.h"
 #include "app/wedding_project.h"
 
@@ -21,9 +22,9 @@ inline constexpr std::string_view kReadyStatus =
 
 struct AppData {
   // Active view: the section shown in the console and its working queue. Queue is always the same
-  // list as SectionQueues[ActiveSection]; both are written together.
+  // list as SectionQueues[ActiveSection]; both are written together (sharing one list).
   std::string ActiveSection;
-  std::vector<Track> Queue;
+  TrackList Queue;
   int64_t CurrentIndex = -1;
 
   // Playing position. PlayingPath (cleaned), when not empty, is the authority: queues change under
@@ -35,7 +36,7 @@ struct AppData {
   bool IsLiveMode = true;        // always equal to AutoRemovePlayed
   bool AutoRemovePlayed = true;
 
-  std::map<std::string, std::vector<Track>> SectionQueues;
+  std::map<std::string, TrackList> SectionQueues;
   std::map<std::string, std::vector<Track>> SectionOriginals;  // full lists, for resets
   std::map<std::string, std::vector<std::string>> SectionRemoved;  // as project order entries
   std::map<std::string, std::string> SectionFolders;
@@ -85,12 +86,23 @@ struct AppData {
   // The section in play: PlayingSection, or the active section when that is empty.
   const std::string& playingSectionLocked() const;
   // A section's queue (the working queue for the active section).
-  const std::vector<Track>& sectionQueueLocked(const std::string& section) const;
+  const TrackList& sectionQueueLocked(const std::string& section) const;
   // Replaces a section's queue (and the working queue when it is the active section).
   void setSectionQueueLocked(const std::string& section, std::vector<Track> tracks);
   // After changing Queue in place: writes it through to the active section's queue.
   void activeQueueChangedLocked();
   // In-place edits of a section's queue (and of the working queue for the active section).
+  template <class Edit>
+  void editSectionQueueLocked(const std::string& section, Edit&& edit) {
+    if (section == ActiveSection) {
+      SectionQueues[section].clear();  // let go of the shared copy so the edit can stay in place
+      edit(Queue.edit());
+      SectionQueues[section] = Queue;
+    } else {
+      edit(SectionQueues[section].edit());
+    }
+    noteSectionEditedLocked(section);
+  }
   void appendToSectionQueueLocked(const std::string& section, const Track& track);
   void eraseFromSectionQueueLocked(const std::string& section, int64_t index);
   // The playing index in a section's queue: PlayingPath's index when found, else PlayingIndex.

@@ -119,14 +119,14 @@ bool AppState::ReorderTrack(int64_t from, int64_t to) {
         return false;
       }
     }
-    auto& queue = data_.Queue;
-    title = queue[from].Title;
-    if (from < to) {
-      std::rotate(queue.begin() + from, queue.begin() + from + 1, queue.begin() + to + 1);
-    } else {
-      std::rotate(queue.begin() + to, queue.begin() + from, queue.begin() + from + 1);
-    }
-    data_.activeQueueChangedLocked();
+    title = data_.Queue[from].Title;
+    data_.editSectionQueueLocked(section, [&](std::vector<Track>& queue) {
+      if (from < to) {
+        std::rotate(queue.begin() + from, queue.begin() + from + 1, queue.begin() + to + 1);
+      } else {
+        std::rotate(queue.begin() + to, queue.begin() + from, queue.begin() + from + 1);
+      }
+    });
     data_.syncOriginalOrderLocked(section);
 
     if (playingHere) {

@@ -30,6 +30,14 @@ ProjectInfo projectOf(const WeddingProject& p) {
 
 }  // namespace
 
+int64_t AppState::playingIndexLocked(const TrackList& queue) {
+  PlayingIndexMemo& m = playingIndexMemo_;
+  if (m.queueVersion != queue.version() || m.path != data_.PlayingPath) {
+    m = {queue.version(), data_.PlayingPath, findTrackIndexByPath(queue, data_.PlayingPath)};
+  }
+  return m.index;
+}
+
 SnapshotCopy AppState::CopyForSnapshot(const vc::audio::Status& status) {
   const bool live = status.IsPlaying || status.IsPaused;
   vc::dmx::Controller* controller = lights_.controller();
@@ -45,15 +53,15 @@ SnapshotCopy AppState::CopyForSnapshot(const vc::audio::Status& status) {
   c.playingSection = d.playingSectionLocked();
   if (live) {
     c.playingPath = d.PlayingPath;
-    c.playingIndex = d.PlayingPath.empty() ? d.PlayingIndex
-                                           : findTrackIndexByPath(d.sectionQueueLocked(c.playingSection), d.PlayingPath);
+    c.playingIndex = d.PlayingPath.empty() ? d.PlayingIndex : playingIndexLocked(d.sectionQueueLocked(c.playingSection));
   }
   c.isLiveMode = d.IsLiveMode;
   c.autoRemovePlayed = d.AutoRemovePlayed;
   c.playedCount = static_cast<int64_t>(d.PlayedTracks.size());
   c.queueNotice = d.QueueNotice;
   c.queueNoticeSeq = d.QueueNoticeSeq;
-  c.queue = d.Queue;
+  c.queue = d.Queue.share();
+  c.queueVersion = d.Queue.version();
   c.currentIndex = d.CurrentIndex;
   c.statusMessage = d.StatusMessage;
 

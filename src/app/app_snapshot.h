@@ -1,13 +1,15 @@
 #pragma once
 // What a console state snapshot takes from the application state in its one locked region: plain
 // copies, shared with nothing live, so the control server can assemble and encode them after the
-// lock is released.
+// lock is released. The queue, the one large list, is shared instead: it is never changed once
+// handed out.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app_data.h"
+#include "app/track_list.h"
 #include "dmx/controller_config.h"
 #include "dmx/live_preview.h"
 
@@ -51,7 +53,8 @@ struct SnapshotCopy {
   int64_t playedCount = 0;
   std::string queueNotice;
   uint64_t queueNoticeSeq = 0;
-  std::vector<Track> queue;
+  SharedTracks queue;  // the working queue itself, shared: it never changes once handed out
+  uint64_t queueVersion = 0;
   int64_t currentIndex = -1;
   std::vector<SectionSnapshot> sections;
   ProjectInfo project;

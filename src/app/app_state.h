@@ -408,6 +408,8 @@ class AppState {
   // app_sfx.cpp: the stored pads normalised against the built-in effects (lock held).
   std::vector<SFXSlotConfig> sfxSlotsLocked() const;
   void preloadCustomSFXSlotsLater(std::vector<SFXSlotConfig> pads);
+  // app_snapshot.cpp: PlayingPath's index in a queue, found again only when either changed.
+  int64_t playingIndexLocked(const TrackList& queue);
   // app_meter.cpp
   bool micFresh() const;
   void zeroMicValues();
@@ -432,6 +434,13 @@ class AppState {
   // edit counts; a quiet save recomputes only the sections edited since (guarded by mu_).
   std::weak_ptr<WeddingProject> orderEntriesProject_;
   std::map<std::string, uint64_t> orderEntriesEdits_;
+  // The playing path's index in the playing queue as the last snapshot found it, by the queue's
+  // version (guarded by mu_): a poll with nothing changed does not search the queue again.
+  struct PlayingIndexMemo {
+    uint64_t queueVersion = 0;
+    std::string path;
+    int64_t index = -1;
+  } playingIndexMemo_;
 
   // Lock-free microphone values (bit patterns of doubles) and the meter source flag.
   std::atomic<uint64_t> micLevelBits_{0}, micPeakBits_{0}, micBassBits_{0};

@@ -1,8 +1,10 @@
 #include "server/connection.h"
 
 #include <poll.h>
+#include <limits.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <boost/beast/core/flat_buffer.hpp>
@@ -63,6 +65,32 @@ bool sendAll(int fd, std::string_view data) {
       return false;
     }
     data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Sends the pieces in order with as few calls as the socket allows.
+bool sendAllGathered(int fd, std::initializer_list<std::string_view> pieces) {
+  std::vector<iovec> iov;
+  for (std::string_view p : pieces) {
+    if (!p.empty()) iov.push_back({const_cast<char*>(p.data()), p.size()});
+  }
+  size_t first = 0;
+  while (first < iov.size()) {
+    msghdr msg{};
+    msg.msg_iov = iov.data() + first;
+    msg.msg_iovlen = std::min<size_t>(iov.size() - first, IOV_MAX);
+    ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    auto left = static_cast<size_t>(n);
+    while (first < iov.size() && left >= iov[first].iov_len) left -= iov[first++].iov_len;
+    if (left > 0) {
+      iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + left;
+      iov[first].iov_len -= left;
+    }
   }
   return true;
 }
@@ -189,12 +217,18 @@ class SocketStream final : public StreamWriter {
 bool writeResponse(int fd, const HttpResponse& resp, bool head, bool close) {
   std::string out = statusLine(resp.status) + headerBlock(resp.headers);
   const bool bodyless = resp.status == 204 || resp.status == 304 || resp.status < 200;
-  uint64_t length = resp.file ? resp.file->length : resp.body.size();
+  uint64_t length = resp.file ? resp.file->length : resp.bodySize();
   if (!bodyless) out += "Content-Length: " + std::to_string(length) + "\r\n";
   if (close) out += "Connection: close\r\n";
   out += "\r\n";
   if (head || bodyless) return sendAll(fd, out);
   if (resp.file) return sendAll(fd, out) && sendFile(fd, *resp.file);
+  if (resp.shared) {
+    // The kept text goes out from where it is kept: one gathered send, no copy.
+    const std::string_view body = resp.body;
+    const size_t at = std::min(resp.sharedAt, body.size());
+    return sendAllGathered(fd, {out, body.substr(0, at), *resp.shared, body.substr(at)});
+  }
   out += resp.body;
   return sendAll(fd, out);
 }

@@ -77,6 +77,13 @@ FileBody::~FileBody() {
   if (fd >= 0) ::close(fd);
 }
 
+std::string HttpResponse::bodyText() const {
+  if (!shared) return body;
+  std::string all = body;
+  all.insert(sharedAt, *shared);
+  return all;
+}
+
 HttpResponse jsonResponse(int status, std::string json) {
   HttpResponse r;
   r.status = status;

@@ -97,9 +97,17 @@ struct HttpResponse {
   int status = 200;
   Headers headers;
   std::string body;
+  // A kept text sent inside the body, `sharedAt` bytes into `body`, without being copied into it
+  // (the state reply's encoded queue).
+  std::shared_ptr<const std::string> shared;
+  size_t sharedAt = 0;
   std::optional<FileBody> file;  // when set, sent instead of `body`
   bool streamed = false;         // the handler already sent everything through the stream writer
   bool closeConnection = false;  // close the connection after this reply
+
+  size_t bodySize() const { return body.size() + (shared ? shared->size() : 0); }
+  // The whole body in one text.
+  std::string bodyText() const;
 };
 
 // Reply builders, one each.

@@ -2,6 +2,7 @@
 // The records the control server defines: the console state, the Booth TV page's state and the
 // request records of the command routes. Plain data; the application core fills the reply records.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,7 +105,10 @@ struct StateSnapshot {
   std::string queueNotice;      // omitted when empty
   uint64_t queueNoticeSeq = 0;  // omitted when 0
   List<SectionItem> sections;
-  List<Track> queue;
+  // The core's working queue, shared and never changed (null: unset). The version names its
+  // contents: equal versions mean equal queues, 0 means unversioned (written afresh each time).
+  std::shared_ptr<const std::vector<Track>> queue;
+  uint64_t queueVersion = 0;
   int64_t currentIndex = 0;
   PlayerStatus audio;
   MeterStatus meter;

@@ -268,7 +268,11 @@ HttpResponse RequestHandler::dispatch(const HttpRequest& req) {
 
 HttpResponse RequestHandler::stateResponse() {
   if (!actions_.Snapshot) return errorResponse(500, "state unavailable");
-  return jsonResponse(200, encodeStateSnapshot(actions_.Snapshot()));
+  EncodedState state = encodeStateParts(actions_.Snapshot(), &queueJson_);
+  HttpResponse r = jsonResponse(200, std::move(state.text));
+  r.shared = std::move(state.queue);
+  r.sharedAt = state.queueAt;
+  return r;
 }
 
 HttpResponse RequestHandler::runCommand(const RouteSpec& route, const HttpRequest& req) {

@@ -17,6 +17,7 @@
 #include "server/pollable_signal.h"
 #include "server/presence.h"
 #include "server/route_table.h"
+#include "server/snapshot_encoding.h"
 
 namespace vc::server {
 
@@ -92,6 +93,7 @@ class RequestHandler {
   const Actions actions_;
   const ServerOptions options_;
   const uint16_t port_;
+  QueueJsonCache queueJson_;  // the state replies' encoded queue, by queue version
   SpawnLauncher defaultLauncher_;
   PollableSignal shutdown_;
   PollableSignal closed_;

@@ -141,6 +141,7 @@ StateSnapshot BuildStateSnapshot(app::AppState& app) {
   s.sections->reserve(c.sections.size());
   for (auto& row : c.sections) s.sections->push_back(sectionRecord(std::move(row)));
   s.queue = std::move(c.queue);
+  s.queueVersion = c.queueVersion;
   s.currentIndex = c.currentIndex;
   s.audio = status;
   if (c.lighting) s.lighting = lightingRecord(std::move(*c.lighting));

@@ -116,6 +116,7 @@ void writeSnapshot(JsonWriter& w, const StateSnapshot& v, size_t* queueAt) {
   } else {
     list("queue", v.queue);
   }
+  w.field("queueVersion", v.queueVersion);
   w.field("currentIndex", v.currentIndex);
   w.key("audio");
   writeJson(w, v.audio);
@@ -143,23 +144,60 @@ void writeSnapshot(JsonWriter& w, const StateSnapshot& v, size_t* queueAt) {
 
 void writeJson(JsonWriter& w, const StateSnapshot& v) { writeSnapshot(w, v, nullptr); }
 
-std::string encodeStateSnapshot(const StateSnapshot& snapshot) {
-  if (!snapshot.queue || snapshot.queue->empty()) return toJson(snapshot);
-  JsonWriter w;
-  size_t queueAt = 0;
-  writeSnapshot(w, snapshot, &queueAt);
-  const std::string& rest = w.str();
-  if (rest.compare(queueAt, 4, "null") != 0) return toJson(snapshot);  // never expected; stay correct
-  // Sized for the whole reply at once: a 9,000-track queue is over a megabyte, and growing into
-  // it copies it several times.
-  size_t size = rest.size();
-  for (const Track& t : *snapshot.queue) size += t.Path.size() + t.Title.size() + 96;
-  std::string out;
-  out.reserve(size);
-  out.append(rest, 0, queueAt);
-  appendTrackList(out, *snapshot.queue);
-  out.append(rest, queueAt + 4);
+namespace {
+
+std::shared_ptr<const std::string> encodeQueue(const std::vector<Track>& queue) {
+  // Sized at once: a 9,000-track queue is over a megabyte, and growing into it copies it several
+  // times.
+  size_t size = 2;
+  for (const Track& t : queue) size += t.Path.size() + t.Title.size() + 96;
+  auto out = std::make_shared<std::string>();
+  out->reserve(size);
+  appendTrackList(*out, queue);
   return out;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::string> QueueJsonCache::encode(const StateSnapshot& snapshot) {
+  const auto& list = snapshot.queue;
+  if (snapshot.queueVersion != 0) {
+    std::lock_guard lk(mu_);
+    if (list == list_ && snapshot.queueVersion == version_) return json_;
+  }
+  auto json = encodeQueue(*list);
+  if (snapshot.queueVersion != 0) {
+    // The last encoded wins: polls after a change all carry the new version.
+    std::lock_guard lk(mu_);
+    list_ = list;
+    version_ = snapshot.queueVersion;
+    json_ = json;
+  }
+  return json;
+}
+
+EncodedState encodeStateParts(const StateSnapshot& snapshot, QueueJsonCache* cache) {
+  EncodedState e;
+  if (!snapshot.queue || snapshot.queue->empty()) {
+    e.text = toJson(snapshot);
+    return e;
+  }
+  JsonWriter w;
+  writeSnapshot(w, snapshot, &e.queueAt);
+  e.text = std::move(w).str();
+  if (e.text.compare(e.queueAt, 4, "null") != 0) {  // never expected; stay correct
+    e.text = toJson(snapshot);
+    return e;
+  }
+  e.text.erase(e.queueAt, 4);
+  e.queue = cache ? cache->encode(snapshot) : encodeQueue(*snapshot.queue);
+  return e;
+}
+
+std::string encodeStateSnapshot(const StateSnapshot& snapshot) {
+  EncodedState e = encodeStateParts(snapshot, nullptr);
+  if (e.queue) e.text.insert(e.queueAt, *e.queue);
+  return std::move(e.text);
 }
 
 }  // namespace vc::server

@@ -458,9 +458,8 @@ TEST(Sections, SwitchingPutsTheCursorOnThePlayingTrackOrTheFirstEntry) {
   });
   EXPECT_EQ(w.status(), "Section: Ceremony — Auto-Pause");
   w.with([](AppData& d) {  // the playing section's queue changed meanwhile
-    auto q = d.SectionQueues["Dinner"];
+    auto& q = d.SectionQueues["Dinner"].edit();
     std::swap(q[0], q[2]);
-    d.SectionQueues["Dinner"] = q;
   });
   w.state->SwitchSection("Dinner");
   w.with([](AppData& d) {

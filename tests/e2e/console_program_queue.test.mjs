@@ -150,6 +150,15 @@ function suite() {
     await page.mouse.up();
     await until('the order changed', async () => (await snapshot()).queue[1].title === before[2]);
     assert.equal((await snapshot()).queue[2].title, before[1]);
+    const shown = async (order) => JSON.stringify(await page.locator('#queueList .q-song').allTextContents()) ===
+      JSON.stringify(await page.evaluate((ts) => ts.map((t) => parseDisplayTitle(t).song), order));
+    await until('the rows follow', () => shown([before[0], before[2], before[1]]));
+
+    // A move made elsewhere (same length, another order) reaches the rows through the poll alone.
+    const res = await fetch(`${program.url}/api/move`, { method: 'POST', body: JSON.stringify({ index: 2, delta: -1 }) });
+    assert.equal(res.status, 200);
+    assert.deepEqual((await snapshot()).queue.map((t) => t.title), before);
+    await until('the rows follow the poll', () => shown(before));
   });
 
   test('remove with confirmation', async () => {

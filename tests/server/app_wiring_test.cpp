@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "app/fakes.h"
@@ -204,6 +205,56 @@ TEST(AppSnapshot, PollsRunAlongsideCommandsInLockOrder) {
   EXPECT_GT(queues, 0u);
 }
 
+// Polls share the working queue: with nothing edited they get the same list and version; every
+// edit, one that keeps the length included, gives a new version; a list once handed out never
+// changes; the playing index follows the edits.
+TEST(AppSnapshot, TheQueueIsSharedUntilEditedAndNeverChangesOnceHandedOut) {
+  CoreWorld w;
+  ASSERT_EQ(w.state.LoadTracks({w.wav("A", 2), w.wav("B", 2), w.wav("C", 2), w.wav("D", 2)}).added, 4);
+  ASSERT_TRUE(w.state.PlayTrack(1));
+  w.settle();
+  auto titles = [](const StateSnapshot& s) {
+    std::vector<std::string> out;
+    for (const auto& t : *s.queue) out.push_back(t.Title);
+    return out;
+  };
+  const StateSnapshot first = BuildStateSnapshot(w.state);
+  const StateSnapshot again = BuildStateSnapshot(w.state);
+  EXPECT_EQ(first.queue, again.queue);
+  EXPECT_NE(first.queueVersion, 0u);
+  EXPECT_EQ(first.queueVersion, again.queueVersion);
+  EXPECT_EQ(first.playingIndex, 1);
+
+  struct Step {
+    const char* name;
+    std::function<void()> edit;
+    std::vector<std::string> want;
+    int64_t playingIndex;
+  };
+  const std::string e = w.wav("E", 2);
+  const std::vector<Step> steps = {
+      {"D moved up one (same length)", [&] { EXPECT_TRUE(w.state.MoveTrack(3, -1)); }, {"A", "B", "D", "C"}, 1},
+      {"A removed above the playing track", [&] { EXPECT_TRUE(w.state.RemoveTrack(0)); }, {"B", "D", "C"}, 0},
+      {"E added", [&] { EXPECT_EQ(w.state.LoadTracks({e}).added, 1); }, {"B", "D", "C", "E"}, 0},
+      {"another section shown", [&] { w.state.SwitchSection("Dinner"); }, {}, 0},
+      {"back again", [&] { w.state.SwitchSection("Cocktail Hour"); }, {"B", "D", "C", "E"}, 0},
+  };
+  std::vector<std::pair<StateSnapshot, std::vector<std::string>>> seen{{first, titles(first)}};
+  for (const Step& step : steps) {
+    step.edit();
+    const StateSnapshot s = BuildStateSnapshot(w.state);
+    EXPECT_NE(s.queueVersion, seen.back().first.queueVersion) << step.name;
+    EXPECT_EQ(titles(s), step.want) << step.name;
+    EXPECT_EQ(s.playingIndex, step.playingIndex) << step.name;
+    for (const auto& [earlier, had] : seen) EXPECT_EQ(titles(earlier), had) << step.name;
+    seen.emplace_back(s, titles(s));
+  }
+  // Showing a section again shows its list as it was: same list, same version, nothing to redraw.
+  EXPECT_EQ(seen[5].first.queue, seen[3].first.queue);
+  EXPECT_EQ(seen[5].first.queueVersion, seen[3].first.queueVersion);
+  EXPECT_EQ(w.snapshot()["queueVersion"], seen[5].first.queueVersion);
+}
+
 TEST(AppSnapshot, TVStateWithoutAScreenIsZeroWithLiveMeterValues) {
   CoreWorld w;
   Actions a = BindActions(w.state, std::make_shared<std::atomic<Server*>>(nullptr));
@@ -310,46 +361,46 @@ TEST_F(AppHandler, CommandsReachTheCoreAndAnswerWithItsState) {
   ASSERT_EQ(w_.state.LoadTracks({w_.wav("A", 2), w_.wav("B", 2), w_.wav("C", 2)}).added, 3);
 
   HttpResponse r = post("/api/play", R"({"index":0})");
-  ASSERT_EQ(r.status, 200) << r.body;
-  json s = json::parse(r.body);
+  ASSERT_EQ(r.status, 200) << r.bodyText();
+  json s = json::parse(r.bodyText());
   EXPECT_EQ(s["playingIndex"], 0);
   EXPECT_EQ(s["audio"]["currentTrack"], "A");
 
   r = post("/api/move", R"({"index":2,"delta":-1})");
   ASSERT_EQ(r.status, 200);
-  s = json::parse(r.body);
+  s = json::parse(r.bodyText());
   EXPECT_EQ(titles(s), json({"A", "C", "B"}));
 
   // The core refuses to remove the playing entry: the route still answers with the state.
   r = post("/api/remove", R"({"index":0})");
   ASSERT_EQ(r.status, 200);
-  s = json::parse(r.body);
+  s = json::parse(r.bodyText());
   EXPECT_EQ(titles(s), json({"A", "C", "B"}));
   EXPECT_EQ(s["statusMessage"], "Cannot remove currently playing song");
 
   r = post("/api/remove", R"({"index":1})");
-  s = json::parse(r.body);
+  s = json::parse(r.bodyText());
   EXPECT_EQ(titles(s), json({"A", "B"}));
   EXPECT_EQ(s["playingIndex"], 0);
   EXPECT_EQ(section(s, "Cocktail Hour")["trackCount"], 2);
 
   r = post("/api/play", R"({"index":99})");
   EXPECT_EQ(r.status, 400);
-  EXPECT_EQ(r.body, "{\"error\":\"track index out of range\"}\n");
+  EXPECT_EQ(r.bodyText(), "{\"error\":\"track index out of range\"}\n");
 
   r = post("/api/section", R"({"section":"Dinner"})");
-  s = json::parse(r.body);
+  s = json::parse(r.bodyText());
   EXPECT_EQ(s["activeSection"], "Dinner");
   EXPECT_EQ(s["queue"], json::array());
   EXPECT_EQ(s["playingSection"], "Cocktail Hour");
   EXPECT_EQ(s["playingPath"], cleanPath(w_.dir.file("A.wav")));
 
   r = post("/api/dmx/brightness", R"({"brightness":40})");
-  EXPECT_EQ(json::parse(r.body)["lighting"]["masterBrightness"], 40);
+  EXPECT_EQ(json::parse(r.bodyText())["lighting"]["masterBrightness"], 40);
 
   r = handler_->handle(testing::request("GET", "/api/tv/state"));
   ASSERT_EQ(r.status, 200);
-  EXPECT_EQ(json::parse(r.body)["isPlaying"], true);
+  EXPECT_EQ(json::parse(r.bodyText())["isPlaying"], true);
 }
 
 TEST_F(AppHandler, SectionSourcesAndTheVaultReachTheCore) {
@@ -363,70 +414,70 @@ TEST_F(AppHandler, SectionSourcesAndTheVaultReachTheCore) {
   }
   HttpResponse r = post("/api/section/source",
                         R"({"section":"Dinner","sourceMode":"spotify","playlistURI":"https://open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M?si=x","label":"Dinner List"})");
-  ASSERT_EQ(r.status, 200) << r.body;
-  json s = json::parse(r.body);
+  ASSERT_EQ(r.status, 200) << r.bodyText();
+  json s = json::parse(r.bodyText());
   EXPECT_EQ(section(s, "Dinner")["sourceMode"], "spotify");
   EXPECT_EQ(section(s, "Dinner")["spotifyURI"], "spotify:playlist:37i9dQZF1DXcBWIGoYBM5M");
   EXPECT_EQ(s["statusMessage"], "Dinner set to Spotify Companion");
   r = post("/api/section/source", R"({"section":"Dinner","sourceMode":"local","playlistURI":"spotify:track:abcdefghij"})");
   EXPECT_EQ(r.status, 400);
-  EXPECT_EQ(section(json::parse(post("/api/spotify/refresh", "").body), "Dinner")["sourceMode"], "spotify");
+  EXPECT_EQ(section(json::parse(post("/api/spotify/refresh", "").bodyText()), "Dinner")["sourceMode"], "spotify");
 
   // Without a controller a save is refused instead of answering ok while storing nothing.
   r = post("/api/spotify/vault", R"({"email":"dj@venue.example","password":"pw"})");
   EXPECT_EQ(r.status, 500);
-  EXPECT_EQ(r.body, "{\"error\":\"Spotify controller unavailable\"}\n");
+  EXPECT_EQ(r.bodyText(), "{\"error\":\"Spotify controller unavailable\"}\n");
   r = handler_->handle(testing::request("GET", "/api/spotify/vault"));
   EXPECT_EQ(r.status, 200);
-  EXPECT_EQ(json::parse(r.body), json({{"email", ""}, {"password", ""}}));
+  EXPECT_EQ(json::parse(r.bodyText()), json({{"email", ""}, {"password", ""}}));
 }
 
 TEST_F(AppHandler, IntroductionListCooldownAndBoostReachTheCore) {
   HttpResponse r = post("/api/intros/save",
                         R"({"items":[{"id":"mc_1","kind":"couple","role":"Couple","include":true,"script":"Here they are"}]})");
-  ASSERT_EQ(r.status, 200) << r.body;
-  json s = json::parse(r.body);
+  ASSERT_EQ(r.status, 200) << r.bodyText();
+  json s = json::parse(r.bodyText());
   ASSERT_EQ(s["introductions"]["items"].size(), 1u);
   EXPECT_EQ(s["introductions"]["items"][0]["id"], "mc_1");
   EXPECT_EQ(s["introductions"]["items"][0]["script"], "Here they are");
 
   r = post("/api/intros/cooldown", R"({"seconds":99})");
-  s = json::parse(r.body);
+  s = json::parse(r.bodyText());
   EXPECT_EQ(s["introductions"]["spacebarCooldown"], 60);
   EXPECT_EQ(s["statusMessage"], "Post-Intro Cooldown set to 60s");
 
   r = post("/api/intros/boost", R"({"db":4})");
-  s = json::parse(r.body);
+  s = json::parse(r.bodyText());
   EXPECT_EQ(s["introductions"]["introBoostDb"], 4);
   EXPECT_EQ(s["statusMessage"], "Intro Boost: +4 dB");
 }
 
 TEST_F(AppHandler, TheVoiceKeyNeverReachesThePageAndTheRunAnswersThroughItsRoutes) {
   HttpResponse r = post("/api/intros/voice-config", R"({"apiKey":" sk-never-shown ","voiceId":"v1","voiceName":"Rachel"})");
-  ASSERT_EQ(r.status, 200) << r.body;
-  EXPECT_EQ(r.body.find("sk-never-shown"), std::string::npos);
-  json intro = json::parse(r.body)["introductions"];
+  ASSERT_EQ(r.status, 200) << r.bodyText();
+  EXPECT_EQ(r.bodyText().find("sk-never-shown"), std::string::npos);
+  json intro = json::parse(r.bodyText())["introductions"];
   EXPECT_EQ(intro["hasApiKey"], true);
   EXPECT_EQ(intro["voiceId"], "v1");
   EXPECT_EQ(intro["voiceName"], "Rachel");
   r = handler_->handle(testing::request("GET", "/api/state"));
-  EXPECT_EQ(r.body.find("sk-never-shown"), std::string::npos);
+  EXPECT_EQ(r.bodyText().find("sk-never-shown"), std::string::npos);
 
   // The default lineup includes only the grand entrance, without a clip: the trigger reports it as
   // the last one and speaks of the microphone.
   r = post("/api/intros/mc/trigger", "");
-  ASSERT_EQ(r.status, 200) << r.body;
-  json t = json::parse(r.body);
+  ASSERT_EQ(r.status, 200) << r.bodyText();
+  json t = json::parse(r.bodyText());
   EXPECT_EQ(t["wasFinal"], true);
   EXPECT_EQ(t["state"]["introductions"]["currentSlide"], 0);
   EXPECT_EQ(t["state"]["statusMessage"],
             "Intro (1 of 1): Bride & Groom (Grand Entrance) (Mic Only) — Final intro complete");
   r = post("/api/intros/mc/play", "");
   EXPECT_EQ(r.status, 400);
-  EXPECT_EQ(json::parse(r.body)["error"], "no audio clip attached for Bride & Groom (Grand Entrance) (Mic Only)");
+  EXPECT_EQ(json::parse(r.bodyText())["error"], "no audio clip attached for Bride & Groom (Grand Entrance) (Mic Only)");
   r = post("/api/intros/generate", R"({"id":"nobody","script":""})");
   EXPECT_EQ(r.status, 400);
-  EXPECT_EQ(json::parse(r.body)["error"], "introduction row not found");
+  EXPECT_EQ(json::parse(r.bodyText())["error"], "introduction row not found");
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(RecordsJson, UnsetListsAreNullAndEmptyTextsAreLeftOutWhereTheRecordSaysSo) 
 
   s.queueNotice = "Already queued";
   s.queueNoticeSeq = 3;
-  s.queue = std::vector<Track>{};
+  s.queue = std::make_shared<const std::vector<Track>>();
   json = toJson(s);
   EXPECT_NE(json.find(R"("playedCount":0,"queueNotice":"Already queued","queueNoticeSeq":3,"sections":null,"queue":[],)"),
             std::string::npos);
@@ -65,16 +65,16 @@ TEST(RecordsJson, TheDirectSnapshotEncoderMatchesTheRecordWriter) {
   StateSnapshot s;
   s.statusMessage = "Playing — <Dinner> & more";
   s.sfxActive = std::vector<bool>{true, false, false, false, false, true};
-  s.queue = std::vector<Track>{
+  s.queue = std::make_shared<const std::vector<Track>>(std::vector<Track>{
       {"/m/plain.mp3", "plain", 1.5, 44100},
       {"/m/A & B <x>.mp3", "Café — \u2028line", 0.1, 48000},
       {std::string("/m/bad\xff\xfe utf8.mp3"), std::string("half \xe2\x82 seq\x01"), std::nan(""), 22050},
       {"/m/quote\"back\\slash\ttab.wav", "", 1e21, 0},
       {"/m/e.wav", "\xe2\x80\xa9\xf0\x9f\x8e\xb5", -0.0, -1},
       {"/m/\xef\xbf\xbd kept.wav", "trail \xe2\x80", 2, 44100},
-  };
+  });
   EXPECT_EQ(encodeStateSnapshot(s), toJson(s));
-  s.queue->clear();
+  s.queue = std::make_shared<const std::vector<Track>>();
   EXPECT_EQ(encodeStateSnapshot(s), toJson(s));
 }
 
@@ -97,6 +97,59 @@ TEST(RecordsJson, RequestRecordsDecodeStrictly) {
   EXPECT_EQ(src.subPlaylists[0].URI, "b");
   EXPECT_FALSE(readJson(parse(R"({"subPlaylists":{"label":"a"}})"), src));
   EXPECT_FALSE(readJson(parse(R"({"subPlaylists":[1]})"), src));
+}
+
+// The kept queue text: shared while the queue's version and list stay, encoded afresh otherwise,
+// and never kept for an unversioned queue. Every reply is byte for byte the record writer's.
+TEST(RecordsJson, TheQueueTextIsKeptPerQueueVersion) {
+  auto list = [](std::vector<std::string> titles) {
+    std::vector<Track> tracks;
+    for (auto& t : titles) tracks.push_back({"/m/" + t + ".mp3", t, 200, 44100});
+    return std::make_shared<const std::vector<Track>>(std::move(tracks));
+  };
+  const auto abc = list({"A", "B", "C"});
+  struct Step {
+    const char* name;
+    std::shared_ptr<const std::vector<Track>> queue;
+    uint64_t version;
+    bool sharesPrevious;  // the reply's queue text is the one the step before got
+  };
+  const auto acb = list({"A", "C", "B"});  // same length, other order
+  const auto unversioned = list({"X"});
+  const std::vector<Step> steps = {
+      {"first poll", abc, 5, false},
+      {"unchanged poll", abc, 5, true},
+      {"a reorder: new version", acb, 6, false},
+      {"unchanged again", acb, 6, true},
+      {"back to an older section's list", abc, 5, false},
+      {"unversioned", unversioned, 0, false},
+      {"unversioned again: never kept", unversioned, 0, false},
+      {"version 5 on another list", list({"Z", "Y", "X"}), 5, false},
+  };
+  QueueJsonCache cache;
+  std::shared_ptr<const std::string> previous;
+  for (const Step& step : steps) {
+    StateSnapshot s;
+    s.queue = step.queue;
+    s.queueVersion = step.version;
+    s.statusMessage = step.name;
+    EncodedState e = encodeStateParts(s, &cache);
+    ASSERT_TRUE(e.queue) << step.name;
+    EXPECT_EQ(e.queue == previous, step.sharesPrevious) << step.name;
+    std::string whole = e.text;
+    whole.insert(e.queueAt, *e.queue);
+    EXPECT_EQ(whole, toJson(s)) << step.name;
+    EXPECT_NE(whole.find(R"("queueVersion":)" + std::to_string(step.version) + ","), std::string::npos) << step.name;
+    previous = e.queue;
+  }
+  // An empty or unset queue is written inline.
+  StateSnapshot s;
+  EXPECT_FALSE(encodeStateParts(s, &cache).queue);
+  s.queue = std::make_shared<const std::vector<Track>>();
+  s.queueVersion = 9;
+  EncodedState e = encodeStateParts(s, &cache);
+  EXPECT_FALSE(e.queue);
+  EXPECT_EQ(e.text, toJson(s));
 }
 
 }  // namespace

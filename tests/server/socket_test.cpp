@@ -21,6 +21,7 @@
 #include "common/signal.h"
 #include "server/file_serving.h"
 #include "server/server.h"
+#include "server/snapshot_encoding.h"
 #include "server_test_support.h"
 
 namespace vc::server {
@@ -524,6 +525,41 @@ TEST_F(SocketTest, KeepAliveConnectionsServeSeveralRequests) {
          host + "\r\n");
   EXPECT_TRUE(c.readUntil("\"families\":["));
   EXPECT_EQ(log_.commands(), std::vector<std::string>{"PauseTrack"});
+}
+
+// The state reply sends the kept queue text from where it is kept, beside the rest of the reply:
+// over a real socket, large enough to need several sends, the bytes are the encoder's, each time.
+TEST_F(SocketTest, TheStateReplyCarriesTheKeptQueueWhole) {
+  std::vector<Track> tracks;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string title = "Artist " + std::to_string(i) + " - Song <" + std::to_string(i) + "> & more";
+    tracks.push_back({"/m/" + title + ".mp3", title, 180.5 + i, 44100});
+  }
+  auto queue = std::make_shared<const std::vector<Track>>(std::move(tracks));
+  int round = 0;
+  actions_.Snapshot = [&] {
+    StateSnapshot st;
+    st.queue = queue;
+    st.queueVersion = 7;
+    st.statusMessage = "poll " + std::to_string(++round);  // the rest of the reply changes
+    return st;
+  };
+  start();
+  for (int i = 1; i <= 3; ++i) {
+    const Reply r = fetch(port_, "GET", "/api/state");
+    ASSERT_EQ(r.status, 200);
+    StateSnapshot want;
+    want.queue = queue;
+    want.queueVersion = 7;
+    want.statusMessage = "poll " + std::to_string(i);
+    const std::string body = encodeStateSnapshot(want) + "\n";
+    EXPECT_GT(body.size(), 300000u);
+    EXPECT_NE(r.head.find("Content-Length: " + std::to_string(body.size())), std::string::npos);
+    EXPECT_TRUE(r.body == body) << "round " << i << ": " << r.body.size() << " bytes, want " << body.size();
+  }
+  const Reply head = fetch(port_, "HEAD", "/api/state");
+  EXPECT_EQ(head.status, 200);
+  EXPECT_TRUE(head.body.empty());
 }
 
 }  // namespace

@@ -124,6 +124,16 @@ export class FakeConsoleServer {
     return m.queues[m.playingSection].findIndex((t) => t.path === m.playingPath);
   }
 
+  // As the program's: a new number whenever the shown queue differs from the one last served.
+  queueVersion() {
+    const key = JSON.stringify([this.model.activeSection, this.queue()]);
+    if (key !== this.servedQueueKey) {
+      this.servedQueueKey = key;
+      this.servedQueueVersion = (this.servedQueueVersion || 0) + 1;
+    }
+    return this.servedQueueVersion;
+  }
+
   snapshot() {
     const m = this.model;
     const running = m.audio.isPlaying || m.audio.isPaused;
@@ -149,6 +159,7 @@ export class FakeConsoleServer {
         spotifyRecommended: ['Pre-Ceremony', 'Cocktail Hour', 'Dinner', 'Dance Party'].includes(name),
       })),
       queue: this.queue().map((t) => ({ ...t })),
+      queueVersion: this.queueVersion(),
       currentIndex: m.currentIndex,
       audio: {
         isPlaying: false, isPaused: false, isFading: false, isFadingOut: false, fadeOutRemainingSec: 0,

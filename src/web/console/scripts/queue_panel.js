@@ -54,8 +54,11 @@ function renderQueuePane(s) {
 
 function queueRowsSignature(s) {
   const a = s.audio || {};
+  // The queue stands in by its version: equal versions are the same list, so a poll does not
+  // serialise thousands of rows to learn that nothing changed.
+  const queue = typeof s.queueVersion === 'number' ? s.queueVersion : (s.queue || []);
   return JSON.stringify([
-    s.queue || [], s.playingPath, s.playingSection, s.playingIndex,
+    queue, s.playingPath, s.playingSection, s.playingIndex,
     !!a.isPlaying, !!a.isPaused, !!a.isFadePaused, selectedTrackPath, s.activeSection,
   ]);
 }
