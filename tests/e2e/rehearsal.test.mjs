@@ -303,25 +303,30 @@ function suite() {
     const party = page.locator('#wizMusicCards .wiz-card[data-section="Dance Party"]');
     await party.locator('.src-switch button', { hasText: 'Spotify' }).click();
     await until('Dance Party sourced from Spotify', async () => (await section('Dance Party')).sourceMode === 'spotify');
-    // A poll the server answered before it took the switch can draw the card once more as local,
-    // and the next one as Spotify again, empty: the fields are filled once the card has stayed
-    // the same through three polls.
-    await until('the playlist editor settled', () => page.evaluate(async () => {
-      const card = () => document.querySelector('#wizMusicCards .wiz-card[data-section="Dance Party"]');
-      const first = card();
-      let seen = state;
-      for (let polls = 0; polls < 3;) {
-        await new Promise((r) => setTimeout(r, 40));
-        if (state !== seen) [seen, polls] = [state, polls + 1];
-      }
-      return card() === first && !!first.querySelector('input.label') &&
-        state.sections.find((x) => x.name === 'Dance Party').sourceMode === 'spotify';
-    }));
-    await party.locator('input.uri').fill(`https://open.spotify.com/playlist/${LIST.split(':')[2]}?si=rehearsal`);
-    await party.locator('input.label').fill('Floor Fillers');
-    assert.equal(await party.locator('input.label').inputValue(), 'Floor Fillers');
-    await party.locator('.src-save').click();
-    await until('the playlist saved', async () => (await section('Dance Party')).spotifyURI === LIST);
+    await party.locator('input.label').waitFor();
+    // Leaving a field saves it, and the saved card is drawn anew: an action aimed at an element
+    // just replaced is lost, as a press on a button redrawn under the pointer would be. The fields
+    // are checked as they stand and the save is pressed again until it has been sent.
+    const url = `https://open.spotify.com/playlist/${LIST.split(':')[2]}?si=rehearsal`;
+    const typeInto = (sel, value) => until(`${sel} holding ${value}`, async () => {
+      if ((await party.locator(sel).inputValue()) !== value) await party.locator(sel).fill(value);
+      return (await party.locator(sel).inputValue()) === value;
+    });
+    const sentBoth = () => posted.some((r) => {
+      if (r.path !== '/api/section/source') return false;
+      const b = JSON.parse(r.body);
+      return b.section === 'Dance Party' && b.playlistURI === url && b.label === 'Floor Fillers';
+    });
+    for (let i = 0; i < 3 && !sentBoth(); i++) {
+      await typeInto('input.uri', url);
+      await typeInto('input.label', 'Floor Fillers');
+      await party.locator('.src-save').click();
+      await waitFor('the playlist sent', sentBoth, { timeoutMs: 3000 }).catch(() => {});
+    }
+    await until('the playlist saved', async () => (await section('Dance Party')).spotifyURI === LIST).catch(async (e) => {
+      const sent = posted.filter((r) => r.path === '/api/section/source').map((r) => r.body);
+      throw new Error(`${e.message}: sent ${sent.join(' ')}; the section ${JSON.stringify(await section('Dance Party'))}`);
+    });
     assert.equal((await section('Dance Party')).spotifyLabel, 'Floor Fillers');
     await shots('wizard_music_sources');
 
@@ -332,10 +337,18 @@ function suite() {
     await until('the voices', async () => (await text('#wizELStatus')) === 'Loaded 2 voices');
     await until('a voice chosen', async () => (await snapshot()).introductions.voiceId === 'v-rachel');
     const row = (id) => page.locator(`#wizIntroList .il-row[data-id="${id}"]`);
-    await row('parents_bride').locator('[data-field=name1]').fill('Marie');
-    await row('parents_bride').locator('[data-field=name2]').fill('Luc');
-    await row('moh_bm').locator('[data-field=name1]').fill('Zoë');
-    await row('moh_bm').locator('[data-field=name1]').press('Tab');
+    // Each name is typed and left with Tab, and typed again if the list was redrawn under it.
+    const lineupName = (id, key, value) => waitFor(`${id} ${key} ${value}`, async () => {
+      const item = (await snapshot()).introductions.items.find((r) => r.id === id);
+      if (item && item[key] === value) return true;
+      const input = row(id).locator(`[data-field=${key}]`);
+      if ((await input.inputValue()) !== value) await input.fill(value);
+      await input.press('Tab');
+      return false;
+    }, { timeoutMs: 15000, everyMs: 400 });
+    await lineupName('parents_bride', 'name1', 'Marie');
+    await lineupName('parents_bride', 'name2', 'Luc');
+    await lineupName('moh_bm', 'name1', 'Zoë');
     await until('three rows included', async () => (await text('#wizIntroSummary')) === '(3 included · 0 audio ready)');
     await page.fill('#wizCooldownInput', '0');
     await page.press('#wizCooldownInput', 'Enter');
@@ -518,8 +531,14 @@ function suite() {
     await shots('first_dance_pad', { tv: true });
     // Auto-Pause: the song ends and the next one waits.
     await until('the first dance over', async () => !(await snapshot()).audio.isPlaying, 20000);
-    const quiet = await recordSinkRms(world, 600);
-    assert.ok(quiet < 0.01, `silence after the song (${quiet})`);
+    await until('the pad over', async () => !(await snapshot()).sfxActive.some(Boolean), 20000);
+    // silence that lasts: three quiet takes in a row (the sound server may still be playing out
+    // what it held back)
+    let quietTakes = 0;
+    await until('lasting silence after the song', async () => {
+      quietTakes = (await recordSinkRms(world, 300)) < 0.01 ? quietTakes + 1 : 0;
+      return quietTakes >= 3;
+    });
     const paused = await snapshot();
     assert.equal(paused.audio.isPlaying, false, 'the next song waits for the DJ');
     assert.equal(paused.queue[0].title, '02 Encore', 'the next song is cued');
