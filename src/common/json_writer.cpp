@@ -1,6 +1,11 @@
 #include "common/json_writer.h"
 
+#include <array>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/float_digits.h"
 #include "common/strings.h"
@@ -94,47 +99,73 @@ void appendReformatted(std::string& out, std::string_view json, bool indent, siz
   }
 }
 
+// Bytes written as they are: ASCII from the space up but the quote, the backslash and the
+// HTML-unsafe characters. Runs of them are copied in one go.
+constexpr std::array<bool, 256> kPlainByte = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x80; ++c) t[c] = c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+  return t;
+}();
+
+// The length of the plain run at the start of p (at most n): sixteen bytes a step where the
+// processor has SSE2, then byte by byte.
+size_t plainRun(const char* p, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+  const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), amp = _mm_set1_epi8('&');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    // Signed: bytes of 0x80 and above compare below the space as well.
+    __m128i bad = _mm_cmplt_epi8(v, space);
+    bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, amp))));
+    if (const int mask = _mm_movemask_epi8(bad)) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (i < n && kPlainByte[static_cast<unsigned char>(p[i])]) ++i;
+  return i;
+}
+
 }  // namespace
 
 void appendJsonString(std::string& out, std::string_view s) {
   out += '"';
-  while (!s.empty()) {
-    const auto b = static_cast<unsigned char>(s[0]);
-    if (b < 0x80) {
-      switch (b) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '<': case '>': case '&':
-          out += "\\u00";
-          out += kHex[b >> 4];
-          out += kHex[b & 0xF];
-          break;
-        default:
-          if (b < 0x20) {
-            out += "\\u00";
-            out += kHex[b >> 4];
-            out += kHex[b & 0xF];
-          } else {
-            out += static_cast<char>(b);
-          }
+  size_t i = 0, run = 0;
+  const size_t n = s.size();
+  while (i < n) {
+    i += plainRun(s.data() + i, n - i);
+    if (i >= n) break;
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b >= 0x80) {
+      const DecodedRune d = decodeRune(s.substr(i));
+      const bool invalid = d.rune == 0xFFFD && d.size == 1;
+      if (!invalid && d.rune != 0x2028 && d.rune != 0x2029) {  // copied whole
+        i += d.size;
+        continue;
       }
-      s.remove_prefix(1);
+      out.append(s.data() + run, i - run);
+      out += invalid ? "\\ufffd" : d.rune == 0x2028 ? "\\u2028" : "\\u2029";
+      i += d.size;
+      run = i;
       continue;
     }
-    const DecodedRune d = decodeRune(s);
-    if (d.rune == 0xFFFD && d.size == 1)
-      out += "\\ufffd";
-    else if (d.rune == 0x2028)
-      out += "\\u2028";
-    else if (d.rune == 0x2029)
-      out += "\\u2029";
-    else
-      out.append(s.substr(0, d.size));
-    s.remove_prefix(d.size);
+    out.append(s.data() + run, i - run);
+    switch (b) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:  // the HTML-unsafe characters and the other control characters
+        out += "\\u00";
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
+    }
+    run = ++i;
   }
+  out.append(s.data() + run, n - run);
   out += '"';
 }
 
