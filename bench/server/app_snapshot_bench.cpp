@@ -1,8 +1,18 @@
-// The console state built from a real application core and encoded: nine sections of 1,000
-// tracks, the active one holding all 9,000 (the heavy side), the real player idle on a manual
-// output and the real lighting controller. Target: under 5 ms per poll.
+// The console state built from a real application core and encoded, at 9×1000 and 9×5000: nine
+// sections of 1,000 or 5,000 tracks, the active section's queue in the working queue with a track
+// of it playing on the real player (a manual output nobody pumps, so it stays playing), and the
+// real lighting controller. Targets: the application lock held under 20 µs per snapshot, and a
+// poll whose queue did not change encoded in under 0.1 ms.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "app/app_snapshot.h"
 #include "app/app_state.h"
 #include "app/lighting_adapter.h"
 #include "app/player_adapter.h"
@@ -24,6 +34,29 @@ class NoLauncher final : public Launcher {
   Result<int> run(const std::vector<std::string>&) override { return 0; }
 };
 
+// Ten seconds of 16-bit stereo silence at 44,100 Hz: the one queue entry that really plays.
+void writeSilentWav(const std::string& path) {
+  const uint32_t dataBytes = 44100 * 4 * 10;
+  auto le = [](std::ofstream& f, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) f.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  std::ofstream f(path, std::ios::binary);
+  f.write("RIFF", 4);
+  le(f, 36 + dataBytes, 4);
+  f.write("WAVEfmt ", 8);
+  le(f, 16, 4);
+  le(f, 1, 2);          // PCM
+  le(f, 2, 2);          // stereo
+  le(f, 44100, 4);
+  le(f, 44100 * 4, 4);  // bytes a second
+  le(f, 4, 2);          // bytes a frame
+  le(f, 16, 2);
+  f.write("data", 4);
+  le(f, dataBytes, 4);
+  const std::string zeros(dataBytes, '\0');
+  f.write(zeros.data(), zeros.size());
+}
+
 struct Core {
   audio::ManualOutputFactory out;
   TaskGroup playerTasks;
@@ -36,25 +69,31 @@ struct Core {
   NoLauncher launcher;
   TaskGroup appTasks;
   app::AppState state{app::AppDeps{playerFace, lightsFace, nullptr, clock, launcher, nullptr, appTasks, Paths{}, {}, {}, {}}};
+  std::string dir;
 
-  Core() {
-    state.withLock([](app::AppData& d) {
-      std::vector<app::Track> all;
+  explicit Core(int perSection) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vc-bench-XXXXXX").string();
+    dir = ::mkdtemp(tmpl.data());
+    const std::string playing = dir + "/Our Song.wav";
+    writeSilentWav(playing);
+    const int64_t playingAt = perSection / 2;
+    state.withLock([&](app::AppData& d) {
       for (const auto& sec : app::kSections) {
         std::vector<app::Track> tracks;
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < perSection; ++i) {
           app::Track t;
           t.Title = std::string(sec.name) + " — Track " + std::to_string(i) + " (Extended Mix)";
           t.Path = "/home/dj/Weddings/A & B/" + std::string(sec.folder) + "/" + t.Title + ".mp3";
           t.DurationSec = 180.25 + i * 0.37;
           tracks.push_back(t);
-          all.push_back(t);
         }
+        if (sec.name == d.ActiveSection) tracks[playingAt].Path = playing;
         d.setSectionQueueLocked(std::string(sec.name), std::move(tracks));
       }
-      d.setSectionQueueLocked(d.ActiveSection, std::move(all));
       d.Intros.resize(19);
+      return 0;
     });
+    if (!state.PlayTrack(playingAt) || !player.Status().IsPlaying) std::abort();
   }
   ~Core() {
     player.Close();
@@ -62,29 +101,86 @@ struct Core {
     playerTasks.join();
     events.close();
     appTasks.join();
+    std::filesystem::remove_all(dir);
   }
 };
 
-void BM_BuildAndEncodeAppSnapshot9x1000(benchmark::State& state) {
-  Core core;
+void label(benchmark::State& st) { st.SetLabel("9x" + std::to_string(st.range(0)) + ", playing"); }
+
+// The application lock's hold in a snapshot: the locked region alone, the engines read before it
+// as a poll reads them; the copy is released outside the timed region.
+void BM_SnapshotLockHold(benchmark::State& st) {
+  Core core(static_cast<int>(st.range(0)));
+  for (auto _ : st) {
+    const audio::Status status = core.state.player().Status();
+    app::SnapshotCopy c;
+    const auto start = std::chrono::steady_clock::now();
+    core.state.withLock([&](app::AppData&) {
+      core.state.copyForSnapshotLocked(status, c);
+      return 0;
+    });
+    const auto stop = std::chrono::steady_clock::now();
+    st.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    benchmark::DoNotOptimize(c);
+  }
+  label(st);
+}
+BENCHMARK(BM_SnapshotLockHold)->Arg(1000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A poll whose queue did not change since the last one: the snapshot built once, then encoded as
+// the state route encodes it, the queue's JSON kept from the first encoding.
+void BM_EncodeUnchangedPoll(benchmark::State& st) {
+  Core core(static_cast<int>(st.range(0)));
+  const server::StateSnapshot snap = server::BuildStateSnapshot(core.state);
+  server::QueueJsonCache cache;
   size_t bytes = 0;
-  for (auto _ : state) {
+  (void)server::encodeStateParts(snap, &cache);
+  for (auto _ : st) {
+    server::EncodedState e = server::encodeStateParts(snap, &cache);
+    bytes = e.text.size() + (e.queue ? e.queue->size() : 0);
+    benchmark::DoNotOptimize(e);
+  }
+  st.counters["bytes"] = static_cast<double>(bytes);
+  label(st);
+}
+BENCHMARK(BM_EncodeUnchangedPoll)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The whole server side of such a poll: the snapshot built (player status, the locked copy, file
+// look-ups, the other engines) and encoded with the kept queue.
+void BM_PollUnchangedQueue(benchmark::State& st) {
+  Core core(static_cast<int>(st.range(0)));
+  server::QueueJsonCache cache;
+  for (auto _ : st) {
+    server::EncodedState e = server::encodeStateParts(server::BuildStateSnapshot(core.state), &cache);
+    benchmark::DoNotOptimize(e);
+  }
+  label(st);
+}
+BENCHMARK(BM_PollUnchangedQueue)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The first poll after the queue changed: built and encoded in full.
+void BM_BuildAndEncodeAppSnapshot(benchmark::State& st) {
+  Core core(static_cast<int>(st.range(0)));
+  size_t bytes = 0;
+  for (auto _ : st) {
     std::string json = server::encodeStateSnapshot(server::BuildStateSnapshot(core.state));
     bytes = json.size();
     benchmark::DoNotOptimize(json);
   }
-  state.counters["bytes"] = static_cast<double>(bytes);
+  st.counters["bytes"] = static_cast<double>(bytes);
+  label(st);
 }
-BENCHMARK(BM_BuildAndEncodeAppSnapshot9x1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildAndEncodeAppSnapshot)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// The build alone (copy under the lock, file look-ups, engine reads), for the split.
-void BM_BuildAppSnapshot9x1000(benchmark::State& state) {
-  Core core;
-  for (auto _ : state) {
+// The build alone (the locked copy, file look-ups, engine reads), for the split.
+void BM_BuildAppSnapshot(benchmark::State& st) {
+  Core core(static_cast<int>(st.range(0)));
+  for (auto _ : st) {
     auto s = server::BuildStateSnapshot(core.state);
     benchmark::DoNotOptimize(s);
   }
+  label(st);
 }
-BENCHMARK(BM_BuildAppSnapshot9x1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildAppSnapshot)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

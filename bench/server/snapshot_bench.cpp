@@ -1,6 +1,10 @@
-// Encoding of the whole console state with large queues: nine sections of 1,000 tracks each (the
-// reply of every poll and command). Target: under 5 ms per snapshot.
+// Encoding of the whole console state with large queues (the reply of every poll and command):
+// an active queue of 1,000, 5,000 or 9,000 tracks (all nine sections' worth of 9×1000, the heavy
+// side). Targets: under 5 ms per snapshot encoded in full; under 0.1 ms for a poll whose queue did
+// not change, its JSON kept from the poll before.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include "server/records_json.h"
 #include "server/snapshot_encoding.h"
@@ -9,7 +13,7 @@ namespace {
 
 using namespace vc::server;
 
-StateSnapshot bigSnapshot() {
+StateSnapshot bigSnapshot(int queueLength) {
   static const char* sections[] = {"Pre-Ceremony", "Ceremony",     "Cocktail Hour", "Introductions", "First Dance",
                                    "Parent Dances", "Dinner",      "Dance Party",   "Last Dance"};
   StateSnapshot s;
@@ -23,15 +27,15 @@ StateSnapshot bigSnapshot() {
     item.name = name;
     item.transitionMode = "Crossfade 6s";
     item.folderPath = std::string("/home/dj/Weddings/A & B/") + name;
-    item.trackCount = 1000;
+    item.trackCount = std::min(queueLength, 5000);
     item.sourceMode = "local";
     s.sections->push_back(item);
   }
-  // The snapshot carries the active queue in full; the bench encodes all nine queues' worth of
-  // tracks to stay on the heavy side.
+  // The snapshot carries the active queue in full.
   std::vector<Track> queue;
-  for (int sec = 0; sec < 9; ++sec) {
-    for (int i = 0; i < 1000; ++i) {
+  const int perSection = queueLength >= 9000 ? queueLength / 9 : queueLength;
+  for (int sec = 0; sec < queueLength / perSection; ++sec) {
+    for (int i = 0; i < perSection; ++i) {
       Track t;
       t.Title = std::string(sections[sec]) + " — Track " + std::to_string(i) + " (Extended Mix)";
       t.Path = "/home/dj/Weddings/A & B/" + std::string(sections[sec]) + "/" + t.Title + ".mp3";
@@ -41,6 +45,7 @@ StateSnapshot bigSnapshot() {
     }
   }
   s.queue = std::make_shared<const std::vector<Track>>(std::move(queue));
+  s.queueVersion = 7;
   s.lighting.scenes = std::vector<std::string>{"Dinner / Warm", "Slow Dance", "Toasts / Introductions",
                                                "Dance — Groove", "Dance — Party", "UV Glow"};
   s.lighting.availableFixtures.emplace(10);
@@ -51,8 +56,8 @@ StateSnapshot bigSnapshot() {
   return s;
 }
 
-void BM_EncodeSnapshot9x1000(benchmark::State& state) {
-  const StateSnapshot snap = bigSnapshot();
+void BM_EncodeSnapshot(benchmark::State& state) {
+  const StateSnapshot snap = bigSnapshot(static_cast<int>(state.range(0)));
   size_t bytes = 0;
   for (auto _ : state) {
     std::string json = encodeStateSnapshot(snap);
@@ -62,11 +67,24 @@ void BM_EncodeSnapshot9x1000(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_EncodeSnapshot9x1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeSnapshot)->Arg(1000)->Arg(5000)->Arg(9000)->Unit(benchmark::kMillisecond);
+
+// A poll with the queue unchanged: everything but the queue encoded, the queue's JSON taken from
+// where the first encoding left it.
+void BM_EncodeSnapshotUnchangedQueue(benchmark::State& state) {
+  const StateSnapshot snap = bigSnapshot(static_cast<int>(state.range(0)));
+  QueueJsonCache cache;
+  (void)encodeStateParts(snap, &cache);
+  for (auto _ : state) {
+    EncodedState e = encodeStateParts(snap, &cache);
+    benchmark::DoNotOptimize(e);
+  }
+}
+BENCHMARK(BM_EncodeSnapshotUnchangedQueue)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 // The same record through the general record writer, for comparison.
 void BM_RecordWriterSnapshot9x1000(benchmark::State& state) {
-  const StateSnapshot snap = bigSnapshot();
+  const StateSnapshot snap = bigSnapshot(9000);
   for (auto _ : state) {
     std::string json = toJson(snap);
     benchmark::DoNotOptimize(json);

@@ -145,13 +145,18 @@ void AppData::syncOriginalOrderLocked(const std::string& section) {
   syncOriginalOrderInPlace(SectionOriginals[section], sectionQueueLocked(section));
 }
 
-std::string AppData::sectionModeLocked(const std::string& section) const {
+std::string effectiveSectionMode(const std::string& section, const std::string& stored) {
   if (section == kIntroductions) return std::string(kModeIntroLoop);
-  if (auto it = SectionModes.find(section); it != SectionModes.end()) {
-    std::string mode = vc::audio::NormalizeTransitionMode(it->second);
+  if (!stored.empty()) {
+    std::string mode = vc::audio::NormalizeTransitionMode(stored);
     if (!mode.empty()) return mode;
   }
   return std::string(defaultTransitionMode(section));
+}
+
+std::string AppData::sectionModeLocked(const std::string& section) const {
+  auto it = SectionModes.find(section);
+  return effectiveSectionMode(section, it == SectionModes.end() ? std::string() : it->second);
 }
 
 SectionConfig AppData::sectionSpotifyLocked(const std::string& section) const {

@@ -20,6 +20,10 @@ namespace vc::app {
 inline constexpr std::string_view kReadyStatus =
     "Ready — File → Create Wedding Project or drop MP3/WAV files into the queue";
 
+// Any thread. A section's effective transition mode: "Intro Loop" for "Introductions"; else the
+// stored mode when it is a mode; else the section's default.
+std::string effectiveSectionMode(const std::string& section, const std::string& stored);
+
 struct AppData {
   // Active view: the section shown in the console and its working queue. Queue is always the same
   // list as SectionQueues[ActiveSection]; both are written together (sharing one list).

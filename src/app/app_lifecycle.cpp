@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <thread>
 #include <utility>
 
 #include "app/app_state.h"
@@ -23,6 +25,10 @@ AppState::AppState(AppDeps deps)
       boothTV_(deps.boothTV),
       tts_(deps.tts),
       assets_(deps.assets) {
+  // The engine's own probe holds nothing shared, so folder scans run it on several threads.
+  using ProbeFn = Result<Track> (*)(const std::string&);
+  if (const ProbeFn* fn = probe_.target<ProbeFn>(); fn && *fn == &vc::audio::ProbeAudio)
+    probeThreads_ = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   for (const auto& s : kSections) {
     const std::string name(s.name);
     data_.SectionModes[name] = std::string(s.defaultMode);

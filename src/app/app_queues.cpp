@@ -84,14 +84,10 @@ void AppState::RescanSectionFolder(const std::string& section) {
       edits = data_.sectionEditsLocked(section);
     }
 
-    // The full list is the queue plus the removed entries: each file is probed once for both.
-    std::unordered_map<std::string, Result<Track>> probed;
-    const TrackProber probeOnce = [&](const std::string& path) -> Result<Track> {
-      if (auto it = probed.find(path); it != probed.end()) return it->second;
-      return probed.emplace(path, probe_(path)).first->second;
-    };
-    std::vector<Track> queueList = scanAudioFolder(folder, order, removed, existing, probeOnce);
-    std::vector<Track> fullList = scanAudioFolder(folder, order, {}, existing, probeOnce);
+    // The full list is the queue plus the removed entries: one scan without them gives both, each
+    // file read and probed once.
+    std::vector<Track> fullList = scanAudioFolder(folder, order, {}, existing, probe_, probeThreads_);
+    std::vector<Track> queueList = withoutRemoved(fullList, folder, removed);
     // The project's order entries for the new queue, made here rather than under the lock.
     std::vector<std::string> orderList;
     if (hadProject) orderList = tracksToOrderList(folder, queueList);
@@ -201,7 +197,7 @@ VoidResult AppState::ResetSectionTracks(const std::string& sectionArg) {
     }
     data_.noteSectionEditedLocked(section);
   }
-  std::vector<Track> list = scanAudioFolder(folder, {}, {}, {}, probe_);
+  std::vector<Track> list = scanAudioFolder(folder, {}, {}, {}, probe_, probeThreads_);
   {
     std::lock_guard lk(mu_);
     const auto count = list.size();
@@ -223,7 +219,7 @@ VoidResult AppState::ResetCurrentQueue() {
     folder = data_.SectionFolders[section];
   }
   std::vector<Track> scanned;
-  if (fullListEmpty && !folder.empty()) scanned = scanAudioFolder(folder, {}, {}, {}, probe_);
+  if (fullListEmpty && !folder.empty()) scanned = scanAudioFolder(folder, {}, {}, {}, probe_, probeThreads_);
   const auto scannedKeys = trackKeys(scanned);
   {
     std::lock_guard lk(mu_);
@@ -250,7 +246,7 @@ VoidResult AppState::ResetAllQueues() {
   std::map<std::string, std::vector<Track>> scanned;
   std::map<std::string, std::unordered_set<std::string>> scannedKeys;
   for (const auto& [name, folder] : toScan) {
-    scanned[name] = scanAudioFolder(folder, {}, {}, {}, probe_);
+    scanned[name] = scanAudioFolder(folder, {}, {}, {}, probe_, probeThreads_);
     scannedKeys[name] = trackKeys(scanned[name]);
   }
   {

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/section_table.h"
+#include "app/sfx_pads.h"
 #include "common/strings.h"
 #include "dmx/controller.h"
 #include "dmx/profiles/catalog.h"
@@ -39,14 +40,29 @@ int64_t AppState::playingIndexLocked(const TrackList& queue) {
 }
 
 SnapshotCopy AppState::CopyForSnapshot(const vc::audio::Status& status) {
-  const bool live = status.IsPlaying || status.IsPaused;
-  vc::dmx::Controller* controller = lights_.controller();
-  // The catalogue is fixed for the run; reading it before the lock keeps the hold short.
-  std::vector<vc::dmx::FixtureMetadata> catalogue;
-  if (controller) catalogue = vc::dmx::AvailableFixtureMetadata();
-
   SnapshotCopy c;
-  Lock lk(mu_);
+  // The engines first, each under its own lock alone: the lighting engine's preview (worked out
+  // on every read) and the fixture catalogue, and the player's crossfade and boost. The record is
+  // then copied in one short locked region and finished with the lock released.
+  if (vc::dmx::Controller* controller = lights_.controller()) {
+    LightingSnapshot& l = c.lighting.emplace();
+    l.catalogue = vc::dmx::AvailableFixtureMetadata();
+    l.preview = controller->LivePreviewSnapshot();
+    l.fixtures = controller->Fixtures();
+    l.settings = controller->SettingsSnapshot();
+  }
+  const int crossfade = player_.CrossfadeSeconds();
+  c.introBoostDb = player_.IntroBoostDB();
+  {
+    Lock lk(mu_);
+    copyForSnapshotLocked(status, c);
+  }
+  finishSnapshotCopy(c, crossfade);
+  return c;
+}
+
+void AppState::copyForSnapshotLocked(const vc::audio::Status& status, SnapshotCopy& c) {
+  const bool live = status.IsPlaying || status.IsPaused;
   const AppData& d = data_;
   c.windowTitle = WindowTitle();
   c.activeSection = d.ActiveSection;
@@ -65,50 +81,52 @@ SnapshotCopy AppState::CopyForSnapshot(const vc::audio::Status& status) {
   c.currentIndex = d.CurrentIndex;
   c.statusMessage = d.StatusMessage;
 
-  const int crossfade = player_.CrossfadeSeconds();
-  c.sections.reserve(kSections.size());
-  for (const SectionInfo& info : kSections) {
-    const std::string name(info.name);
-    const std::string mode = d.sectionModeLocked(name);
-    SectionSnapshot& row = c.sections.emplace_back();
+  // Stored values only; the rules that turn them into what the console shows run after the lock.
+  c.sections.resize(kSections.size());
+  for (size_t i = 0; i < kSections.size(); ++i) {
+    const std::string name(kSections[i].name);
+    SectionSnapshot& row = c.sections[i];
     row.name = name;
-    row.transitionLabel = vc::audio::FormatTransitionLabel(mode, crossfade);
-    row.autoPause = mode == kModeAutoPause;
+    if (auto it = d.SectionModes.find(name); it != d.SectionModes.end()) row.storedMode = it->second;
     if (auto it = d.SectionFolders.find(name); it != d.SectionFolders.end()) row.folderPath = it->second;
     row.trackCount = static_cast<int64_t>(d.sectionQueueLocked(name).size());
     if (auto it = d.SectionRemoved.find(name); it != d.SectionRemoved.end())
       row.removedCount = static_cast<int64_t>(it->second.size());
-    row.source = d.sectionSpotifyLocked(name);
-    row.spotifyRecommended = info.spotifyRecommended;
+    if (auto it = d.SectionSpotify.find(name); it != d.SectionSpotify.end()) {
+      row.source = it->second;
+    } else {
+      row.source.SourceMode = kSourceLocal;
+    }
+    row.spotifyRecommended = kSections[i].spotifyRecommended;
   }
 
   if (d.Project) c.project = projectOf(*d.Project);
   c.recentProjects = d.Settings.RecentProjects;
 
-  if (controller) {
-    LightingSnapshot& l = c.lighting.emplace();
-    l.preview = controller->LivePreviewSnapshot();
-    l.catalogue = std::move(catalogue);
-    l.fixtures = controller->Fixtures();
-    l.settings = controller->SettingsSnapshot();
-    if (!d.Project) c.project.syncUplightColor = l.settings.SyncUplightToWedding;
-  }
-
-  c.sfxSlots = sfxSlotsLocked();
+  c.sfxSlots = d.Settings.SFXSlots;
   c.houseSFX = d.HouseSFX;
   c.intros = d.Intros;
   c.spacebarCooldown = EffectiveIntroSpacebarCooldown(d.Settings.IntroSpacebarCooldown);
   c.voiceId = d.Settings.ElevenLabsVoiceID;
   c.voiceName = d.Settings.ElevenLabsVoiceName;
   c.hasApiKey = !trimSpace(d.Settings.ElevenLabsAPIKey).empty();
-  c.introBoostDb = player_.IntroBoostDB();
   const auto included = static_cast<int64_t>(d.includedIntrosLocked().size());
   c.introSlide = included == 0 ? 0 : std::clamp<int64_t>(d.IntroSlideIndex, 0, included - 1);
   c.introPlayingId = d.IntroPlayingID;
   c.introGenerating = d.IntroGenerating;
   c.introGeneratingId = d.IntroGeneratingID;
   c.introGenProgress = d.IntroGenProgress;
-  return c;
+}
+
+void AppState::finishSnapshotCopy(SnapshotCopy& c, int crossfade) {
+  for (SectionSnapshot& row : c.sections) {
+    const std::string mode = effectiveSectionMode(row.name, row.storedMode);
+    row.transitionLabel = vc::audio::FormatTransitionLabel(mode, crossfade);
+    row.autoPause = mode == kModeAutoPause;
+    row.source.SourceMode = normalizeSourceMode(row.source.SourceMode);
+  }
+  if (c.lighting && !c.project.active) c.project.syncUplightColor = c.lighting->settings.SyncUplightToWedding;
+  c.sfxSlots = normalizeSFXSlots(c.sfxSlots, &c.houseSFX);
 }
 
 }  // namespace vc::app

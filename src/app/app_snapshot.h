@@ -17,6 +17,7 @@ namespace vc::app {
 
 struct SectionSnapshot {
   std::string name;
+  std::string storedMode;  // as stored for the section ("" when none); the label below applies the rules
   std::string transitionLabel;  // the effective mode as the console shows it
   bool autoPause = false;
   std::string folderPath;
@@ -60,7 +61,7 @@ struct SnapshotCopy {
   ProjectInfo project;
   std::vector<RecentProjectEntry> recentProjects;
   std::optional<LightingSnapshot> lighting;
-  std::vector<SFXSlotConfig> sfxSlots;  // normalised against the built-in effects
+  std::vector<SFXSlotConfig> sfxSlots;  // normalised against the built-in effects once the lock is released
   std::vector<HouseSFXItem> houseSFX;
   std::vector<IntroItem> intros;
   int64_t spacebarCooldown = kDefaultIntroSpacebarCooldown;

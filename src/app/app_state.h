@@ -82,7 +82,7 @@ struct AppDeps {
   Dialogs* dialogs = nullptr;  // native pickers; none: pickers fail
   TaskGroup& tasks;     // background work (playlist opening)
   Paths paths;
-  TrackProber probe;    // empty: the audio engine's ProbeAudio
+  TrackProber probe;    // empty: the audio engine's ProbeAudio, which scans run on several threads at once
   ProjectWriter writeProject;    // empty: projects are not written
   SettingsWriter writeSettings;  // empty: settings are not written
   SecretStore* secrets = nullptr;  // the text-to-speech key's home; none: kept in memory only
@@ -335,6 +335,13 @@ class AppState {
   // one locked region (lighting and the player's boost read under it, in lock order); status is
   // the player's, read by the caller first. No file or network work.
   SnapshotCopy CopyForSnapshot(const vc::audio::Status& status);
+  // Lock held. The locked region of CopyForSnapshot: plain copies of the record into c, which
+  // finishSnapshotCopy completes once the lock is released (the engines are read before it).
+  void copyForSnapshotLocked(const vc::audio::Status& status, SnapshotCopy& c);
+  // Any thread, no lock held. The console's view of the stored values copied under the lock:
+  // transition labels (with the player's crossfade seconds), source modes, the pads normalised
+  // against the built-in effects, the sync flag without a project.
+  static void finishSnapshotCopy(SnapshotCopy& c, int crossfade);
   // Any thread. The engines a snapshot reads after the lock (none: absent).
   vc::boothtv::Screen* boothTV() const { return boothTV_; }
   SpotifyEngine* spotify() const { return spotify_; }
@@ -465,6 +472,7 @@ class AppState {
   TaskGroup& tasks_;
   Paths paths_;
   TrackProber probe_;
+  unsigned probeThreads_ = 1;  // a given prober is called from one thread at a time
   ProjectWriter writeProject_;
   SettingsWriter writeSettings_;
   SecretStore* secrets_;
