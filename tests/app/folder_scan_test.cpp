@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
 #include "app/wav_fixture.h"
 #include "audio/probe.h"
+#include "common/path_clean.h"
 
 namespace vc::app {
 namespace {
@@ -97,6 +99,39 @@ TEST_F(ScanTest, UnprobeableAndVanishedFilesAreSkippedSilently) {
   std::filesystem::remove(outside);
   EXPECT_EQ(names(scanAudioFolder(folder, {}, {}, existing, prober.fn())),
             (std::vector<std::string>{"A.wav", "b.mp3"}));
+}
+
+TEST_F(ScanTest, TheScanWithoutRemovedEntriesLessThemIsTheScanWithThem) {
+  touch(dir.file("0.mp3"));
+  const std::vector<std::string> order{"b.mp3", outside, "A.wav"};
+  const std::vector<Track> existing{Track{outside, "dropped", 3, 44100}};
+  const std::vector<std::vector<std::string>> removedCases{
+      {}, {"A.wav"}, {" b.mp3 ", outside}, {folder + "/0.mp3", "gone.mp3"}, {"./sub/../A.wav", " "}};
+  const auto full = scanAudioFolder(folder, order, {}, existing, prober.fn());
+  for (const auto& removed : removedCases) {
+    EXPECT_EQ(names(withoutRemoved(full, folder, removed)),
+              names(scanAudioFolder(folder, order, removed, existing, prober.fn())))
+        << ::testing::PrintToString(removed);
+  }
+}
+
+TEST(ScanFolder, ProbingOnSeveralThreadsKeepsTheOrderAndTheSkips) {
+  ScratchDir dir;
+  for (int i = 0; i < 300; ++i) touch(dir.file((i % 7 == 3 ? "bad" : "t") + std::to_string(1000 + i) + ".mp3"));
+  std::atomic<int> calls{0};
+  const TrackProber probe = [&](const std::string& p) -> Result<Track> {
+    ++calls;
+    if (pathBase(p).starts_with("bad")) return fail("cannot decode");
+    return Track{p, vc::audio::titleFromPath(p), 2, 44100};
+  };
+  const std::vector<std::string> order{"t1299.mp3", "bad1003.mp3", "t1000.mp3"}, removed{"t1001.mp3"};
+  const auto one = scanAudioFolder(dir.path().string(), order, removed, {}, probe, 1);
+  EXPECT_EQ(calls.exchange(0), 299);
+  const auto four = scanAudioFolder(dir.path().string(), order, removed, {}, probe, 4);
+  EXPECT_EQ(calls.load(), 299);
+  EXPECT_EQ(one.size(), 299u - 43u);
+  EXPECT_EQ(names(four), names(one));
+  EXPECT_EQ(names(one).front(), "t1299.mp3");
 }
 
 TEST(ScanFolder, UnreadableFolderKeepsOutsideTracksAndOrder) {
