@@ -1,22 +1,78 @@
 #!/usr/bin/env bash
-# GET /api/state under 20 concurrent keep-alive clients for 10 s against the real program, in a
-# private home, in browser mode with a stand-in xdg-open that records the console's address.
+# GET /api/state under 20 concurrent keep-alive clients for 10 s against the real program with a
+# 9x1000 wedding project open and a track playing: a private home, its own PulseAudio daemon with a
+# null sink (ALSA's default reaches it, so the audio really plays), browser mode with a stand-in
+# xdg-open that records the console's address. Prints the p99 latency; target under 5 ms.
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
-command -v wrk >/dev/null || { echo "wrk is not installed; skipped"; exit 0; }
+for tool in wrk curl lame pulseaudio pactl perl; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed; skipped"; exit 0; }
+done
+perSection=1000
 root=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$root"' EXIT
+pid='' pulse=''
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  [ -n "$pulse" ] && kill "$pulse" 2>/dev/null && wait "$pulse" 2>/dev/null
+  rm -rf "$root"
+}
+trap cleanup EXIT
 mkdir -p "$root/home" "$root/run" "$root/bin" "$root/tmp"
 chmod 700 "$root/run"
 printf '#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s/opened"\n' "$root" > "$root/bin/xdg-open"
 chmod +x "$root/bin/xdg-open"
-env -u DISPLAY -u WAYLAND_DISPLAY HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" \
-  XDG_RUNTIME_DIR="$root/run" TMPDIR="$root/tmp" PATH="$root/bin:$PATH" "$build/vowcaster" &
+export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_RUNTIME_DIR="$root/run" TMPDIR="$root/tmp"
+export PULSE_RUNTIME_PATH="$root/run/pulse" LANG=C.UTF-8 PATH="$root/bin:$PATH"
+unset DISPLAY WAYLAND_DISPLAY
+
+# The sound server: a null sink as the default output.
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr --log-level=error \
+  --load="module-null-sink sink_name=vc_bench_sink rate=44100 channels=2" \
+  --load=module-native-protocol-unix 2>"$root/pulse.log" &
+pulse=$!
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl info >/dev/null 2>&1 || { echo "pulseaudio did not start: $(cat "$root/pulse.log")"; exit 1; }
+pactl set-default-sink vc_bench_sink
+
+# A real MP3: two minutes of a quiet 440 Hz tone, longer than the whole run.
+perl -e 'for $s (0 .. 119) { print pack("s<*", map { int(6000 * sin(6.283185307 * 440 * $_ / 44100)) } 0 .. 44099) }' |
+  lame --quiet -r -s 44.1 --bitwidth 16 --signed --little-endian -m m -b 128 - "$root/tone.mp3" 2>"$root/lame.log"
+
+"$build/vowcaster" >"$root/out.log" 2>&1 &
 pid=$!
 for _ in $(seq 100); do [ -s "$root/opened" ] && break; sleep 0.1; done
 url=$(grep -m1 '^http://127.0.0.1:' "$root/opened" || true)
-[ -n "$url" ] || { echo "vowcaster did not open its console"; exit 1; }
+[ -n "$url" ] || { echo "vowcaster did not open its console: $(cat "$root/out.log")"; exit 1; }
 url=${url%/}
-wrk -t4 -c20 -d10s --latency "$url/api/state"
+post() { curl -sf -X POST -H 'Content-Type: application/json' -d "$2" "$url$1"; }
+
+# The project: created by the program, every section folder filled with the MP3 (hard links),
+# then opened from its file as the console opens a project (a rescan probes every file).
+post /api/project/create '{"name":"Bench Wedding"}' >/dev/null
+project="$HOME/Music/Vowcaster/Bench_Wedding"
+perl -e '($src, $root, $n) = @ARGV;
+  for $d (glob("$root/0[0-8]_*")) { for $i (1 .. $n) { link($src, sprintf("%s/Track %04d.mp3", $d, $i)) or die "$d: $!" } }' \
+  "$root/tone.mp3" "$project" "$perSection"
+opened=$(curl -sf -o /dev/null -w '%{time_total}' -X POST -H 'Content-Type: application/json' \
+  -d "{\"path\":\"$project/Bench_Wedding.vcq.json\"}" "$url/api/project/open")
+echo "project open (9x$perSection, through the route): ${opened} s"
+
+# Playing the active section's first track.
+post /api/play '{"index":0}' >/dev/null
+state=$(curl -sf "$url/api/state")
+case "$state" in
+  *'"isPlaying":true'*) ;;
+  *) echo "nothing is playing"; exit 1 ;;
+esac
+queued=$(grep -o '"trackCount":[0-9]*' <<<"$state" | awk -F: '{ n += $2 } END { print n }')
+echo "queued: $queued tracks, reply ${#state} bytes, playing: $(pactl list short sink-inputs | wc -l) stream(s) on the null sink"
+
+wrk -t4 -c20 -d10s --latency "$url/api/state" | tee "$root/wrk.txt"
+case "$(curl -sf "$url/api/state")" in
+  *'"isPlaying":true'*) ;;
+  *) echo "playback stopped during the run"; exit 1 ;;
+esac
+echo "p99 GET /api/state, 20 clients, 9x$perSection playing: $(awk '$1 == "99%" { print $2 }' "$root/wrk.txt") (target under 5 ms)"
 curl -s -o /dev/null -X POST "$url/api/exit" || true
 wait "$pid" || true
+pid=''
