@@ -32,10 +32,10 @@ void pcmDeck::compact() {
   writeIdx = n;
 }
 
-void pcmDeck::fillLookahead() {
+void pcmDeck::fillLookahead(int64_t target) {
   if (srcEOF || !stream) return;
-  if (readIdx > 0 && writeIdx > kLookaheadFrames - 1) compact();
-  while (writeIdx - readIdx <= kLookaheadFrames - 1) {
+  if (readIdx > 0 && writeIdx > target - 1) compact();
+  while (writeIdx - readIdx <= target - 1) {
     int64_t room = kDeckBufferFrames - writeIdx;
     if (room <= 0) {
       compact();

@@ -21,11 +21,15 @@ namespace vc::audio {
 inline constexpr int64_t kLookaheadFrames = framesOfSeconds(15);
 // Refill threshold (7.5 s): fewer buffered frames than this and a live source means refill.
 inline constexpr int64_t kRefillThresholdFrames = framesOfSeconds(7.5);
-// Look-ahead buffer size in 16-bit values (interleaved left/right).
-inline constexpr int64_t kDeckBufferSamples = 1331192;
-inline constexpr int64_t kDeckBufferFrames = kDeckBufferSamples / 2;
+// "Crossfade" keeps a second more than that decoded, so a refill that lands a little late still
+// reveals the end (and its trailing silence) in time for the longest crossfade.
+inline constexpr int64_t kCrossfadeLookaheadFrames = kLookaheadFrames + framesOfSeconds(1);
 // One read from the resampler (4096 frames).
 inline constexpr int kDeckReadChunkBytes = 16384;
+// Look-ahead buffer size in 16-bit values (interleaved left/right): the longest look-ahead and
+// one read.
+inline constexpr int64_t kDeckBufferFrames = kCrossfadeLookaheadFrames + kDeckReadChunkBytes / 4;
+inline constexpr int64_t kDeckBufferSamples = kDeckBufferFrames * 2;
 // A frame is silent when both samples' magnitudes are below this (|-32768| counts as 32767).
 inline constexpr int kSilenceThreshold = 260;
 // Kept after the last audible frame (40 ms) and before the first one when skipping (5 ms).
@@ -66,9 +70,9 @@ class pcmDeck {
   // kRefillThresholdFrames are buffered; ok is false at the end of playable frames, which is
   // trimmedTailEnd when stopAtTrimmedTail is set and the source has ended, else writeIdx.
   DeckFrame nextFrame(bool stopAtTrimmedTail);
-  // Owner only. Decodes ahead until more than kLookaheadFrames - 1 frames are buffered or the
-  // source ends (then the trailing-silence scan runs once). Called by the mixer too.
-  void fillLookahead();
+  // Owner only. Decodes ahead until more than target - 1 frames are buffered or the source ends
+  // (then the trailing-silence scan runs once). Called by the mixer too.
+  void fillLookahead(int64_t target = kLookaheadFrames);
   // Owner only. Closes the file and drops decoder and stream; a second call does nothing.
   void close();
 

@@ -76,6 +76,9 @@ void Player::closeAllDecksLocked() {
   deckB.reset();
   deckBIndex = -1;
   standby.clear();
+  nextLoad_.clear();
+  awaitingNext_ = false;
+  awaitingFinishedPath_.clear();
 }
 
 void Player::resetTransitionStateLocked() {
@@ -86,6 +89,7 @@ void Player::resetTransitionStateLocked() {
   gapSilenceRemaining = 0;
   crossfade.reset();
   crossfadeEqualPower = crossfadeTried = false;
+  awaitingNext_ = false;
 }
 
 uint64_t Player::Generation() const {
@@ -155,6 +159,9 @@ void Player::Close() {
     out->Pause();
     out->Close();
   }
+  // A next track still opening is discarded when its task returns; nothing of it outlives Close.
+  Lock lk(mu);
+  nextLoadsDone_.wait(lk, [this] { return nextLoadsRunning_ == 0; });
 }
 
 }  // namespace vc::audio

@@ -4,18 +4,21 @@
 // limiter and meters, six pad voices and the announcement clip.
 //
 // Threads and lock. One lock (`mu`, rank Player) guards every field but the three meters. The
-// output layer's thread calls ReadMixedPCM, which takes the lock once per buffer. Files are
-// opened and decoded with the lock released, except the read-ahead refill of the playing deck
-// inside the mixer. The next-track provider is called with the lock released; track events are
-// delivered in emission order on one FIFO worker, and the announcement clip's completion callback
-// on a task of its own, never with the lock held. The output stream is stopped with the lock
-// released.
+// output layer's thread calls ReadMixedPCM, which takes the lock once per buffer and never opens
+// a file or asks the provider: the next track is opened on a task ahead of its transition point
+// and handed over ready (a transition whose track is late waits while the current deck plays
+// on). Files are opened and decoded with the lock released, except the read-ahead refill of the
+// playing deck inside the mixer. The next-track provider is called with the lock released; track
+// events are delivered in emission order on one FIFO worker, and the announcement clip's
+// completion callback on a task of its own, never with the lock held. The output stream is
+// stopped with the lock released.
 //
 // Method files: player.cpp (record, output, status, close), player_transport.cpp (loads, pause,
 // resume, stop, seek), player_transitions.cpp (modes, standby, per-frame checks, track end),
 // player_fades.cpp, player_mixer.cpp (ReadMixedPCM and the DSP setters), player_sfx.cpp.
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -171,6 +174,28 @@ struct Standby {
   }
 };
 
+// The next track opened ahead of its transition on a task: a "Crossfade" start's incoming track,
+// or the track that follows a track's end. A load in flight is void once generation has moved on.
+struct NextDeckLoad {
+  enum class State { Idle, Loading, Ready };
+  State state = State::Idle;
+  bool forCrossfade = false;      // asked for a crossfade start, else for the track end
+  uint64_t generation = 0;
+  std::unique_ptr<pcmDeck> deck;  // Ready: the opened track, or none when there is none
+  int index = -1;
+
+  // Drops the deck and any load in flight.
+  void clear() {
+    ++generation;
+    state = State::Idle;
+    forCrossfade = false;
+    if (deck) deck->close();
+    deck.reset();
+    index = -1;
+  }
+  bool readyWithDeck() const { return state == State::Ready && deck != nullptr; }
+};
+
 // Errors of the player itself.
 inline constexpr const char* kErrEmptyTrackPath = "empty track path";
 inline constexpr const char* kErrNoTrackLoaded = "no track loaded";
@@ -298,11 +323,18 @@ class Player {
   void retryIntroStandbyLocked();
   void standbyLoadTask(uint64_t standbyGeneration, uint64_t loadGeneration, NextTrackFn provider);
   void introLoopCheckLocked();
-  void crossfadeStartCheckLocked(Lock& lk);
+  // Asks for the next track ahead of a crossfade start or a track end (no-op while one is asked for).
+  void nextDeckCheckLocked();
+  void requestNextDeckLocked(bool forCrossfade, bool introLoopStart);
+  void nextDeckTask(uint64_t loadGeneration, uint64_t playerGeneration, NextTrackFn provider, bool introLoopStart);
+  // Starts a "Crossfade" crossfade once its point is reached and its track is ready.
+  void crossfadeStartCheckLocked();
   void gapTaperCheckLocked();
-  void handleDeckAFinishedLocked(Lock& lk, TransitionMode mode);
+  void handleDeckAFinishedLocked(TransitionMode mode);
+  // After a track's end: takes the next track over once it is ready (or ends the queue).
+  void finishTrackEndLocked();
   void promoteDeckBLocked();
-  void renderMusicFrameLocked(Lock& lk, TransitionMode mode, double& left, double& right);
+  void renderMusicFrameLocked(TransitionMode mode, double& left, double& right);
   // player_fades.cpp
   void finishManualFadeStopLocked();
   void finishAnnouncementFadeLocked();
@@ -317,7 +349,7 @@ class Player {
   void finishManualFadeLocked(bool deckAEnded);
   void applyEnvelopesLocked(double& left, double& right);
   // player_mixer.cpp
-  bool mixFrameLocked(Lock& lk, double& left, double& right);
+  bool mixFrameLocked(double& left, double& right);
   void updateMeters(size_t frames, double sumSquares, double peak, double bassSquares);
   // player_sfx.cpp
   void mixSFXFrameLocked(double& left, double& right);
@@ -373,6 +405,15 @@ class Player {
   bool monoOutput = false;
 
   CrossfadeGainCursor crossfadeGains_;  // the running crossfade's law, frame after frame
+
+  // The next track, opened ahead on a task; a track end whose next track is not ready yet waits
+  // here (silent, still playing) with the mode and path noted at the end.
+  NextDeckLoad nextLoad_;
+  bool awaitingNext_ = false;
+  TransitionMode awaitingMode_ = TransitionMode::OneSecondGap;
+  std::string awaitingFinishedPath_;
+  int nextLoadsRunning_ = 0;              // next-deck tasks not yet returned; Close waits for them
+  std::condition_variable_any nextLoadsDone_;
 
   // Executors, the deck opener and the "Intro Loop" retry pacing.
   TaskGroup& tasks_;

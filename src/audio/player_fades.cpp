@@ -100,6 +100,7 @@ void Player::finishAnnouncementFadeLocked() {
   double left = 0;
   if (deckA && durationSec > 0) left = std::max(0.0, durationSec - elapsedSecLocked());
   if (left <= kAnnouncementPauseAboveSec) return finishSmartFadeAdvanceLocked();
+  nextLoad_.clear();  // the track end asks again
   if (deckB) deckB->close();
   deckB.reset();
   deckBIndex = -1;
@@ -119,6 +120,7 @@ void Player::finishFadeHoldLocked(bool closeDeckA) {
   deckB.reset();
   deckBIndex = -1;
   standby.clear();
+  nextLoad_.clear();
   if (closeDeckA && deckA) {
     deckA->close();
     deckA.reset();

@@ -108,6 +108,7 @@ struct PlayerHarness {
   }
 
   std::vector<TrackEvent> events_() {
+    settle();  // a next track still opening reports its transition when it is ready
     events.drain();
     std::lock_guard lk(mu);
     return got;
