@@ -70,13 +70,11 @@ double Player::elapsedSecLocked() const {
 }
 
 void Player::closeAllDecksLocked() {
-  if (deckA) deckA->close();
-  if (deckB) deckB->close();
-  deckA.reset();
-  deckB.reset();
+  dropDeck(std::move(deckA));
+  dropDeck(std::move(deckB));
   deckBIndex = -1;
-  standby.clear();
-  nextLoad_.clear();
+  dropDeck(standby.clear());
+  dropDeck(nextLoad_.clear());
   awaitingNext_ = false;
   awaitingFinishedPath_.clear();
 }
@@ -160,8 +158,11 @@ void Player::Close() {
     out->Close();
   }
   // A next track still opening is discarded when its task returns; nothing of it outlives Close.
-  Lock lk(mu);
-  nextLoadsDone_.wait(lk, [this] { return nextLoadsRunning_ == 0; });
+  {
+    Lock lk(mu);
+    nextLoadsDone_.wait(lk, [this] { return nextLoadsRunning_ == 0; });
+  }
+  reader_.stop();
 }
 
 }  // namespace vc::audio

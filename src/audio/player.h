@@ -7,8 +7,8 @@
 // output layer's thread calls ReadMixedPCM, which takes the lock once per buffer and never opens
 // a file or asks the provider: the next track is opened on a task ahead of its transition point
 // and handed over ready (a transition whose track is late waits while the current deck plays
-// on). Files are opened and decoded with the lock released, except the read-ahead refill of the
-// playing deck inside the mixer. The next-track provider is called with the lock released; track
+// on). Files are opened and decoded with the lock released; the playing decks are refilled by the
+// deck reader's thread, which the mixer only asks, and dropped decks are freed there too. The next-track provider is called with the lock released; track
 // events are delivered in emission order on one FIFO worker, and the announcement clip's
 // completion callback on a task of its own, never with the lock held. The output stream is
 // stopped with the lock released.
@@ -30,6 +30,7 @@
 
 #include "audio/announcement.h"
 #include "audio/deck.h"
+#include "audio/deck_reader.h"
 #include "audio/engine_rate.h"
 #include "audio/eq.h"
 #include "audio/output.h"
@@ -157,13 +158,12 @@ struct Standby {
   bool loading = false;
   uint64_t generation = 0;
 
-  // Drops the deck and any load in flight.
-  void clear() {
+  // Drops any load in flight; returns the deck for the player to drop.
+  [[nodiscard]] std::unique_ptr<pcmDeck> clear() {
     ++generation;
     loading = false;
-    if (deck) deck->close();
-    deck.reset();
     index = -1;
+    return std::move(deck);
   }
   // Hands the ready deck over (with its index via index), leaving the standby empty.
   std::unique_ptr<pcmDeck> take(int& takenIndex) {
@@ -184,14 +184,13 @@ struct NextDeckLoad {
   std::unique_ptr<pcmDeck> deck;  // Ready: the opened track, or none when there is none
   int index = -1;
 
-  // Drops the deck and any load in flight.
-  void clear() {
+  // Drops any load in flight; returns the deck for the player to drop.
+  [[nodiscard]] std::unique_ptr<pcmDeck> clear() {
     ++generation;
     state = State::Idle;
     forCrossfade = false;
-    if (deck) deck->close();
-    deck.reset();
     index = -1;
+    return std::move(deck);
   }
   bool readyWithDeck() const { return state == State::Ready && deck != nullptr; }
 };
@@ -238,6 +237,8 @@ class Player {
   audio::Status Status() const;
   // Any thread. The current load generation (the stamp of events emitted now).
   uint64_t Generation() const;
+  // Any thread. True while a deck refill is asked for or running (tests wait for it to settle).
+  bool DeckReadsPending() const { return reader_.busy(); }
   // Any thread but the output's own, no player lock held. Final: the output is stopped and never
   // reopened; later loads, pads and clips fail with "audio player is closed".
   void Close();
@@ -310,6 +311,8 @@ class Player {
   std::string finishedPathLocked() const;
   double elapsedSecLocked() const;
   void closeAllDecksLocked();
+  // Any thread. Hands a deck the player no longer uses to the reader, which closes and frees it.
+  void dropDeck(std::unique_ptr<pcmDeck> deck) { reader_.retire(std::move(deck)); }
   void resetTransitionStateLocked();
   // player_transport.cpp
   // No player lock held. Opens path for deck A outside the lock, then holds the lock in lk; fails
@@ -414,6 +417,8 @@ class Player {
   std::string awaitingFinishedPath_;
   int nextLoadsRunning_ = 0;              // next-deck tasks not yet returned; Close waits for them
   std::condition_variable_any nextLoadsDone_;
+
+  DeckReader reader_;  // refills the playing decks; frees dropped ones
 
   // Executors, the deck opener and the "Intro Loop" retry pacing.
   TaskGroup& tasks_;

@@ -84,16 +84,18 @@ bool Player::mixFrameLocked(double& left, double& right) {
       if (!awaitingNext_) isPlaying = false;
     } else {
       const TransitionMode frameMode = mode;
-      if (!deckA->srcEOF) {
+      if (!deckA->srcEOF.load(std::memory_order_relaxed)) {
         // "Crossfade" keeps the whole look-ahead topped up, so the end (and its trailing silence)
         // is known a full 15 s ahead and the longest crossfade still fits after the trim.
         const int64_t buffered = deckA->bufferedFrames();
         if (frameMode == TransitionMode::Crossfade) {
-          if (buffered < kCrossfadeLookaheadFrames) deckA->fillLookahead(kCrossfadeLookaheadFrames);
+          if (buffered < kCrossfadeLookaheadFrames) reader_.requestFill(*deckA, kCrossfadeLookaheadFrames);
         } else if (buffered < kRefillThresholdFrames) {
-          deckA->fillLookahead();
+          reader_.requestFill(*deckA, kLookaheadFrames);
         }
       }
+      if (deckB && !deckB->srcEOF.load(std::memory_order_relaxed) && deckB->bufferedFrames() < kRefillThresholdFrames)
+        reader_.requestFill(*deckB, kLookaheadFrames);
       if (mode == TransitionMode::IntroLoop) introLoopCheckLocked();
       nextDeckCheckLocked();
       if (mode == TransitionMode::OneSecondGap) gapTaperCheckLocked();

@@ -70,7 +70,7 @@ void Player::SetTransitionMode(std::string_view text) {
   transitionMode = name;
   mode = transitionModeOf(name);
   if (mode != TransitionMode::IntroLoop) {
-    standby.clear();
+    dropDeck(standby.clear());
   } else if (!wasIntroLoop && isPlaying && deckA && !crossfade.active() && !manualFade.active()) {
     startIntroStandbyPreCueLocked();
   }
@@ -88,7 +88,7 @@ int Player::CrossfadeSeconds() const {
 
 void Player::RefreshIntroStandby() {
   Lock lk(mu);
-  standby.clear();
+  dropDeck(standby.clear());
   if (!closed && isPlaying && deckA && mode == TransitionMode::IntroLoop && !manualFade.active() &&
       !crossfade.active())
     startIntroStandbyPreCueLocked();
@@ -118,7 +118,7 @@ void Player::standbyLoadTask(uint64_t sg, uint64_t g, NextTrackFn provider) {
   Lock lk(mu);
   if (gen == g && standby.generation == sg && !closed && mode == TransitionMode::IntroLoop && !manualFade.active()) {
     standby.loading = false;
-    if (standby.deck) standby.deck->close();
+    dropDeck(std::move(standby.deck));
     standby.deck = std::move(deck);
     standby.index = standby.deck ? next.Index : -1;
     return;
@@ -182,7 +182,7 @@ void Player::nextDeckCheckLocked() {
 }
 
 void Player::requestNextDeckLocked(bool forCrossfade, bool introLoopStart) {
-  nextLoad_.clear();
+  dropDeck(nextLoad_.clear());
   nextLoad_.forCrossfade = forCrossfade;
   nextLoad_.state = NextDeckLoad::State::Ready;  // none, unless a task is under way
   if (!nextTrackFn) return;
@@ -240,7 +240,7 @@ void Player::crossfadeStartCheckLocked() {
   if (static_cast<double>(available) > fade) return;
   deckB = std::move(nextLoad_.deck);
   deckBIndex = nextLoad_.index;
-  nextLoad_.clear();
+  dropDeck(nextLoad_.clear());
   crossfade.start(std::max(std::min(fade, static_cast<double>(available)), 1.0));
   crossfadeEqualPower = false;
   emitEventLocked({.Kind = EventKind::CrossfadeStarted, .NextIndex = deckBIndex, .Path = deckB->path,
@@ -261,16 +261,16 @@ void Player::renderMusicFrameLocked(TransitionMode frameMode, double& left, doub
   if (!deckA) return;
   if (crossfade.active() && deckB) {
     // An equal-power hand-over plays deck A's trailing silence; the full-energy one stops at its tail.
-    const DeckFrame a = deckA->nextFrame(!crossfadeEqualPower);
-    const DeckFrame b = deckB->nextFrame(false);
+    const DeckFrame a = deckA->takeFrame(!crossfadeEqualPower);
+    const DeckFrame b = deckB->takeFrame(false);
     const CrossfadeGains g = crossfadeGains_.next(crossfade.position(), crossfade.total(), crossfadeEqualPower);
     left = (a.ok ? a.left : 0) * g.outgoing + (b.ok ? b.left : 0) * g.incoming;
     right = (a.ok ? a.right : 0) * g.outgoing + (b.ok ? b.right : 0) * g.incoming;
     crossfade.step();
-    if (!crossfade.over() && a.ok) return;
+    if (!crossfade.over() && (a.ok || a.starved)) return;
     if (manualFade.active() && manualFadeKind == ManualFadeKind::Stop) {
       // A fade-out-and-stop goes on over the incoming track, which takes deck A's place silently.
-      deckA->close();
+      dropDeck(std::move(deckA));
       deckA = std::move(deckB);
       deckBIndex = -1;
       crossfade.reset();  // crossfadeTried stays: the incoming track has been asked for
@@ -283,7 +283,8 @@ void Player::renderMusicFrameLocked(TransitionMode frameMode, double& left, doub
     return;
   }
   const bool stopAtTail = frameMode == TransitionMode::OneSecondGap || frameMode == TransitionMode::Crossfade;
-  const DeckFrame a = deckA->nextFrame(stopAtTail);
+  const DeckFrame a = deckA->takeFrame(stopAtTail);
+  if (a.starved) return;  // its reader is behind: a silent frame, the track goes on
   if (!a.ok) {
     if (manualFade.active()) {
       finishManualFadeLocked(/*deckAEnded=*/true);
@@ -303,19 +304,18 @@ void Player::renderMusicFrameLocked(TransitionMode frameMode, double& left, doub
 
 void Player::handleDeckAFinishedLocked(TransitionMode frameMode) {
   const std::string finished = finishedPathLocked();
-  if (deckA) deckA->close();
-  deckA.reset();
+  dropDeck(std::move(deckA));
   gapTaper.reset();
 
   if (frameMode == TransitionMode::AutoPause) {
-    nextLoad_.clear();
+    dropDeck(nextLoad_.clear());
     isPlaying = isPaused = false;
     resetTransitionStateLocked();
     emitEventLocked({.Kind = EventKind::AutoPaused, .FinishedPath = finished});
     return;
   }
   if (frameMode == TransitionMode::IntroLoop && standby.deck) {
-    nextLoad_.clear();
+    dropDeck(nextLoad_.clear());
     deckB = standby.take(deckBIndex);
     promoteDeckBLocked();
     return;
@@ -338,7 +338,7 @@ void Player::finishTrackEndLocked() {
 
   std::unique_ptr<pcmDeck> deck = std::move(nextLoad_.deck);
   const int index = nextLoad_.index;
-  nextLoad_.clear();
+  dropDeck(nextLoad_.clear());
   awaitingNext_ = false;
   const std::string finished = std::move(awaitingFinishedPath_);
   awaitingFinishedPath_.clear();
@@ -359,7 +359,7 @@ void Player::finishTrackEndLocked() {
 
 void Player::promoteDeckBLocked() {
   const std::string finished = finishedPathLocked();
-  if (deckA) deckA->close();
+  dropDeck(std::move(deckA));
   deckA = std::move(deckB);
   const int index = deckBIndex;
   deckBIndex = -1;

@@ -464,6 +464,64 @@ TEST(PlayerNextTrack, NoTrackIsOpenedOnTheMixingThread) {
   }
 }
 
+// A source that notes every thread it is decoded on.
+class ThreadNotingSource final : public PcmSource {
+ public:
+  ThreadNotingSource(Frames frames, std::mutex& mu, std::vector<std::thread::id>& readOn)
+      : inner_(std::move(frames)), mu_(mu), readOn_(readOn) {}
+  ReadResult Read(std::span<uint8_t> buf) override {
+    {
+      std::lock_guard lk(mu_);
+      readOn_.push_back(std::this_thread::get_id());
+    }
+    return inner_.Read(buf);
+  }
+  Result<int64_t> Seek(int64_t offset, int whence) override { return inner_.Seek(offset, whence); }
+  int64_t Length() const override { return inner_.Length(); }
+  int SampleRate() const override { return inner_.SampleRate(); }
+
+ private:
+  FramesSource inner_;
+  std::mutex& mu_;
+  std::vector<std::thread::id>& readOn_;
+};
+
+TEST(PlayerNextTrack, NothingIsDecodedOnTheMixingThread) {
+  // Tracks longer than the look-ahead, so the playing decks are refilled while they play.
+  for (const char* mode : {"1s Gap", "Crossfade"}) {
+    SCOPED_TRACE(mode);
+    std::mutex mu;
+    std::vector<std::thread::id> readOn;
+    PlayerHarness h({}, [&](const std::string& p, const std::string& t, bool, bool skip, double) {
+      const int16_t v = p.ends_with("a.wav") ? 4000 : 8000;
+      auto d = newPCMDeckFromSource(std::make_unique<ThreadNotingSource>(level(sec(25), v), mu, readOn), skip);
+      if (d) {
+        (*d)->path = p;
+        (*d)->title = t;
+      }
+      return d;
+    });
+    const std::string a = h.track("a", level(1, 1));
+    const std::string b = h.track("b", level(1, 1));
+    ASSERT_TRUE(playQueue(h, {a, b}, mode, 3));
+    size_t readsAtOpen = 0;
+    {
+      std::lock_guard lk(mu);
+      readsAtOpen = readOn.size();
+    }
+    std::thread::id mixerThread;
+    std::thread output([&] {
+      mixerThread = std::this_thread::get_id();
+      h.pump(sec(30));
+    });
+    output.join();
+    ASSERT_EQ(h.kinds().front(), std::string(mode) == "Crossfade" ? "crossfade_started" : "advanced");
+    std::lock_guard lk(mu);
+    EXPECT_GT(readOn.size(), readsAtOpen + 10);  // refills of a, and b opened
+    for (size_t i = 0; i < readOn.size(); ++i) ASSERT_NE(readOn[i], mixerThread) << i;
+  }
+}
+
 // ---- fades ----
 
 TEST(PlayerFades, FadeOutAndStopFollowsAQuarterCosine) {
