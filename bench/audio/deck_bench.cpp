@@ -133,6 +133,3 @@ void BM_ProbeAudioWav(benchmark::State& state) {
 BENCHMARK(BM_ProbeAudioWav)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// The fixture writers are shared with the tests.
-#include "../../tests/audio/audio_fixtures.cpp"

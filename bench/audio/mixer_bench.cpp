@@ -1,7 +1,9 @@
 // The mixer per 60 ms output buffer (2,646 frames) in its busiest state: a 12 s full-energy
 // crossfade running, the equaliser on, talk-over ducking, six pads and a boosted announcement clip,
-// the pads playing long test tones or the program's seven built-in effects. Target: under 0.25 ms
-// a buffer on one core.
+// the pads playing long test tones or the program's seven built-in effects. Beside it, a
+// straight-line loop doing the same maths over plain arrays (no player, no lock, no decks), timed
+// in alternation with the mixer in one run. Targets: the busiest buffer under 120 us on one core,
+// and at most 1.5 times the straight-line loop.
 //
 // And the pad latency: from the trigger of a built-in effect, with music and the five other pads
 // playing, to the first mixed frame that carries it. Target: under one 60 ms output buffer.
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "audio/announcement.h"
+#include "audio/eq.h"
+#include "audio/limiter.h"
+#include "audio/meters.h"
 #include "audio/output_manual.h"
 #include "audio/player.h"
 #include "common/task_group.h"
@@ -179,6 +186,197 @@ void BM_Mixer60msCrossfadeEqTalkOverSixPadsAndClip(benchmark::State& state) { mi
 void BM_Mixer60msCrossfadeEqTalkOverSixBuiltInPadsAndClip(benchmark::State& state) { mixBuffers(state, Pads::BuiltIn); }
 void BM_Mixer60msCrossfadeOnly(benchmark::State& state) { mixBuffers(state, Pads::None); }
 
+// The busiest buffer's maths in one straight loop over plain arrays, every state in locals: the
+// same tones as the scene, the full-energy crossfade law (turned by a phasor, as the mixer does),
+// the three equaliser bands, talk-over, six pads, the boosted clip through its limiter, the volume
+// slew, the soft limiter and the meters. What the mixer takes beyond this is its own overhead.
+struct Reference {
+  static std::vector<int16_t> samples(const std::vector<uint8_t>& wav) {
+    std::vector<int16_t> s((wav.size() - 44) / 2);
+    std::memcpy(s.data(), wav.data() + 44, s.size() * 2);
+    return s;
+  }
+  std::vector<int16_t> outgoing = samples(toneWav(13, 9000, 110));
+  std::vector<int16_t> incoming = samples(toneWav(40, 9000, 98));
+  std::vector<int16_t> clip = samples(toneWav(40, 7000, 180));
+  std::vector<std::vector<int16_t>> pads;
+  std::vector<uint8_t> buf = std::vector<uint8_t>(kBufferFrames * 4);
+
+  // Crossfade: 12 s, its 2 s ramp, and where it is (restarted 1.2 s in, as the scene does).
+  const double total = 12 * 44100.0, ramp = 2 * 44100.0;
+  const double rampStep = std::numbers::pi / 2 / ramp, fallStep = std::numbers::pi / 2 / (total - ramp);
+  double pos = 0, cosA = 1, sinA = 0;
+  size_t padPos = 0;
+  double eq[3][5];        // b0, b1, b2, a1, a2 of bass, mid, treble
+  double z[3][4] = {};    // z1L, z2L, z1R, z2R
+  double talk = 1, boostNow = 1, boostTarget = vc::audio::IntroBoostLinearGain(6), env = 0, master = 1;
+  double bx1 = 0, bx2 = 0, by1 = 0, by2 = 0;
+  vc::audio::BassFilterCoefficients bass = vc::audio::bassMeterCoefficients();
+  double level = 0;  // keeps the meter sums alive
+
+  Reference() {
+    for (int i = 0; i < 6; ++i) pads.push_back(samples(toneWav(40, 1500, 200 + 50 * i)));
+    vc::audio::stereoBiquad f[3];
+    f[0].setLowShelf(vc::audio::kEQLowShelfHz, 4);
+    f[1].setPeaking(vc::audio::kEQPeakHz, vc::audio::kEQPeakQ, -3);
+    f[2].setHighShelf(vc::audio::kEQHighShelfHz, 5);
+    for (int k = 0; k < 3; ++k) {
+      const double c[5] = {f[k].b0, f[k].b1, f[k].b2, f[k].a1, f[k].a2};
+      std::copy(std::begin(c), std::end(c), eq[k]);
+    }
+    restart();
+  }
+  void restart() {
+    pos = 20 * kBufferFrames;
+    padPos = 0;
+    const double angle = pos < ramp ? pos / ramp * std::numbers::pi / 2 : (pos - ramp) / (total - ramp) * std::numbers::pi / 2;
+    cosA = std::cos(angle);
+    sinA = std::sin(angle);
+  }
+
+  void mix() {
+    if (pos + kBufferFrames >= total) restart();
+    const size_t fa = static_cast<size_t>(pos) % (outgoing.size() / 2), fb = (static_cast<size_t>(pos) - 20 * kBufferFrames) % (incoming.size() / 2 - kBufferFrames);
+    const int16_t* a = outgoing.data() + std::min(fa, outgoing.size() / 2 - kBufferFrames) * 2;
+    const int16_t* b = incoming.data() + fb * 2;
+    const int16_t* c = clip.data() + padPos * 2;
+    const int16_t* p[6];
+    for (int i = 0; i < 6; ++i) p[i] = pads[static_cast<size_t>(i)].data() + padPos * 2;
+    uint8_t* out = buf.data();
+    double sumSquares = 0, peak = 0, bassSquares = 0;
+    double rs = std::sin(pos < ramp ? rampStep : fallStep), rc = std::cos(pos < ramp ? rampStep : fallStep);
+    for (size_t i = 0; i < kBufferFrames; ++i) {
+      double gOut, gIn;
+      if (pos < ramp) {
+        gOut = 1 - vc::audio::kFullEnergyDip * (pos / ramp);
+        gIn = sinA;
+      } else {
+        gOut = vc::audio::kFullEnergyHold * cosA;
+        gIn = 1;
+      }
+      pos += 1;
+      if (pos == ramp) {  // the fall starts from its own angle 0
+        cosA = 1;
+        sinA = 0;
+        rs = std::sin(fallStep);
+        rc = std::cos(fallStep);
+      } else {
+        const double nc = cosA * rc - sinA * rs;
+        sinA = sinA * rc + cosA * rs;
+        cosA = nc;
+      }
+      double l = a[2 * i] * gOut + b[2 * i] * gIn;
+      double r = a[2 * i + 1] * gOut + b[2 * i + 1] * gIn;
+      if (l != 0 || r != 0) {
+        for (int k = 0; k < 3; ++k) {
+          const double* q = eq[k];
+          double* s = z[k];
+          const double yl = q[0] * l + s[0];
+          s[0] = q[1] * l - q[3] * yl + s[1];
+          s[1] = q[2] * l - q[4] * yl;
+          const double yr = q[0] * r + s[2];
+          s[2] = q[1] * r - q[3] * yr + s[3];
+          s[3] = q[2] * r - q[4] * yr;
+          l = yl;
+          r = yr;
+        }
+      }
+      talk = std::max(vc::audio::kTalkOverDuckedGain, talk - vc::audio::kTalkOverDuckStep);
+      double fxL = 0, fxR = 0;
+      for (int v = 0; v < 6; ++v) {
+        fxL += p[v][2 * i];
+        fxR += p[v][2 * i + 1];
+      }
+      boostNow += vc::audio::kIntroGainSmoothing * (boostTarget - boostNow);
+      {
+        constexpr double inv = 1.0 / 32767;
+        const double cl = c[2 * i] * boostNow, cr = c[2 * i + 1] * boostNow;
+        const double pk = std::max(std::fabs(cl), std::fabs(cr)) * inv;
+        env += (pk > env ? vc::audio::kIntroLimiterAttack : vc::audio::kIntroLimiterRelease) * (pk - env);
+        double g = 1;
+        if (env > vc::audio::kIntroKneeStartEnv) {
+          vc::audio::introSoftLimiter lim{env};
+          g = lim.gainForEnvelope();
+        }
+        fxL += std::clamp(cl * inv * g, -vc::audio::kIntroClipLevel, vc::audio::kIntroClipLevel) * 32767;
+        fxR += std::clamp(cr * inv * g, -vc::audio::kIntroClipLevel, vc::audio::kIntroClipLevel) * 32767;
+      }
+      l = l * talk + fxL;
+      r = r * talk + fxR;
+      const double diff = 1 - master;
+      master = std::fabs(diff) <= vc::audio::kMasterGainMaxStep ? 1 : master + (diff > 0 ? vc::audio::kMasterGainMaxStep : -vc::audio::kMasterGainMaxStep);
+      const int16_t ol = vc::audio::softLimitInt16(l * master), orr = vc::audio::softLimitInt16(r * master);
+      const uint16_t ul = static_cast<uint16_t>(ol), ur = static_cast<uint16_t>(orr);
+      out[i * 4 + 0] = static_cast<uint8_t>(ul & 0xff);
+      out[i * 4 + 1] = static_cast<uint8_t>(ul >> 8);
+      out[i * 4 + 2] = static_cast<uint8_t>(ur & 0xff);
+      out[i * 4 + 3] = static_cast<uint8_t>(ur >> 8);
+      constexpr double inv = 1.0 / vc::audio::kFullScale;
+      const double lf = ol * inv, rf = orr * inv;
+      sumSquares += (lf * lf + rf * rf) / 2;
+      peak = std::max(peak, std::max(std::fabs(lf), std::fabs(rf)));
+      const double m = (lf + rf) / 2;
+      const double y = bass.b0 * m + bass.b2 * bx2 - bass.a1 * by1 - bass.a2 * by2;
+      bx2 = bx1;
+      bx1 = m;
+      by2 = by1;
+      by1 = y;
+      bassSquares += y * y;
+    }
+    padPos = (padPos + kBufferFrames) % (pads[0].size() / 2 - kBufferFrames);
+    level = sumSquares + peak + bassSquares;
+  }
+};
+
+void BM_Mixer60msReferenceLoop(benchmark::State& state) {
+  static Reference ref;
+  for (auto _ : state) {
+    ref.mix();
+    benchmark::DoNotOptimize(ref.buf.data());
+    benchmark::DoNotOptimize(ref.level);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kBufferFrames));
+}
+
+// This thread's CPU time: on a shared machine, time taken by other programs falls on neither side.
+double threadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The busiest buffer and the straight-line loop in alternation, so machine load hits both alike.
+void BM_Mixer60msBusiestVsReference(benchmark::State& state) {
+  static Reference ref;
+  Scene& scene = sceneOf(Pads::Tones);
+  scene.start();
+  double mixerSec = 0, refSec = 0;
+  int64_t n = 0;
+  for (auto _ : state) {
+    if ((n + 1) % 180 == 0) {
+      state.PauseTiming();
+      scene.start();
+      state.ResumeTiming();
+    }
+    const double t0 = threadCpuSeconds();
+    benchmark::DoNotOptimize(scene.player->ReadMixedPCM(scene.buf));
+    benchmark::ClobberMemory();
+    const double t1 = threadCpuSeconds();
+    ref.mix();
+    benchmark::DoNotOptimize(ref.buf.data());
+    benchmark::DoNotOptimize(ref.level);
+    benchmark::ClobberMemory();
+    const double t2 = threadCpuSeconds();
+    mixerSec += t1 - t0;
+    refSec += t2 - t1;
+    ++n;
+  }
+  state.counters["busiest_us"] = n ? mixerSec / static_cast<double>(n) * 1e6 : 0;
+  state.counters["reference_us"] = n ? refSec / static_cast<double>(n) * 1e6 : 0;
+  state.counters["ratio"] = refSec > 0 ? mixerSec / refSec : 0;
+}
+
 // Frames from a trigger to the first mixed frame that differs from the same mix without it: two
 // identical scenes are pulled in step, the pad fired in one of them only.
 int64_t framesToFirstPadFrame() {
@@ -227,6 +425,8 @@ void BM_PadTriggerToFirstMixedFrame(benchmark::State& state) {
 BENCHMARK(BM_Mixer60msCrossfadeEqTalkOverSixPadsAndClip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Mixer60msCrossfadeEqTalkOverSixBuiltInPadsAndClip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Mixer60msCrossfadeOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Mixer60msReferenceLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Mixer60msBusiestVsReference)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_PadTriggerToFirstMixedFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -24,36 +24,31 @@ void pcmDeck::close() {
   }
 }
 
-void pcmDeck::compact() {
-  int64_t n = writeIdx - readIdx;
-  if (readIdx > 0 && n > 0) std::memmove(buf.get(), buf.get() + readIdx * 2, static_cast<size_t>(n) * 4);
-  trimmedTailEnd = std::max<int64_t>(0, trimmedTailEnd - readIdx);
-  readIdx = 0;
-  writeIdx = n;
+void pcmDeck::append(const uint8_t* bytes, int64_t frames) {
+  const int64_t w = writeIdx.load(std::memory_order_relaxed);
+  const int64_t slot = w & (kDeckBufferFrames - 1);
+  const int64_t first = std::min(frames, kDeckBufferFrames - slot);
+  std::memcpy(buf.get() + slot * 2, bytes, static_cast<size_t>(first) * 4);
+  if (first < frames) std::memcpy(buf.get(), bytes + first * 4, static_cast<size_t>(frames - first) * 4);
+  writeIdx.store(w + frames, std::memory_order_release);
 }
 
-void pcmDeck::fillLookahead() {
-  if (srcEOF || !stream) return;
-  if (readIdx > 0 && writeIdx > kLookaheadFrames - 1) compact();
-  while (writeIdx - readIdx <= kLookaheadFrames - 1) {
-    int64_t room = kDeckBufferFrames - writeIdx;
-    if (room <= 0) {
-      compact();
-      room = kDeckBufferFrames - writeIdx;
-      if (room <= 0) return;
-    }
+void pcmDeck::fillLookahead(int64_t target) {
+  if (srcEOF.load(std::memory_order_relaxed) || !stream) return;
+  for (;;) {
+    const int64_t buffered = bufferedFrames();
+    if (buffered > target - 1) return;
+    const int64_t room = kDeckBufferFrames - buffered;
+    if (room <= 0) return;
     size_t want = static_cast<size_t>(std::min<int64_t>(room * 4, kDeckReadChunkBytes));
     ReadResult r = stream->Read(std::span<uint8_t>(rawChunk.get(), want));
     int64_t frames = static_cast<int64_t>(r.bytes / 4);
-    if (frames > 0) {
-      std::memcpy(buf.get() + writeIdx * 2, rawChunk.get(), static_cast<size_t>(frames) * 4);
-      writeIdx += frames;
-    }
+    if (frames > 0) append(rawChunk.get(), frames);
     // Decoding errors after opening end the track: it plays out what it has.
     bool ended = r.eof() || (r.failed() && r.bytes == 0) || (!r.failed() && r.bytes == 0);
     if (ended) {
-      srcEOF = true;
       scanTrailingSilenceAndFade();
+      srcEOF.store(true, std::memory_order_release);
       return;
     }
   }
@@ -67,12 +62,13 @@ bool isSilentFrame(int16_t left, int16_t right) {
 namespace {
 
 // Root of the mean over the frames [from, to) of (L² + R²) / 2, in raw sample units.
-double windowLevel(std::span<const int16_t> buf, int64_t from, int64_t to) {
+double windowLevel(std::span<const int16_t> buf, int64_t mask, int64_t from, int64_t to) {
   if (to <= from) return 0;
   double sum = 0;
   for (int64_t i = from; i < to; ++i) {
-    double l = buf[static_cast<size_t>(i * 2)];
-    double r = buf[static_cast<size_t>(i * 2 + 1)];
+    const size_t at = static_cast<size_t>((i & mask) * 2);
+    double l = buf[at];
+    double r = buf[at + 1];
     sum += (l * l + r * r) / 2;
   }
   return std::sqrt(sum / static_cast<double>(to - from));
@@ -80,66 +76,74 @@ double windowLevel(std::span<const int16_t> buf, int64_t from, int64_t to) {
 
 }  // namespace
 
-bool detectNaturalStudioFadeOut(std::span<const int16_t> buf, int64_t readIdx, int64_t end) {
+bool detectNaturalStudioFadeOut(std::span<const int16_t> buf, int64_t readIdx, int64_t end, int64_t mask) {
   int64_t n = end - readIdx;
   if (n <= kFadeMinFrames) return false;
   int64_t a = n < kFadeRefSpanFrames ? n / 2 : kFadeTailFrames;
-  double tail = windowLevel(buf, end - a, end);
-  double lastHalf = windowLevel(buf, std::max(end - kFadeLastHalfSecond, readIdx), end);
+  double tail = windowLevel(buf, mask, end - a, end);
+  double lastHalf = windowLevel(buf, mask, std::max(end - kFadeLastHalfSecond, readIdx), end);
   int64_t refEnd = end - kFadeRefSpanFrames >= readIdx + kFadeRefMinFrames ? end - kFadeRefSpanFrames : end - a;
   int64_t refStart = std::max(refEnd - kFadeRefSpanFrames, readIdx);
-  double ref = windowLevel(buf, refStart, refEnd);
+  double ref = windowLevel(buf, mask, refStart, refEnd);
   return lastHalf < kQuietEndingLevel || (ref > 0 && tail < kFadeTailRatio * ref);
 }
 
 void pcmDeck::scanTrailingSilenceAndFade() {
   if (tailReady) return;
   tailReady = true;
-  const int16_t* s = buf.get();
-  for (int64_t i = writeIdx - 1; i >= readIdx; --i) {
-    if (!isSilentFrame(s[i * 2], s[i * 2 + 1])) {
-      trimmedTailEnd = std::min(writeIdx, i + kTailPadFrames);
-      hasNaturalFadeOut = detectNaturalStudioFadeOut(samples(), readIdx, i + 1);
+  // Frames before the consumer's position may be played already but are not overwritten: only
+  // this thread writes.
+  const int64_t r = readIdx.load(std::memory_order_acquire);
+  const int64_t w = writeIdx.load(std::memory_order_relaxed);
+  for (int64_t i = w - 1; i >= r; --i) {
+    const int16_t* f = frameAt(i);
+    if (!isSilentFrame(f[0], f[1])) {
+      trimmedTailEnd = std::min(w, i + kTailPadFrames);
+      hasNaturalFadeOut = detectNaturalStudioFadeOut({buf.get(), static_cast<size_t>(kDeckBufferSamples)}, r, i + 1,
+                                                     kDeckBufferFrames - 1);
       return;
     }
   }
-  trimmedTailEnd = readIdx;  // nothing audible remains
+  trimmedTailEnd = r;  // nothing audible remains
   hasNaturalFadeOut = true;
 }
 
 void pcmDeck::skipLeadingDeadAir() {
   int64_t budget = kLookaheadFrames;
-  const int16_t* s = buf.get();
   for (;;) {
-    if (writeIdx == readIdx) {
+    int64_t r = readIdx.load(std::memory_order_relaxed);
+    if (writeIdx.load(std::memory_order_relaxed) == r) {
       if (srcEOF) return;
       fillLookahead();
-      if (writeIdx == readIdx) return;
+      if (writeIdx.load(std::memory_order_relaxed) == r) return;
     }
+    const int64_t w = writeIdx.load(std::memory_order_relaxed);
     int64_t first = -1;
-    for (int64_t i = readIdx; i < writeIdx; ++i) {
-      if (!isSilentFrame(s[i * 2], s[i * 2 + 1])) {
+    for (int64_t i = r; i < w; ++i) {
+      const int16_t* f = frameAt(i);
+      if (!isSilentFrame(f[0], f[1])) {
         first = i;
         break;
       }
     }
     if (first >= 0) {
-      int64_t skip = std::min(std::max(first - kLeadPadFrames, readIdx) - readIdx, budget);
-      readIdx += skip;
+      int64_t skip = std::min(std::max(first - kLeadPadFrames, r) - r, budget);
+      readIdx.store(r + skip, std::memory_order_relaxed);
       playedFrames += skip;
       return;
     }
-    int64_t buffered = writeIdx - readIdx;
+    int64_t buffered = w - r;
     if (budget < buffered) {
-      readIdx += budget;
+      readIdx.store(r + budget, std::memory_order_relaxed);
       playedFrames += budget;
       return;
     }
+    // All silent: drop what is buffered and decode on.
     playedFrames += buffered;
     budget -= buffered;
-    readIdx = writeIdx = 0;
+    readIdx.store(w, std::memory_order_relaxed);
     if (srcEOF) {
-      trimmedTailEnd = 0;
+      trimmedTailEnd = w;
       return;
     }
     fillLookahead();
@@ -147,13 +151,8 @@ void pcmDeck::skipLeadingDeadAir() {
 }
 
 DeckFrame pcmDeck::nextFrame(bool stopAtTrimmedTail) {
-  if (!srcEOF && writeIdx - readIdx < kRefillThresholdFrames) fillLookahead();
-  int64_t end = stopAtTrimmedTail && srcEOF ? trimmedTailEnd : writeIdx;
-  if (readIdx >= end) return {};
-  DeckFrame f{buf[readIdx * 2], buf[readIdx * 2 + 1], true};
-  ++readIdx;
-  ++playedFrames;
-  return f;
+  if (!srcEOF.load(std::memory_order_relaxed) && bufferedFrames() < kRefillThresholdFrames) fillLookahead();
+  return takeFrame(stopAtTrimmedTail);
 }
 
 namespace {

@@ -70,12 +70,13 @@ double Player::elapsedSecLocked() const {
 }
 
 void Player::closeAllDecksLocked() {
-  if (deckA) deckA->close();
-  if (deckB) deckB->close();
-  deckA.reset();
-  deckB.reset();
+  dropDeck(std::move(deckA));
+  dropDeck(std::move(deckB));
   deckBIndex = -1;
-  standby.clear();
+  dropDeck(standby.clear());
+  dropDeck(nextLoad_.clear());
+  awaitingNext_ = false;
+  awaitingFinishedPath_.clear();
 }
 
 void Player::resetTransitionStateLocked() {
@@ -86,6 +87,7 @@ void Player::resetTransitionStateLocked() {
   gapSilenceRemaining = 0;
   crossfade.reset();
   crossfadeEqualPower = crossfadeTried = false;
+  awaitingNext_ = false;
 }
 
 uint64_t Player::Generation() const {
@@ -155,6 +157,12 @@ void Player::Close() {
     out->Pause();
     out->Close();
   }
+  // A next track still opening is discarded when its task returns; nothing of it outlives Close.
+  {
+    Lock lk(mu);
+    nextLoadsDone_.wait(lk, [this] { return nextLoadsRunning_ == 0; });
+  }
+  reader_.stop();
 }
 
 }  // namespace vc::audio

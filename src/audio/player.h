@@ -4,18 +4,21 @@
 // limiter and meters, six pad voices and the announcement clip.
 //
 // Threads and lock. One lock (`mu`, rank Player) guards every field but the three meters. The
-// output layer's thread calls ReadMixedPCM, which takes the lock once per buffer. Files are
-// opened and decoded with the lock released, except the read-ahead refill of the playing deck
-// inside the mixer. The next-track provider is called with the lock released; track events are
-// delivered in emission order on one FIFO worker, and the announcement clip's completion callback
-// on a task of its own, never with the lock held. The output stream is stopped with the lock
-// released.
+// output layer's thread calls ReadMixedPCM, which takes the lock once per buffer and never opens
+// a file or asks the provider: the next track is opened on a task ahead of its transition point
+// and handed over ready (a transition whose track is late waits while the current deck plays
+// on). Files are opened and decoded with the lock released; the playing decks are refilled by the
+// deck reader's thread, which the mixer only asks, and dropped decks are freed there too. The next-track provider is called with the lock released; track
+// events are delivered in emission order on one FIFO worker, and the announcement clip's
+// completion callback on a task of its own, never with the lock held. The output stream is
+// stopped with the lock released.
 //
 // Method files: player.cpp (record, output, status, close), player_transport.cpp (loads, pause,
 // resume, stop, seek), player_transitions.cpp (modes, standby, per-frame checks, track end),
 // player_fades.cpp, player_mixer.cpp (ReadMixedPCM and the DSP setters), player_sfx.cpp.
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +30,7 @@
 
 #include "audio/announcement.h"
 #include "audio/deck.h"
+#include "audio/deck_reader.h"
 #include "audio/engine_rate.h"
 #include "audio/eq.h"
 #include "audio/output.h"
@@ -154,13 +158,12 @@ struct Standby {
   bool loading = false;
   uint64_t generation = 0;
 
-  // Drops the deck and any load in flight.
-  void clear() {
+  // Drops any load in flight; returns the deck for the player to drop.
+  [[nodiscard]] std::unique_ptr<pcmDeck> clear() {
     ++generation;
     loading = false;
-    if (deck) deck->close();
-    deck.reset();
     index = -1;
+    return std::move(deck);
   }
   // Hands the ready deck over (with its index via index), leaving the standby empty.
   std::unique_ptr<pcmDeck> take(int& takenIndex) {
@@ -169,6 +172,27 @@ struct Standby {
     loading = false;
     return std::move(deck);
   }
+};
+
+// The next track opened ahead of its transition on a task: a "Crossfade" start's incoming track,
+// or the track that follows a track's end. A load in flight is void once generation has moved on.
+struct NextDeckLoad {
+  enum class State { Idle, Loading, Ready };
+  State state = State::Idle;
+  bool forCrossfade = false;      // asked for a crossfade start, else for the track end
+  uint64_t generation = 0;
+  std::unique_ptr<pcmDeck> deck;  // Ready: the opened track, or none when there is none
+  int index = -1;
+
+  // Drops any load in flight; returns the deck for the player to drop.
+  [[nodiscard]] std::unique_ptr<pcmDeck> clear() {
+    ++generation;
+    state = State::Idle;
+    forCrossfade = false;
+    index = -1;
+    return std::move(deck);
+  }
+  bool readyWithDeck() const { return state == State::Ready && deck != nullptr; }
 };
 
 // Errors of the player itself.
@@ -213,6 +237,8 @@ class Player {
   audio::Status Status() const;
   // Any thread. The current load generation (the stamp of events emitted now).
   uint64_t Generation() const;
+  // Any thread. True while a deck refill is asked for or running (tests wait for it to settle).
+  bool DeckReadsPending() const { return reader_.busy(); }
   // Any thread but the output's own, no player lock held. Final: the output is stopped and never
   // reopened; later loads, pads and clips fail with "audio player is closed".
   void Close();
@@ -285,6 +311,8 @@ class Player {
   std::string finishedPathLocked() const;
   double elapsedSecLocked() const;
   void closeAllDecksLocked();
+  // Any thread. Hands a deck the player no longer uses to the reader, which closes and frees it.
+  void dropDeck(std::unique_ptr<pcmDeck> deck) { reader_.retire(std::move(deck)); }
   void resetTransitionStateLocked();
   // player_transport.cpp
   // No player lock held. Opens path for deck A outside the lock, then holds the lock in lk; fails
@@ -298,11 +326,18 @@ class Player {
   void retryIntroStandbyLocked();
   void standbyLoadTask(uint64_t standbyGeneration, uint64_t loadGeneration, NextTrackFn provider);
   void introLoopCheckLocked();
-  void crossfadeStartCheckLocked(Lock& lk);
+  // Asks for the next track ahead of a crossfade start or a track end (no-op while one is asked for).
+  void nextDeckCheckLocked();
+  void requestNextDeckLocked(bool forCrossfade, bool introLoopStart);
+  void nextDeckTask(uint64_t loadGeneration, uint64_t playerGeneration, NextTrackFn provider, bool introLoopStart);
+  // Starts a "Crossfade" crossfade once its point is reached and its track is ready.
+  void crossfadeStartCheckLocked();
   void gapTaperCheckLocked();
-  void handleDeckAFinishedLocked(Lock& lk, TransitionMode mode);
+  void handleDeckAFinishedLocked(TransitionMode mode);
+  // After a track's end: takes the next track over once it is ready (or ends the queue).
+  void finishTrackEndLocked();
   void promoteDeckBLocked();
-  void renderMusicFrameLocked(Lock& lk, TransitionMode mode, double& left, double& right);
+  void renderMusicFrameLocked(TransitionMode mode, double& left, double& right);
   // player_fades.cpp
   void finishManualFadeStopLocked();
   void finishAnnouncementFadeLocked();
@@ -317,7 +352,7 @@ class Player {
   void finishManualFadeLocked(bool deckAEnded);
   void applyEnvelopesLocked(double& left, double& right);
   // player_mixer.cpp
-  bool mixFrameLocked(Lock& lk, double& left, double& right);
+  bool mixFrameLocked(double& left, double& right);
   void updateMeters(size_t frames, double sumSquares, double peak, double bassSquares);
   // player_sfx.cpp
   void mixSFXFrameLocked(double& left, double& right);
@@ -373,6 +408,17 @@ class Player {
   bool monoOutput = false;
 
   CrossfadeGainCursor crossfadeGains_;  // the running crossfade's law, frame after frame
+
+  // The next track, opened ahead on a task; a track end whose next track is not ready yet waits
+  // here (silent, still playing) with the mode and path noted at the end.
+  NextDeckLoad nextLoad_;
+  bool awaitingNext_ = false;
+  TransitionMode awaitingMode_ = TransitionMode::OneSecondGap;
+  std::string awaitingFinishedPath_;
+  int nextLoadsRunning_ = 0;              // next-deck tasks not yet returned; Close waits for them
+  std::condition_variable_any nextLoadsDone_;
+
+  DeckReader reader_;  // refills the playing decks; frees dropped ones
 
   // Executors, the deck opener and the "Intro Loop" retry pacing.
   TaskGroup& tasks_;

@@ -20,14 +20,14 @@ void Player::FadeOutAndStop(double seconds) {
   manualFadeKind = ManualFadeKind::Stop;
   fadePaused = false;
   fadeIn.reset();
-  standby.clear();
+  dropDeck(standby.clear());
 }
 
 void Player::FadeAndHold(double seconds) {
   seconds = finiteOrZero(seconds);
   Lock lk(mu);
   const double total = fadeFramesRounded(seconds <= 0 ? kFadeHoldDefaultSec : seconds);
-  if (startManualFadeLocked(total, ManualFadeKind::Hold)) standby.clear();
+  if (startManualFadeLocked(total, ManualFadeKind::Hold)) dropDeck(standby.clear());
 }
 
 void Player::AnnouncementFadeOut(double seconds) {
@@ -100,8 +100,8 @@ void Player::finishAnnouncementFadeLocked() {
   double left = 0;
   if (deckA && durationSec > 0) left = std::max(0.0, durationSec - elapsedSecLocked());
   if (left <= kAnnouncementPauseAboveSec) return finishSmartFadeAdvanceLocked();
-  if (deckB) deckB->close();
-  deckB.reset();
+  dropDeck(nextLoad_.clear());  // the track end asks again
+  dropDeck(std::move(deckB));
   deckBIndex = -1;
   isPlaying = false;
   isPaused = true;
@@ -115,14 +115,11 @@ void Player::finishAnnouncementFadeLocked() {
 }
 
 void Player::finishFadeHoldLocked(bool closeDeckA) {
-  if (deckB) deckB->close();
-  deckB.reset();
+  dropDeck(std::move(deckB));
   deckBIndex = -1;
-  standby.clear();
-  if (closeDeckA && deckA) {
-    deckA->close();
-    deckA.reset();
-  }
+  dropDeck(standby.clear());
+  dropDeck(nextLoad_.clear());
+  if (closeDeckA) dropDeck(std::move(deckA));
   isPlaying = false;
   isPaused = deckA != nullptr;
   resetTransitionStateLocked();

@@ -31,11 +31,11 @@ size_t Player::ReadMixedPCM(std::span<uint8_t> buf) {
   double x1 = bassX1, x2 = bassX2, y1 = bassY1, y2 = bassY2;
   const double b0 = bassB0, b2 = bassB2, a1 = bassA1, a2 = bassA2;
   // One lock for the whole buffer: a lock and unlock per frame was a fifth of the mixer's time.
-  // Opening a next deck still releases it inside (mixFrameLocked unlocks around the file work).
+  // Nothing in here waits on a file or the provider: next tracks are opened on tasks.
   Lock lk(mu);
   for (; produced < frames; ++produced) {
     double left, right;
-    if (!mixFrameLocked(lk, left, right)) break;
+    if (!mixFrameLocked(left, right)) break;
     const double gain = smoothedMasterGain;
     const int16_t l = softLimitInt16(left * gain);
     const int16_t r = softLimitInt16(right * gain);
@@ -66,7 +66,7 @@ size_t Player::ReadMixedPCM(std::span<uint8_t> buf) {
   return bytes;
 }
 
-bool Player::mixFrameLocked(Lock& lk, double& left, double& right) {
+bool Player::mixFrameLocked(double& left, double& right) {
   if (closed) return false;
 
   double musicL = 0, musicR = 0;
@@ -80,22 +80,27 @@ bool Player::mixFrameLocked(Lock& lk, double& left, double& right) {
       --gapSilenceRemaining;
       if (gapSilenceRemaining <= 0 && deckB) promoteDeckBLocked();
     } else if (!deckA) {
-      isPlaying = false;
+      // Silent while a track end waits for its next track; otherwise there is nothing to play.
+      if (!awaitingNext_) isPlaying = false;
     } else {
       const TransitionMode frameMode = mode;
-      if (!deckA->srcEOF) {
+      if (!deckA->srcEOF.load(std::memory_order_relaxed)) {
         // "Crossfade" keeps the whole look-ahead topped up, so the end (and its trailing silence)
         // is known a full 15 s ahead and the longest crossfade still fits after the trim.
         const int64_t buffered = deckA->bufferedFrames();
-        const int64_t threshold =
-            frameMode == TransitionMode::Crossfade ? kLookaheadFrames : kRefillThresholdFrames;
-        if (buffered < threshold) deckA->fillLookahead();
+        if (frameMode == TransitionMode::Crossfade) {
+          if (buffered < kCrossfadeLookaheadFrames) reader_.requestFill(*deckA, kCrossfadeLookaheadFrames);
+        } else if (buffered < kRefillThresholdFrames) {
+          reader_.requestFill(*deckA, kLookaheadFrames);
+        }
       }
+      if (deckB && !deckB->srcEOF.load(std::memory_order_relaxed) && deckB->bufferedFrames() < kRefillThresholdFrames)
+        reader_.requestFill(*deckB, kLookaheadFrames);
       if (mode == TransitionMode::IntroLoop) introLoopCheckLocked();
-      if (mode == TransitionMode::Crossfade) crossfadeStartCheckLocked(lk);
+      nextDeckCheckLocked();
       if (mode == TransitionMode::OneSecondGap) gapTaperCheckLocked();
       if (!closed && isPlaying) {
-        renderMusicFrameLocked(lk, frameMode, musicL, musicR);
+        renderMusicFrameLocked(frameMode, musicL, musicR);
         if (isPlaying) applyEnvelopesLocked(musicL, musicR);
       }
     }

@@ -2,6 +2,7 @@
 // track end itself and the promotion of deck B.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "audio/fades.h"
@@ -35,7 +36,8 @@ struct SkippingOpen {
   std::vector<TrackEvent> skipped;
 };
 
-SkippingOpen openNextSkipping(const DeckOpener& open, const NextTrackFn& provider) {
+SkippingOpen openNextSkipping(const DeckOpener& open, const NextTrackFn& provider,
+                              const std::function<bool()>& wanted) {
   SkippingOpen out;
   if (!provider) return out;
   std::vector<std::string> tried;  // a provider that comes round again ends the search
@@ -46,6 +48,7 @@ SkippingOpen openNextSkipping(const DeckOpener& open, const NextTrackFn& provide
       out.next = {};
       return out;
     }
+    if (!wanted()) return out;
     tried.push_back(out.next.Path);
     auto opened = open(out.next.Path, titleOf(out.next), false, true, 0);
     if (opened) {
@@ -67,7 +70,7 @@ void Player::SetTransitionMode(std::string_view text) {
   transitionMode = name;
   mode = transitionModeOf(name);
   if (mode != TransitionMode::IntroLoop) {
-    standby.clear();
+    dropDeck(standby.clear());
   } else if (!wasIntroLoop && isPlaying && deckA && !crossfade.active() && !manualFade.active()) {
     startIntroStandbyPreCueLocked();
   }
@@ -85,7 +88,7 @@ int Player::CrossfadeSeconds() const {
 
 void Player::RefreshIntroStandby() {
   Lock lk(mu);
-  standby.clear();
+  dropDeck(standby.clear());
   if (!closed && isPlaying && deckA && mode == TransitionMode::IntroLoop && !manualFade.active() &&
       !crossfade.active())
     startIntroStandbyPreCueLocked();
@@ -115,7 +118,7 @@ void Player::standbyLoadTask(uint64_t sg, uint64_t g, NextTrackFn provider) {
   Lock lk(mu);
   if (gen == g && standby.generation == sg && !closed && mode == TransitionMode::IntroLoop && !manualFade.active()) {
     standby.loading = false;
-    if (standby.deck) standby.deck->close();
+    dropDeck(std::move(standby.deck));
     standby.deck = std::move(deck);
     standby.index = standby.deck ? next.Index : -1;
     return;
@@ -158,35 +161,87 @@ void Player::introLoopCheckLocked() {
                    .Title = deckB->title});
 }
 
-void Player::crossfadeStartCheckLocked(Lock& lk) {
-  if (mode != TransitionMode::Crossfade || !deckA || crossfade.active() || crossfadeTried || deckB ||
-      manualFade.active() || !deckA->srcEOF)
+void Player::nextDeckCheckLocked() {
+  if ((mode != TransitionMode::Crossfade && mode != TransitionMode::OneSecondGap) || !deckA || !deckA->srcEOF ||
+      crossfade.active() || deckB || manualFade.active())
     return;
-  if (deckA->framesToTrimmedTail() > static_cast<int64_t>(crossfadeSeconds) * kEngineRate) return;
-  crossfadeTried = true;
-  const uint64_t noted = gen;
-  NextTrackFn provider = nextTrackFn;
+  const int64_t left = deckA->framesToTrimmedTail();
+  if (mode == TransitionMode::Crossfade) {
+    const int64_t fade = static_cast<int64_t>(crossfadeSeconds) * kEngineRate;
+    if (!crossfadeTried && left <= fade + kNextDeckLeadFrames && nextLoad_.state == NextDeckLoad::State::Idle) {
+      crossfadeTried = true;
+      requestNextDeckLocked(/*forCrossfade=*/true, false);
+    }
+    crossfadeStartCheckLocked();
+    if (deckB) return;
+  }
+  if (left > kNextDeckLeadFrames) return;
+  // A crossfade's ask that found nothing is asked again for the track end, as at the end itself.
+  const bool spent = nextLoad_.state == NextDeckLoad::State::Ready && !nextLoad_.deck && nextLoad_.forCrossfade;
+  if (nextLoad_.state == NextDeckLoad::State::Idle || spent) requestNextDeckLocked(/*forCrossfade=*/false, false);
+}
 
-  lk.unlock();
-  SkippingOpen found = openNextSkipping(openDeck_, provider);
-  lk.lock();
+void Player::requestNextDeckLocked(bool forCrossfade, bool introLoopStart) {
+  dropDeck(nextLoad_.clear());
+  nextLoad_.forCrossfade = forCrossfade;
+  nextLoad_.state = NextDeckLoad::State::Ready;  // none, unless a task is under way
+  if (!nextTrackFn) return;
+  const uint64_t lg = nextLoad_.generation;
+  const uint64_t g = gen;
+  ++nextLoadsRunning_;
+  if (!tasks_.post([this, lg, g, provider = nextTrackFn, introLoopStart] { nextDeckTask(lg, g, provider, introLoopStart); })) {
+    --nextLoadsRunning_;
+    return;
+  }
+  nextLoad_.state = NextDeckLoad::State::Loading;
+}
 
-  std::unique_ptr<pcmDeck> deck = std::move(found.deck);
-  // A pause that landed meanwhile keeps the crossfade, held until the resume: the provider has
-  // handed this track out and will not offer it again.
-  if (gen != noted || closed || (!isPlaying && !isPaused) || !deckA) {
-    if (deck) deck->close();
+void Player::nextDeckTask(uint64_t lg, uint64_t g, NextTrackFn provider, bool introLoopStart) {
+  // A stop, load, seek or close while the provider answered makes the open pointless.
+  const auto wanted = [&] {
+    Lock lk(mu);
+    return !closed && gen == g && nextLoad_.generation == lg;
+  };
+  SkippingOpen found;
+  if (introLoopStart) {
+    found.next = provider();
+    if (wanted()) found.deck = openNext(openDeck_, found.next, true, false);
+  } else {
+    found = openNextSkipping(openDeck_, provider, wanted);
+  }
+
+  Lock lk(mu);
+  --nextLoadsRunning_;
+  nextLoadsDone_.notify_all();
+  if (closed || gen != g || nextLoad_.generation != lg) {
+    if (found.deck) found.deck->close();
     return;
   }
   for (const TrackEvent& ev : found.skipped) emitEventLocked(ev);
-  if (!deck) return;
-  const NextTrack& next = found.next;
-  const int64_t available = deckA->srcEOF ? deckA->framesToTrimmedTail() : deckA->bufferedFrames();
-  const double total =
-      std::min(static_cast<double>(crossfadeSeconds) * kEngineRate, static_cast<double>(available));
-  deckB = std::move(deck);
-  deckBIndex = next.Index;
-  crossfade.start(std::max(total, 1.0));
+  nextLoad_.state = NextDeckLoad::State::Ready;
+  nextLoad_.index = found.deck ? found.next.Index : -1;
+  nextLoad_.deck = std::move(found.deck);
+  // The transition point may have passed while the track opened: it goes ahead now.
+  if (awaitingNext_) {
+    finishTrackEndLocked();
+  } else {
+    crossfadeStartCheckLocked();
+  }
+}
+
+void Player::crossfadeStartCheckLocked() {
+  // Also while paused: a pause that landed while the track opened keeps the crossfade, held until
+  // the resume (the provider has handed this track out and will not offer it again).
+  if (mode != TransitionMode::Crossfade || closed || (!isPlaying && !isPaused) || !deckA || !deckA->srcEOF ||
+      crossfade.active() || deckB || manualFade.active() || !nextLoad_.forCrossfade || !nextLoad_.readyWithDeck())
+    return;
+  const int64_t available = deckA->framesToTrimmedTail();
+  const double fade = static_cast<double>(crossfadeSeconds) * kEngineRate;
+  if (static_cast<double>(available) > fade) return;
+  deckB = std::move(nextLoad_.deck);
+  deckBIndex = nextLoad_.index;
+  dropDeck(nextLoad_.clear());
+  crossfade.start(std::max(std::min(fade, static_cast<double>(available)), 1.0));
   crossfadeEqualPower = false;
   emitEventLocked({.Kind = EventKind::CrossfadeStarted, .NextIndex = deckBIndex, .Path = deckB->path,
                    .Title = deckB->title});
@@ -201,21 +256,21 @@ void Player::gapTaperCheckLocked() {
   gapTaper.start(static_cast<double>(std::max<int64_t>(remaining, 1)));
 }
 
-void Player::renderMusicFrameLocked(Lock& lk, TransitionMode frameMode, double& left, double& right) {
+void Player::renderMusicFrameLocked(TransitionMode frameMode, double& left, double& right) {
   left = right = 0;
   if (!deckA) return;
   if (crossfade.active() && deckB) {
     // An equal-power hand-over plays deck A's trailing silence; the full-energy one stops at its tail.
-    const DeckFrame a = deckA->nextFrame(!crossfadeEqualPower);
-    const DeckFrame b = deckB->nextFrame(false);
+    const DeckFrame a = deckA->takeFrame(!crossfadeEqualPower);
+    const DeckFrame b = deckB->takeFrame(false);
     const CrossfadeGains g = crossfadeGains_.next(crossfade.position(), crossfade.total(), crossfadeEqualPower);
     left = (a.ok ? a.left : 0) * g.outgoing + (b.ok ? b.left : 0) * g.incoming;
     right = (a.ok ? a.right : 0) * g.outgoing + (b.ok ? b.right : 0) * g.incoming;
     crossfade.step();
-    if (!crossfade.over() && a.ok) return;
+    if (!crossfade.over() && (a.ok || a.starved)) return;
     if (manualFade.active() && manualFadeKind == ManualFadeKind::Stop) {
       // A fade-out-and-stop goes on over the incoming track, which takes deck A's place silently.
-      deckA->close();
+      dropDeck(std::move(deckA));
       deckA = std::move(deckB);
       deckBIndex = -1;
       crossfade.reset();  // crossfadeTried stays: the incoming track has been asked for
@@ -228,12 +283,13 @@ void Player::renderMusicFrameLocked(Lock& lk, TransitionMode frameMode, double& 
     return;
   }
   const bool stopAtTail = frameMode == TransitionMode::OneSecondGap || frameMode == TransitionMode::Crossfade;
-  const DeckFrame a = deckA->nextFrame(stopAtTail);
+  const DeckFrame a = deckA->takeFrame(stopAtTail);
+  if (a.starved) return;  // its reader is behind: a silent frame, the track goes on
   if (!a.ok) {
     if (manualFade.active()) {
       finishManualFadeLocked(/*deckAEnded=*/true);
     } else {
-      handleDeckAFinishedLocked(lk, frameMode);
+      handleDeckAFinishedLocked(frameMode);
     }
     return;
   }
@@ -246,45 +302,48 @@ void Player::renderMusicFrameLocked(Lock& lk, TransitionMode frameMode, double& 
   }
 }
 
-void Player::handleDeckAFinishedLocked(Lock& lk, TransitionMode frameMode) {
+void Player::handleDeckAFinishedLocked(TransitionMode frameMode) {
   const std::string finished = finishedPathLocked();
-  if (deckA) deckA->close();
-  deckA.reset();
+  dropDeck(std::move(deckA));
   gapTaper.reset();
 
   if (frameMode == TransitionMode::AutoPause) {
+    dropDeck(nextLoad_.clear());
     isPlaying = isPaused = false;
     resetTransitionStateLocked();
     emitEventLocked({.Kind = EventKind::AutoPaused, .FinishedPath = finished});
     return;
   }
   if (frameMode == TransitionMode::IntroLoop && standby.deck) {
+    dropDeck(nextLoad_.clear());
     deckB = standby.take(deckBIndex);
     promoteDeckBLocked();
     return;
   }
+  // The next track takes over once it is ready; until then the player plays silence. In "1s Gap"
+  // the second of silence starts counting at once.
+  awaitingNext_ = true;
+  awaitingMode_ = frameMode;
+  awaitingFinishedPath_ = finished;
+  if (isPlaying && frameMode == TransitionMode::OneSecondGap) gapSilenceRemaining = kGapSilenceFrames;
+  finishTrackEndLocked();
+}
 
-  const uint64_t noted = gen;
-  NextTrackFn provider = nextTrackFn;
-  lk.unlock();
-  SkippingOpen found;
-  if (frameMode == TransitionMode::IntroLoop) {
-    if (provider) found.next = provider();
-    found.deck = openNext(openDeck_, found.next, true, false);
-  } else {
-    found = openNextSkipping(openDeck_, provider);
-  }
-  lk.lock();
+void Player::finishTrackEndLocked() {
+  if (!awaitingNext_) return;
+  const bool spent = nextLoad_.state == NextDeckLoad::State::Ready && !nextLoad_.deck && nextLoad_.forCrossfade;
+  if (nextLoad_.state == NextDeckLoad::State::Idle || spent)
+    requestNextDeckLocked(/*forCrossfade=*/false, awaitingMode_ == TransitionMode::IntroLoop);
+  if (nextLoad_.state != NextDeckLoad::State::Ready) return;
 
-  std::unique_ptr<pcmDeck> deck = std::move(found.deck);
-  const NextTrack& next = found.next;
-  // Not playing with the same generation means a Pause landed meanwhile: the track still ended,
-  // so the end is reported and the player stays paused on what follows (or goes idle).
-  if (gen != noted || closed || manualFade.active() || (!isPlaying && !isPaused)) {
-    if (deck) deck->close();
-    return;
-  }
-  for (const TrackEvent& ev : found.skipped) emitEventLocked(ev);
+  std::unique_ptr<pcmDeck> deck = std::move(nextLoad_.deck);
+  const int index = nextLoad_.index;
+  dropDeck(nextLoad_.clear());
+  awaitingNext_ = false;
+  const std::string finished = std::move(awaitingFinishedPath_);
+  awaitingFinishedPath_.clear();
+  // A pause that landed meanwhile leaves the end reported and the player paused on what follows
+  // (or idle).
   if (!deck) {
     isPlaying = isPaused = false;
     resetTransitionStateLocked();
@@ -292,17 +351,15 @@ void Player::handleDeckAFinishedLocked(Lock& lk, TransitionMode frameMode) {
     return;
   }
   deckB = std::move(deck);
-  deckBIndex = next.Index;
-  if (isPlaying && frameMode == TransitionMode::OneSecondGap) {
-    gapSilenceRemaining = kGapSilenceFrames;
-    return;
-  }
+  deckBIndex = index;
+  // "1s Gap": the mixer promotes it when the second of silence is over.
+  if (isPlaying && awaitingMode_ == TransitionMode::OneSecondGap && gapSilenceRemaining > 0) return;
   promoteDeckBLocked();
 }
 
 void Player::promoteDeckBLocked() {
   const std::string finished = finishedPathLocked();
-  if (deckA) deckA->close();
+  dropDeck(std::move(deckA));
   deckA = std::move(deckB);
   const int index = deckBIndex;
   deckBIndex = -1;

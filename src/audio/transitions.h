@@ -33,6 +33,10 @@ inline constexpr double kIntroLoopStandbyLeadSec = 10;
 // The mixer retries a missing standby load at most once in this many frames (one second).
 inline constexpr long long kStandbyRetryFrames = framesOfSeconds(1);
 
+// The next track is asked for and opened this long before its transition point (a crossfade
+// start or a track end), so it is ready when the point comes even on a busy machine.
+inline constexpr long long kNextDeckLeadFrames = framesOfSeconds(2);
+
 // Full-energy law: the incoming ramp takes 0.4 of the crossfade, at most 2 s, while the outgoing
 // track dips to 0.88; after it the outgoing track falls from 0.88 to 0 under the incoming one.
 inline constexpr double kFullEnergyRampShare = 0.4;

@@ -88,12 +88,17 @@ struct RealWorld {
     return p;
   }
 
-  void settle() {
+  // Waits for the player's tasks: next tracks opening, standby loads, clip callbacks.
+  void awaitPlayerTasks() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (playerTasks.running() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  }
+
+  void settle() {
+    awaitPlayerTasks();
     deliver();
     // A handler may have loaded a deck, which can start more player work.
-    while (playerTasks.running() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    awaitPlayerTasks();
   }
 
   void pump(double seconds) {
@@ -319,6 +324,7 @@ TEST(TrackEventsRealPlayer, CrossfadeAskedWhileAPlayedRowLoadsSkipsNoQueueTrack)
   std::future<VoidResult> play = std::async(std::launch::async, [&] { return w.state.PlayTrack(2); });
   ASSERT_TRUE(w.gate.waitEntered());
   w.out.Pump(kBufferFrames);  // A's crossfade asks and gets the track after the row being loaded
+  w.awaitPlayerTasks();       // ... on a task, which starts the crossfade
   w.gate.release.set_value();
   ASSERT_TRUE(play.get());
 
@@ -338,7 +344,8 @@ TEST(TrackEventsRealPlayer, CrossfadeAskedWhileASeekOpensSkipsNoQueueTrack) {
   ASSERT_TRUE(w.state.PlayTrack(0));
   std::future<VoidResult> seek = std::async(std::launch::async, [&] { return w.state.SeekTrack(0.2); });
   ASSERT_TRUE(w.gate.waitEntered());
-  w.out.Pump(kBufferFrames);  // A's crossfade asks and starts; the seek then discards it
+  w.out.Pump(kBufferFrames);  // A's crossfade asks and starts (on a task); the seek then discards it
+  w.awaitPlayerTasks();
   w.gate.release.set_value();
   ASSERT_TRUE(seek.get());
 

@@ -1,8 +1,8 @@
 #pragma once
 // A player wired to the manual output, with a queue-backed next-track provider and a recorder of
 // track events. The test pulls the mixer itself, one 60 ms buffer at a time, and lets the
-// player's background tasks (standby loads, clip callbacks) settle between buffers, so every run
-// is deterministic.
+// player's background work (next tracks and standby decks opening, clip callbacks, deck refills)
+// settle between buffers, so every run is deterministic.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -87,7 +87,8 @@ struct PlayerHarness {
 
   void settle() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (tasks.running() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    while ((tasks.running() > 0 || player->DeckReadsPending()) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
   }
 
   // Pulls `frames` frames in 60 ms buffers; returns them (also appended to `heard`).
@@ -108,6 +109,7 @@ struct PlayerHarness {
   }
 
   std::vector<TrackEvent> events_() {
+    settle();  // a next track still opening reports its transition when it is ready
     events.drain();
     std::lock_guard lk(mu);
     return got;

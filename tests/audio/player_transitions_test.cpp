@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <future>
+#include <mutex>
 #include <numbers>
 #include <thread>
 
@@ -283,6 +285,7 @@ void pauseDuringTrackEnd(PlayerHarness& h, BlockingProvider& p) {
   h.player->Pause();
   p.release.set_value();
   output.join();
+  h.settle();  // the next track, opened on a task, is handed over when it is ready
 }
 
 TEST(PlayerTransitions, PauseDuringATrackEndStaysPausedOnTheNextTrack) {
@@ -351,6 +354,172 @@ TEST(PlayerTransitions, PauseDuringTheLastTrackEndReportsTheQueueEnd) {
   EXPECT_FALSE(s.IsPaused);
   EXPECT_FALSE(s.IsPlaying);
   EXPECT_EQ(h.player->Resume().error().message(), "no track loaded");
+}
+
+// ---- next tracks opened off the output thread ----
+
+// Pulls frames without waiting for the player's tasks, as a real output does.
+std::vector<int16_t> pullFrames(PlayerHarness& h, size_t frames) {
+  std::vector<int16_t> got;
+  while (frames > 0) {
+    const size_t n = std::min(frames, kBufferFrames);
+    const std::vector<uint8_t> bytes = h.out.Pump(n);
+    std::vector<int16_t> s(n * 2, 0);
+    if (!bytes.empty()) std::memcpy(s.data(), bytes.data(), bytes.size());
+    got.insert(got.end(), s.begin(), s.end());
+    frames -= n;
+  }
+  return got;
+}
+
+TEST(PlayerNextTrack, SlowOpenDelaysTheCrossfadeWhileTheCurrentTrackPlaysOn) {
+  DeckOpenGate gate;
+  PlayerHarness h({}, gate.opener());
+  const std::string a = h.track("a", level(sec(8), 4000));
+  const std::string b = h.track("b", level(sec(8), 8000));
+  gate.path = b;
+  ASSERT_TRUE(playQueue(h, {a, b}, "Crossfade", 3));
+
+  // The crossfade is due at 5 s; b is still opening, so a plays on alone at full level.
+  std::vector<int16_t> heard = pullFrames(h, sec(6));
+  ASSERT_TRUE(gate.waitEntered());
+  EXPECT_EQ(heard[2 * (sec(6) - 1)], 4000);
+  Status s = h.player->Status();
+  EXPECT_TRUE(s.IsPlaying);
+  EXPECT_FALSE(s.IsCrossfading);
+
+  gate.release.set_value();
+  h.settle();
+  s = h.player->Status();
+  EXPECT_TRUE(s.IsCrossfading);
+  EXPECT_EQ(s.IncomingTrack, "b");
+  // What is left of a (2 s) becomes the crossfade: b rises over it and then plays alone.
+  heard = h.pump(sec(1));
+  EXPECT_EQ(heard[0], 4000);
+  EXPECT_GT(heard[2 * (sec(1) - 1)], 8000);
+  heard = h.pump(sec(1.5));
+  EXPECT_EQ(heard[2 * (sec(1.5) - 1)], 8000);
+  const auto ev = h.events_();
+  ASSERT_EQ(h.kinds(), (Kinds{"crossfade_started", "advanced"}));
+  EXPECT_EQ(ev[1].Path, b);
+  EXPECT_EQ(ev[1].FinishedPath, a);
+}
+
+TEST(PlayerNextTrack, SlowOpenAtATrackEndKeepsSilenceUntilTheNextTrackIsReady) {
+  DeckOpenGate gate;
+  PlayerHarness h({}, gate.opener());
+  const std::string a = h.track("a", level(sec(1), 4000));
+  const std::string b = h.track("b", level(sec(2), 8000));
+  gate.path = b;
+  ASSERT_TRUE(playQueue(h, {a, b}, "1s Gap"));
+
+  // a ends at 1 s and its second of silence is over at 2 s; b is still opening at 3 s.
+  std::vector<int16_t> heard = pullFrames(h, sec(3));
+  ASSERT_TRUE(gate.waitEntered());
+  EXPECT_EQ(heard[2 * 100], 4000);
+  for (size_t f = sec(1); f < sec(3); ++f) ASSERT_EQ(heard[2 * f], 0) << f;
+  Status s = h.player->Status();
+  EXPECT_TRUE(s.IsPlaying);
+  EXPECT_EQ(s.CurrentPath, a);
+
+  gate.release.set_value();
+  h.settle();
+  heard = h.pump(sec(0.5));
+  EXPECT_EQ(heard[0], 8000);  // at once, the gap being long over
+  const auto ev = h.events_();
+  ASSERT_EQ(h.kinds(), Kinds{"advanced"});
+  EXPECT_EQ(ev[0].Path, b);
+  EXPECT_EQ(ev[0].FinishedPath, a);
+}
+
+TEST(PlayerNextTrack, NoTrackIsOpenedOnTheMixingThread) {
+  // Every mode that asks for a next track takes a three-track queue to its end, the mixer pulled
+  // on a thread of its own; each open notes the thread it ran on.
+  for (const char* mode : {"1s Gap", "Crossfade", "Intro Loop"}) {
+    SCOPED_TRACE(mode);
+    std::mutex mu;
+    std::vector<std::thread::id> openedOn;
+    PlayerHarness h({}, [&](const std::string& p, const std::string& t, bool intro, bool skip, double start) {
+      {
+        std::lock_guard lk(mu);
+        openedOn.push_back(std::this_thread::get_id());
+      }
+      return openPCMDeckCustom(p, t, intro, skip, start);
+    });
+    const std::string a = h.track("a", level(sec(5), 4000));
+    const std::string b = h.track("b", level(sec(5), 8000));
+    const std::string c = h.track("c", level(sec(5), 12000));
+    ASSERT_TRUE(playQueue(h, {a, b, c}, mode, 3));
+    std::thread::id mixerThread;
+    std::thread output([&] {
+      mixerThread = std::this_thread::get_id();
+      h.pump(sec(18));
+    });
+    output.join();
+    const auto kinds = h.kinds();
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "advanced"), 2);
+    std::lock_guard lk(mu);
+    ASSERT_GE(openedOn.size(), 3u);  // a by the load, then b and c
+    for (size_t i = 1; i < openedOn.size(); ++i) EXPECT_NE(openedOn[i], mixerThread) << i;
+  }
+}
+
+// A source that notes every thread it is decoded on.
+class ThreadNotingSource final : public PcmSource {
+ public:
+  ThreadNotingSource(Frames frames, std::mutex& mu, std::vector<std::thread::id>& readOn)
+      : inner_(std::move(frames)), mu_(mu), readOn_(readOn) {}
+  ReadResult Read(std::span<uint8_t> buf) override {
+    {
+      std::lock_guard lk(mu_);
+      readOn_.push_back(std::this_thread::get_id());
+    }
+    return inner_.Read(buf);
+  }
+  Result<int64_t> Seek(int64_t offset, int whence) override { return inner_.Seek(offset, whence); }
+  int64_t Length() const override { return inner_.Length(); }
+  int SampleRate() const override { return inner_.SampleRate(); }
+
+ private:
+  FramesSource inner_;
+  std::mutex& mu_;
+  std::vector<std::thread::id>& readOn_;
+};
+
+TEST(PlayerNextTrack, NothingIsDecodedOnTheMixingThread) {
+  // Tracks longer than the look-ahead, so the playing decks are refilled while they play.
+  for (const char* mode : {"1s Gap", "Crossfade"}) {
+    SCOPED_TRACE(mode);
+    std::mutex mu;
+    std::vector<std::thread::id> readOn;
+    PlayerHarness h({}, [&](const std::string& p, const std::string& t, bool, bool skip, double) {
+      const int16_t v = p.ends_with("a.wav") ? 4000 : 8000;
+      auto d = newPCMDeckFromSource(std::make_unique<ThreadNotingSource>(level(sec(25), v), mu, readOn), skip);
+      if (d) {
+        (*d)->path = p;
+        (*d)->title = t;
+      }
+      return d;
+    });
+    const std::string a = h.track("a", level(1, 1));
+    const std::string b = h.track("b", level(1, 1));
+    ASSERT_TRUE(playQueue(h, {a, b}, mode, 3));
+    size_t readsAtOpen = 0;
+    {
+      std::lock_guard lk(mu);
+      readsAtOpen = readOn.size();
+    }
+    std::thread::id mixerThread;
+    std::thread output([&] {
+      mixerThread = std::this_thread::get_id();
+      h.pump(sec(30));
+    });
+    output.join();
+    ASSERT_EQ(h.kinds().front(), std::string(mode) == "Crossfade" ? "crossfade_started" : "advanced");
+    std::lock_guard lk(mu);
+    EXPECT_GT(readOn.size(), readsAtOpen + 10);  // refills of a, and b opened
+    for (size_t i = 0; i < readOn.size(); ++i) ASSERT_NE(readOn[i], mixerThread) << i;
+  }
 }
 
 // ---- fades ----
