@@ -89,7 +89,9 @@ struct Fixture {
         const std::string folder = "/home/dj/Music/Vowcaster/Anna_Ben/" + std::string(s.folder);
         std::vector<Track> tracks;
         for (int i = 0; i < perSection; ++i) {
-          const std::string title = "Artist " + std::to_string(i) + " - Song title number " + std::to_string(i);
+          // Names as a DJ's library has them: many end alike ("(Extended Mix).mp3").
+          const std::string title = "Artist " + std::to_string(i) + " - Song title number " + std::to_string(i) +
+                                    (i % 2 ? " (Extended Mix)" : " (Radio Edit)");
           tracks.push_back(Track{folder + "/" + title + ".mp3", title, 200, 44100});
         }
         d.SectionFolders[name] = folder;

@@ -7,6 +7,14 @@
 
 namespace vc::app {
 
+namespace {
+
+bool sameTrack(const Track& a, const Track& b) {
+  return a.Path == b.Path && a.Title == b.Title && a.DurationSec == b.DurationSec && a.SampleRate == b.SampleRate;
+}
+
+}  // namespace
+
 LoadTracksResult AppState::LoadTracks(const std::vector<std::string>& paths) {
   if (refused()) return {0, Error(kErrShuttingDown)};
   if (paths.empty()) return {};
@@ -120,14 +128,23 @@ bool AppState::ReorderTrack(int64_t from, int64_t to) {
       }
     }
     title = data_.Queue[from].Title;
-    data_.editSectionQueueLocked(section, [&](std::vector<Track>& queue) {
+    auto move = [&](std::vector<Track>& list) {
       if (from < to) {
-        std::rotate(queue.begin() + from, queue.begin() + from + 1, queue.begin() + to + 1);
+        std::rotate(list.begin() + from, list.begin() + from + 1, list.begin() + to + 1);
       } else {
-        std::rotate(queue.begin() + to, queue.begin() + from, queue.begin() + from + 1);
+        std::rotate(list.begin() + to, list.begin() + from, list.begin() + from + 1);
       }
-    });
-    data_.syncOriginalOrderLocked(section);
+    };
+    // The usual full list is the queue itself (nothing removed or played since the last reset or
+    // scan): it then becomes the moved queue, so the same move gives it without matching keys.
+    std::vector<Track>& originals = data_.SectionOriginals[section];
+    const bool fullListIsQueue = std::ranges::equal(originals, data_.Queue.tracks(), sameTrack);
+    data_.editSectionQueueLocked(section, move);
+    if (fullListIsQueue) {
+      move(originals);
+    } else {
+      data_.syncOriginalOrderLocked(section);
+    }
 
     if (playingHere) {
       if (!data_.PlayingPath.empty()) {

@@ -50,22 +50,21 @@ uint64_t lowerAsciiWord(uint64_t w) {
 
 constexpr uint64_t kHashMul = 0x9E3779B97F4A7C15ULL;
 
-// A hash of a key: its length and its last sixteen bytes with ASCII letters folded to lower case.
-// Paths of one folder differ mostly at their ends; equal hashes are compared in full.
+// A hash of a key over every byte, ASCII letters folded to lower case, eight bytes a step. Paths
+// of one library often end alike ("(Extended Mix).mp3"), so no part of the key may be left out.
 uint64_t hashLowered(std::string_view s) {
   const size_t n = s.size();
-  uint64_t a, b;
-  if (n >= 16) {
-    std::memcpy(&a, s.data() + n - 16, 8);
-    std::memcpy(&b, s.data() + n - 8, 8);
-  } else {
-    unsigned char tail[16] = {};
-    std::memcpy(tail, s.data(), n);
-    std::memcpy(&a, tail, 8);
-    std::memcpy(&b, tail + 8, 8);
+  uint64_t h = n * kHashMul;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ lowerAsciiWord(w)) * kHashMul;
+    h ^= h >> 29;
   }
-  uint64_t h = (n * kHashMul ^ lowerAsciiWord(a)) * kHashMul;
-  h = (h ^ (h >> 29) ^ lowerAsciiWord(b)) * kHashMul;
+  uint64_t w = 0;
+  std::memcpy(&w, s.data() + i, n - i);
+  h = (h ^ lowerAsciiWord(w)) * kHashMul;
   return h ^ (h >> 32);
 }
 

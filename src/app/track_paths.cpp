@@ -2,6 +2,10 @@
 
 #include <locale>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/path_clean.h"
 #include "common/strings.h"
 
@@ -50,10 +54,37 @@ std::string lowerUtf8(std::string_view s) {
   return out;
 }
 
+namespace {
+
+// Whether no "/" is followed by "." or "/": a path without a leading "." or a trailing "/" is then
+// clean. Sixteen bytes a step where the processor has SSE2.
+bool noSlashDotOrDoubleSlash(std::string_view p) {
+  const char* s = p.data();
+  const size_t n = p.size();
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i slash = _mm_set1_epi8('/'), dot = _mm_set1_epi8('.');
+  for (; i + 17 <= n; i += 16) {  // sixteen bytes and the one after them
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+    const __m128i pair = _mm_and_si128(_mm_cmpeq_epi8(bytes, slash),
+                                       _mm_or_si128(_mm_cmpeq_epi8(next, dot), _mm_cmpeq_epi8(next, slash)));
+    if (_mm_movemask_epi8(pair) != 0) return false;
+  }
+#endif
+  for (; i + 1 < n; ++i) {
+    if (s[i] == '/' && (s[i + 1] == '.' || s[i + 1] == '/')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool isCleanPath(std::string_view p) {
   if (p.empty()) return false;
   if (p == "/" || p == ".") return true;
   if (p.back() == '/') return false;
+  if (p.front() != '.' && noSlashDotOrDoubleSlash(p)) return true;
   size_t start = p[0] == '/' ? 1 : 0;
   while (start <= p.size()) {
     size_t end = p.find('/', start);

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "app/app_state.h"
 #include "app/fakes.h"
+#include "app/queue_rules.h"
 #include "app/wav_fixture.h"
 #include "common/path_clean.h"
 
@@ -567,6 +569,41 @@ TEST(QueueEdit, UndecodableFilesAreReportedWhileTheOthersAreAdded) {
   w.with([](AppData& d) { EXPECT_EQ(d.CurrentIndex, 0); });
   r = w.state->LoadTracks({"/m/broken.mp3"});
   EXPECT_EQ(w.status(), "Could not load audio: decode /m/broken.mp3: not an audio file");
+}
+
+// The full list after a move is what the full-list rule makes of the list before it and the
+// moved queue, whether the full list is the queue itself or differs from it.
+TEST(QueueEdit, ReorderedFullListFollowsTheRule) {
+  const std::vector<std::string> paths{"/m/1.mp3", "/m/2.mp3", "/m/3.mp3", "/m/4.mp3", "/m/5.mp3"};
+  const struct {
+    const char* name;
+    std::function<void(std::vector<Track>&)> change;  // applied to the full list before the move
+  } cases[] = {
+      {"the full list is the queue", [](std::vector<Track>&) {}},
+      {"a removed track in slot 2", [](std::vector<Track>& full) { full.insert(full.begin() + 1, track("/m/gone.mp3")); }},
+      {"an entry with other facts", [](std::vector<Track>& full) { full[3].DurationSec = 7; }},
+      {"an entry in other letter case", [](std::vector<Track>& full) { full[2].Path = "/M/3.mp3"; }},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [from, to] : {std::pair{2, 0}, std::pair{0, 4}, std::pair{3, 1}}) {
+      World w;
+      w.fill("Dinner", paths);
+      const auto before = w.with([&](AppData& d) {
+        c.change(d.SectionOriginals["Dinner"]);
+        return d.SectionOriginals["Dinner"];
+      });
+      ASSERT_TRUE(w.state->ReorderTrack(from, to));
+      w.with([&](AppData& d) {
+        const auto want = syncOriginalOrder(before, d.Queue.tracks());
+        const auto& got = d.SectionOriginals["Dinner"];
+        ASSERT_EQ(got.size(), want.size()) << c.name;
+        for (size_t i = 0; i < want.size(); ++i) {
+          EXPECT_EQ(got[i].Path, want[i].Path) << c.name << " " << from << "→" << to << " slot " << i;
+          EXPECT_EQ(got[i].DurationSec, want[i].DurationSec) << c.name << " " << from << "→" << to << " slot " << i;
+        }
+      });
+    }
+  }
 }
 
 TEST(QueueEdit, ReorderLockAndCursor) {
