@@ -356,7 +356,15 @@ class Player {
   // The music of up to frames frames into mixL_/mixR_ (transitions, decks, fades, equaliser);
   // returns how many frames the buffer has (fewer once nothing sounds or the player is closed).
   size_t mixMusicLocked(size_t frames);
-  void musicFrameLocked(double& left, double& right);
+  // The music of the next frame, or of a run of up to frames frames that no transition, fade or
+  // deck end can touch; returns the frames written to left and right.
+  size_t musicFramesLocked(double* left, double* right, size_t frames);
+  void requestRefillsLocked(TransitionMode frameMode);
+  // Frames from now that play deck A (with deck B in a crossfade) straight, with no check of the
+  // transitions able to change anything: 0 when the next frame needs the frame-by-frame path.
+  size_t steadyRunLocked(TransitionMode frameMode, size_t frames) const;
+  void renderSteadyRunLocked(double* left, double* right, size_t frames);
+  void equaliseLocked(double* left, double* right, size_t frames);
   // The pads and the announcement over frames frames into fxL_/fxR_.
   void mixVoicesLocked(size_t frames);
   // Talk-over, voices, mono and volume: the frames to limit, into mixL_/mixR_.

@@ -81,21 +81,39 @@ size_t Player::mixMusicLocked(size_t frames) {
   for (const sfxVoice& v : sfxVoices) voiceFrames = std::max(voiceFrames, v.framesActive());
   double* ml = mixL_.data();
   double* mr = mixR_.data();
-  for (size_t f = 0; f < frames; ++f) {
-    double left = 0, right = 0;
+  size_t f = 0;
+  while (f < frames) {
+    size_t n = 1;
     if (isPlaying) {
-      musicFrameLocked(left, right);
+      n = musicFramesLocked(ml + f, mr + f, frames - f);
     } else if (f >= voiceFrames) {
-      return f;
+      break;
+    } else {
+      ml[f] = mr[f] = 0;
     }
-    ml[f] = left;
-    mr[f] = right;
-    ++mixedFrames_;
+    f += n;
+    mixedFrames_ += n;
   }
-  return frames;
+  return f;
 }
 
-void Player::musicFrameLocked(double& musicL, double& musicR) {
+void Player::requestRefillsLocked(TransitionMode frameMode) {
+  if (!deckA->srcEOF.load(std::memory_order_relaxed)) {
+    // "Crossfade" keeps the whole look-ahead topped up, so the end (and its trailing silence)
+    // is known a full 15 s ahead and the longest crossfade still fits after the trim.
+    const int64_t buffered = deckA->bufferedFrames();
+    if (frameMode == TransitionMode::Crossfade) {
+      if (buffered < kCrossfadeLookaheadFrames) reader_.requestFill(*deckA, kCrossfadeLookaheadFrames);
+    } else if (buffered < kRefillThresholdFrames) {
+      reader_.requestFill(*deckA, kLookaheadFrames);
+    }
+  }
+  if (deckB && !deckB->srcEOF.load(std::memory_order_relaxed) && deckB->bufferedFrames() < kRefillThresholdFrames)
+    reader_.requestFill(*deckB, kLookaheadFrames);
+}
+
+size_t Player::musicFramesLocked(double* left, double* right, size_t frames) {
+  double musicL = 0, musicR = 0;
   if (gapSilenceRemaining > 0) {
     --gapSilenceRemaining;
     if (gapSilenceRemaining <= 0 && deckB) promoteDeckBLocked();
@@ -104,29 +122,92 @@ void Player::musicFrameLocked(double& musicL, double& musicR) {
     if (!awaitingNext_) isPlaying = false;
   } else {
     const TransitionMode frameMode = mode;
-    if (!deckA->srcEOF.load(std::memory_order_relaxed)) {
-      // "Crossfade" keeps the whole look-ahead topped up, so the end (and its trailing silence)
-      // is known a full 15 s ahead and the longest crossfade still fits after the trim.
-      const int64_t buffered = deckA->bufferedFrames();
-      if (frameMode == TransitionMode::Crossfade) {
-        if (buffered < kCrossfadeLookaheadFrames) reader_.requestFill(*deckA, kCrossfadeLookaheadFrames);
-      } else if (buffered < kRefillThresholdFrames) {
-        reader_.requestFill(*deckA, kLookaheadFrames);
-      }
-    }
-    if (deckB && !deckB->srcEOF.load(std::memory_order_relaxed) && deckB->bufferedFrames() < kRefillThresholdFrames)
-      reader_.requestFill(*deckB, kLookaheadFrames);
+    requestRefillsLocked(frameMode);
     if (mode == TransitionMode::IntroLoop) introLoopCheckLocked();
     nextDeckCheckLocked();
     if (mode == TransitionMode::OneSecondGap) gapTaperCheckLocked();
     if (!closed && isPlaying) {
+      if (const size_t run = steadyRunLocked(frameMode, frames); run > 0) {
+        renderSteadyRunLocked(left, right, run);
+        equaliseLocked(left, right, run);
+        return run;
+      }
       renderMusicFrameLocked(frameMode, musicL, musicR);
       if (isPlaying) applyEnvelopesLocked(musicL, musicR);
     }
   }
-  if (isPlaying && (musicL != 0 || musicR != 0)) {
-    musicL = eqTrebleFilter.processLeft(eqMidFilter.processLeft(eqBassFilter.processLeft(musicL)));
-    musicR = eqTrebleFilter.processRight(eqMidFilter.processRight(eqBassFilter.processRight(musicR)));
+  left[0] = musicL;
+  right[0] = musicR;
+  if (isPlaying) equaliseLocked(left, right, 1);
+  return 1;
+}
+
+size_t Player::steadyRunLocked(TransitionMode frameMode, size_t frames) const {
+  // Fades, tapers and the "Intro Loop" hand-over change the music frame by frame.
+  if (frameMode != mode || mode == TransitionMode::IntroLoop || manualFade.active() || fadeIn.active() ||
+      gapTaper.active() || !deckA || (crossfade.active() && !deckB) || (deckB && !crossfade.active()))
+    return 0;
+  // A deck's next frames must be buffered, short of its end (the last frame ends the track or the
+  // crossfade, which takes the frame-by-frame path).
+  const bool ended = deckA->srcEOF.load(std::memory_order_acquire);
+  const int64_t readA = deckA->readIdx.load(std::memory_order_relaxed);
+  const bool stopAtTail = crossfade.active() ? !crossfadeEqualPower
+                                             : frameMode == TransitionMode::OneSecondGap ||
+                                                   frameMode == TransitionMode::Crossfade;
+  const int64_t endA =
+      stopAtTail && ended ? deckA->trimmedTailEnd : deckA->writeIdx.load(std::memory_order_acquire);
+  int64_t run = std::min<int64_t>(static_cast<int64_t>(frames), endA - readA - 1);
+  if (crossfade.active()) {
+    run = std::min(run, deckB->bufferedFrames());
+    run = std::min(run, static_cast<int64_t>(crossfade.total() - crossfade.position()) - 1);
+  }
+  if (ended) {
+    // The checks ran for this frame; in the run none may come to a threshold it has not reached.
+    const int64_t left = deckA->framesToTrimmedTail();
+    const int64_t fade = static_cast<int64_t>(crossfadeSeconds) * kEngineRate;
+    const int64_t thresholds[] = {fade + kNextDeckLeadFrames, fade, kNextDeckLeadFrames, kGapTaperFrames};
+    for (const int64_t threshold : thresholds)
+      if (left > threshold) run = std::min(run, left - threshold);
+  }
+  return run > 0 ? static_cast<size_t>(run) : 0;
+}
+
+void Player::renderSteadyRunLocked(double* left, double* right, size_t frames) {
+  constexpr int64_t mask = kDeckBufferFrames - 1;
+  const int16_t* a = deckA->buf.get();
+  const int64_t readA = deckA->readIdx.load(std::memory_order_relaxed);
+  const auto n = static_cast<int64_t>(frames);
+  if (!crossfade.active()) {
+    for (int64_t f = 0; f < n; ++f) {
+      const int16_t* s = a + ((readA + f) & mask) * 2;
+      left[f] = s[0];
+      right[f] = s[1];
+    }
+  } else {
+    const int16_t* b = deckB->buf.get();
+    const int64_t readB = deckB->readIdx.load(std::memory_order_relaxed);
+    const double total = crossfade.total();
+    for (int64_t f = 0; f < n; ++f) {
+      const int16_t* sa = a + ((readA + f) & mask) * 2;
+      const int16_t* sb = b + ((readB + f) & mask) * 2;
+      const CrossfadeGains g = crossfadeGains_.next(crossfade.position(), total, crossfadeEqualPower);
+      left[f] = sa[0] * g.outgoing + sb[0] * g.incoming;
+      right[f] = sa[1] * g.outgoing + sb[1] * g.incoming;
+      crossfade.step();
+    }
+    deckB->readIdx.store(readB + n, std::memory_order_release);
+    deckB->playedFrames += n;
+  }
+  deckA->readIdx.store(readA + n, std::memory_order_release);
+  deckA->playedFrames += n;
+}
+
+void Player::equaliseLocked(double* left, double* right, size_t frames) {
+  // Digital silence passes untouched, and leaves the filters' state as it was.
+  for (size_t f = 0; f < frames; ++f) {
+    if (left[f] == 0 && right[f] == 0) continue;
+    left[f] = eqTrebleFilter.processLeft(eqMidFilter.processLeft(eqBassFilter.processLeft(left[f])));
+    right[f] = eqTrebleFilter.processRight(eqMidFilter.processRight(eqBassFilter.processRight(right[f])));
   }
 }
 
