@@ -424,8 +424,8 @@ class Player {
   bool monoOutput = false;
 
   CrossfadeGainCursor crossfadeGains_;  // the running crossfade's law, frame after frame
-  // The mixer's scratch, one value per frame of a buffer (the output thread's; sized at the first
-  // buffer of each larger size, so no buffer allocates after the first).
+  // The mixer's scratch, one value per frame of a buffer (the output thread's; sized for two
+  // 60 ms buffers at creation, grown only by a larger buffer than that).
   std::vector<double> mixL_, mixR_, fxL_, fxR_, talkGain_, masterGain_;
 
   // The next track, opened ahead on a task; a track end whose next track is not ready yet waits
