@@ -19,6 +19,7 @@
 #include <iterator>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/announcement.h"
@@ -146,7 +147,12 @@ struct Scene {
   // Loads the outgoing track and plays its first second: the 12 s crossfade is then running.
   void start() {
     (void)player->loadDeckA(outgoing, false);
-    for (int i = 0; i < 20; ++i) player->ReadMixedPCM(buf);
+    // The incoming track opens on a task and the decks refill on the reader: let them settle
+    // between buffers, as real time would.
+    for (int i = 0; i < 20; ++i) {
+      player->ReadMixedPCM(buf);
+      while (tasks.running() > 0 || player->DeckReadsPending()) std::this_thread::yield();
+    }
     if (!player->Status().IsCrossfading) throw std::runtime_error("crossfade did not start");
     if (pads == Pads::None) return;
     triggerPads();

@@ -131,7 +131,7 @@ class AlsaFactory final : public AudioOutputFactory {
     auto pcm = openDefaultDevice(periodFrames);
     if (!pcm) return std::unexpected(pcm.error());
     return std::make_unique<OutputFeeder>(std::move(read), static_cast<size_t>(periodFrames),
-                                          std::make_unique<AlsaSink>(*pcm));
+                                          std::make_unique<AlsaSink>(*pcm), /*realtime=*/true);
   }
 };
 

@@ -1,10 +1,15 @@
 #include "audio/output_feeder.h"
 
+#include "audio/realtime.h"
+
 namespace vc::audio {
 
-OutputFeeder::OutputFeeder(ReadFn read, size_t chunkFrames, std::unique_ptr<OutputSink> sink)
+OutputFeeder::OutputFeeder(ReadFn read, size_t chunkFrames, std::unique_ptr<OutputSink> sink, bool realtime)
     : read_(std::move(read)), chunk_(chunkFrames * kOutputFrameBytes), sink_(std::move(sink)) {
-  thread_ = std::thread([this] { run(); });
+  thread_ = std::thread([this, realtime] {
+    if (realtime) makeOutputThreadRealtime();
+    run();
+  });
 }
 
 OutputFeeder::~OutputFeeder() { Close(); }

@@ -39,8 +39,9 @@ class OutputSink {
 
 class OutputFeeder final : public AudioOutput {
  public:
-  // Starts the thread, paused. chunkFrames frames go through the ReadFn at a time.
-  OutputFeeder(ReadFn read, size_t chunkFrames, std::unique_ptr<OutputSink> sink);
+  // Starts the thread, paused. chunkFrames frames go through the ReadFn at a time. With realtime
+  // the thread asks for real-time priority first (a device's feeder; a test clock has no need).
+  OutputFeeder(ReadFn read, size_t chunkFrames, std::unique_ptr<OutputSink> sink, bool realtime = false);
   ~OutputFeeder() override;
 
   VoidResult Play() override;

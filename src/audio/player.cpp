@@ -15,6 +15,9 @@ Player::Player(AudioOutputFactory& output, TaskGroup& tasks, FifoWorker& events,
   bassB2 = c.b2;
   bassA1 = c.a1;
   bassA2 = c.a2;
+  // Room for the usual output buffers, so the output thread allocates nothing when it starts.
+  for (auto* v : {&mixL_, &mixR_, &fxL_, &fxR_, &talkGain_, &masterGain_})
+    v->resize(static_cast<size_t>(kOutputBufferBytes / kOutputFrameBytes) * 2);
 }
 
 Player::~Player() { Close(); }

@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "audio/announcement.h"
 #include "audio/deck.h"
@@ -352,10 +353,25 @@ class Player {
   void finishManualFadeLocked(bool deckAEnded);
   void applyEnvelopesLocked(double& left, double& right);
   // player_mixer.cpp
-  bool mixFrameLocked(double& left, double& right);
+  // The music of up to frames frames into mixL_/mixR_ (transitions, decks, fades, equaliser);
+  // returns how many frames the buffer has (fewer once nothing sounds or the player is closed).
+  size_t mixMusicLocked(size_t frames);
+  // The music of the next frame, or of a run of up to frames frames that no transition, fade or
+  // deck end can touch; returns the frames written to left and right.
+  size_t musicFramesLocked(double* left, double* right, size_t frames);
+  void requestRefillsLocked(TransitionMode frameMode);
+  // Frames from now that play deck A (with deck B in a crossfade) straight, with no check of the
+  // transitions able to change anything: 0 when the next frame needs the frame-by-frame path.
+  size_t steadyRunLocked(TransitionMode frameMode, size_t frames) const;
+  void renderSteadyRunLocked(double* left, double* right, size_t frames);
+  void equaliseLocked(double* left, double* right, size_t frames);
+  // The pads and the announcement over frames frames into fxL_/fxR_.
+  void mixVoicesLocked(size_t frames);
+  // Talk-over, voices, mono and volume: the frames to limit, into mixL_/mixR_.
+  void finishFramesLocked(size_t frames);
   void updateMeters(size_t frames, double sumSquares, double peak, double bassSquares);
   // player_sfx.cpp
-  void mixSFXFrameLocked(double& left, double& right);
+  void mixIntroFrameLocked(double& left, double& right);
   Result<int> triggerLocked(Lock& lk, int slot, ClipSamples clip, bool openOutput);
 
   // ---- the record, in the order of its description ----
@@ -408,6 +424,9 @@ class Player {
   bool monoOutput = false;
 
   CrossfadeGainCursor crossfadeGains_;  // the running crossfade's law, frame after frame
+  // The mixer's scratch, one value per frame of a buffer (the output thread's; sized for two
+  // 60 ms buffers at creation, grown only by a larger buffer than that).
+  std::vector<double> mixL_, mixR_, fxL_, fxR_, talkGain_, masterGain_;
 
   // The next track, opened ahead on a task; a track end whose next track is not ready yet waits
   // here (silent, still playing) with the mode and path noted at the end.

@@ -136,13 +136,16 @@ int Player::IntroBoostDB() const {
   return introBoostDB;
 }
 
-void Player::mixSFXFrameLocked(double& left, double& right) {
-  // Sums kept in locals so they stay in registers across the voices.
-  double sumL = 0, sumR = 0;
-  for (sfxVoice& v : sfxVoices) v.mixPadFrame(sumL, sumR);
-  left += sumL;
-  right += sumR;
+void Player::mixVoicesLocked(size_t frames) {
+  double* l = fxL_.data();
+  double* r = fxR_.data();
+  std::fill_n(l, frames, 0.0);
+  std::fill_n(r, frames, 0.0);
+  for (sfxVoice& v : sfxVoices) v.mixPadBlock(l, r, frames);
+  for (size_t f = 0; f < frames; ++f) mixIntroFrameLocked(l[f], r[f]);
+}
 
+void Player::mixIntroFrameLocked(double& left, double& right) {
   sfxVoice& iv = introVoice;
   if (!iv.active) {
     introLimiter.env *= kIntroEnvIdleDecay;

@@ -1,6 +1,7 @@
 #pragma once
 // One playing clip held in memory (a pad or the announcement), with its 25 ms stop ramp.
 // Not thread-safe: the player's lock guards every voice.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,31 +36,51 @@ struct sfxVoice {
   // Under the player's lock.
   size_t remainingSamples() const { return pos < size ? size - pos : 0; }
 
-  // Under the player's lock (the mixer). One frame of a pad voice times its ramp gain, added to (left, right); the voice goes inactive
-  // after its last frame or at the end of its ramp.
-  void mixPadFrame(double& left, double& right) {
+  // Under the player's lock. Frames at whose start the voice is active: it stays active until
+  // after its last frame (or the last of its stop ramp).
+  size_t framesActive() const {
+    if (!active) return 0;
+    const size_t frames = remainingSamples() / 2;
+    if (frames == 0) return 1;
+    if (!stopping) return frames;
+    if (stopFadeTotal < 1 || stopFadePos >= stopFadeTotal) return 1;
+    return std::min(frames, static_cast<size_t>(stopFadeTotal - stopFadePos));
+  }
+
+  // Under the player's lock (the mixer). The next frames of a pad voice times its ramp gain, added
+  // to left[0..frames) and right[0..frames); the voice goes inactive after its last frame or at
+  // the end of its ramp.
+  void mixPadBlock(double* left, double* right, size_t frames) {
     if (!active) return;
-    if (remainingSamples() < 2) {
+    const size_t have = remainingSamples() / 2;
+    if (have == 0 || (stopping && (stopFadeTotal < 1 || stopFadePos >= stopFadeTotal))) {
       active = false;
       return;
     }
-    double gain = 1;
-    bool rampDone = false;
-    if (stopping) {
-      if (stopFadeTotal < 1 || stopFadePos >= stopFadeTotal) {
-        active = false;
-        return;
-      }
-      gain = 1 - static_cast<double>(stopFadePos) / static_cast<double>(stopFadeTotal);
-      ++stopFadePos;
-      rampDone = stopFadePos >= stopFadeTotal;
-    }
     const int16_t* s = data + pos;
-    pos += 2;
-    if (remainingSamples() < 2 || rampDone) active = false;
-    left += s[0] * gain;
-    right += s[1] * gain;
+    if (!stopping) {
+      const size_t k = std::min(have, frames);
+      for (size_t f = 0; f < k; ++f) {
+        left[f] += s[2 * f];
+        right[f] += s[2 * f + 1];
+      }
+      pos += 2 * k;
+      if (k == have) active = false;
+      return;
+    }
+    const size_t rampLeft = static_cast<size_t>(stopFadeTotal - stopFadePos);
+    const size_t k = std::min({have, rampLeft, frames});
+    const double total = static_cast<double>(stopFadeTotal);
+    for (size_t f = 0; f < k; ++f) {
+      const double gain = 1 - static_cast<double>(stopFadePos + static_cast<long long>(f)) / total;
+      left[f] += s[2 * f] * gain;
+      right[f] += s[2 * f + 1] * gain;
+    }
+    stopFadePos += static_cast<long long>(k);
+    pos += 2 * k;
+    if (k == have || k == rampLeft) active = false;
   }
+
 };
 
 // Any thread. Length of a clip in whole milliseconds.
