@@ -18,6 +18,8 @@ Player::Player(AudioOutputFactory& output, TaskGroup& tasks, FifoWorker& events,
   // Room for the usual output buffers, so the output thread allocates nothing when it starts.
   for (auto* v : {&mixL_, &mixR_, &fxL_, &fxR_, &talkGain_, &masterGain_})
     v->resize(static_cast<size_t>(kOutputBufferBytes / kOutputFrameBytes) * 2);
+  // A standing thread: the output thread only wakes it, never starts one.
+  loader_ = std::thread([this] { nextDeckLoaderRun(); });
 }
 
 Player::~Player() { Close(); }
@@ -163,8 +165,11 @@ void Player::Close() {
   // A next track still opening is discarded when its task returns; nothing of it outlives Close.
   {
     Lock lk(mu);
-    nextLoadsDone_.wait(lk, [this] { return nextLoadsRunning_ == 0; });
+    loaderStop_ = true;
+    loaderWake_.notify_all();
+    loaderIdle_.wait(lk, [this] { return !loaderBusy_; });
   }
+  if (loader_.joinable()) loader_.join();
   reader_.stop();
 }
 

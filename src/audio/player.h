@@ -5,13 +5,14 @@
 //
 // Threads and lock. One lock (`mu`, rank Player) guards every field but the three meters. The
 // output layer's thread calls ReadMixedPCM, which takes the lock once per buffer and never opens
-// a file or asks the provider: the next track is opened on a task ahead of its transition point
-// and handed over ready (a transition whose track is late waits while the current deck plays
-// on). Files are opened and decoded with the lock released; the playing decks are refilled by the
-// deck reader's thread, which the mixer only asks, and dropped decks are freed there too. The next-track provider is called with the lock released; track
-// events are delivered in emission order on one FIFO worker, and the announcement clip's
-// completion callback on a task of its own, never with the lock held. The output stream is
-// stopped with the lock released.
+// a file, asks the provider or starts a thread: the next track is opened ahead of its transition
+// point by the player's loader thread (counted as a task of its TaskGroup) and handed over ready;
+// a transition whose track is late waits while the current deck plays on. The playing decks are
+// refilled by the deck reader's thread, which the mixer only asks, and dropped decks are freed
+// there. Files are opened and decoded with the lock released. The next-track provider is called
+// with the lock released; track events are delivered in emission order on one FIFO worker, and
+// the announcement clip's completion callback on a task of its own, never with the lock held.
+// The output stream is stopped with the lock released.
 //
 // Method files: player.cpp (record, output, status, close), player_transport.cpp (loads, pause,
 // resume, stop, seek), player_transitions.cpp (modes, standby, per-frame checks, track end),
@@ -26,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -175,7 +177,7 @@ struct Standby {
   }
 };
 
-// The next track opened ahead of its transition on a task: a "Crossfade" start's incoming track,
+// The next track opened ahead of its transition by the loader: a "Crossfade" start's incoming track,
 // or the track that follows a track's end. A load in flight is void once generation has moved on.
 struct NextDeckLoad {
   enum class State { Idle, Loading, Ready };
@@ -330,7 +332,9 @@ class Player {
   // Asks for the next track ahead of a crossfade start or a track end (no-op while one is asked for).
   void nextDeckCheckLocked();
   void requestNextDeckLocked(bool forCrossfade, bool introLoopStart);
-  void nextDeckTask(uint64_t loadGeneration, uint64_t playerGeneration, NextTrackFn provider, bool introLoopStart);
+  // The next-deck loader's thread: takes each asked-for load, asks the provider and opens the track
+  // with no lock held, then hands the deck over (and runs a transition that waited for it).
+  void nextDeckLoaderRun();
   // Starts a "Crossfade" crossfade once its point is reached and its track is ready.
   void crossfadeStartCheckLocked();
   void gapTaperCheckLocked();
@@ -428,14 +432,24 @@ class Player {
   // 60 ms buffers at creation, grown only by a larger buffer than that).
   std::vector<double> mixL_, mixR_, fxL_, fxR_, talkGain_, masterGain_;
 
-  // The next track, opened ahead on a task; a track end whose next track is not ready yet waits
+  // The next track, opened ahead by the loader; a track end whose next track is not ready yet waits
   // here (silent, still playing) with the mode and path noted at the end.
   NextDeckLoad nextLoad_;
   bool awaitingNext_ = false;
   TransitionMode awaitingMode_ = TransitionMode::OneSecondGap;
   std::string awaitingFinishedPath_;
-  int nextLoadsRunning_ = 0;              // next-deck tasks not yet returned; Close waits for them
-  std::condition_variable_any nextLoadsDone_;
+  // The load asked for and not yet taken by the loader; while asked for or running it counts as a
+  // task of tasks_, so whoever waits for the player's tasks waits for it too.
+  struct NextDeckJob {
+    bool pending = false;
+    uint64_t loadGeneration = 0, playerGeneration = 0;
+    bool introLoopStart = false;
+    TaskGroup::Busy busy;
+  };
+  NextDeckJob nextJob_;
+  bool loaderBusy_ = false, loaderStop_ = false;
+  std::condition_variable_any loaderWake_, loaderIdle_;
+  std::thread loader_;  // started last, joined by Close
 
   DeckReader reader_;  // refills the playing decks; frees dropped ones
 

@@ -184,48 +184,65 @@ void Player::nextDeckCheckLocked() {
 void Player::requestNextDeckLocked(bool forCrossfade, bool introLoopStart) {
   dropDeck(nextLoad_.clear());
   nextLoad_.forCrossfade = forCrossfade;
-  nextLoad_.state = NextDeckLoad::State::Ready;  // none, unless a task is under way
-  if (!nextTrackFn) return;
-  const uint64_t lg = nextLoad_.generation;
-  const uint64_t g = gen;
-  ++nextLoadsRunning_;
-  if (!tasks_.post([this, lg, g, provider = nextTrackFn, introLoopStart] { nextDeckTask(lg, g, provider, introLoopStart); })) {
-    --nextLoadsRunning_;
-    return;
-  }
+  nextLoad_.state = NextDeckLoad::State::Ready;  // none, unless the loader takes it
+  if (!nextTrackFn || closed) return;
+  TaskGroup::Busy busy = tasks_.busy();
+  if (!busy.active()) return;
+  nextJob_.pending = true;
+  nextJob_.loadGeneration = nextLoad_.generation;
+  nextJob_.playerGeneration = gen;
+  nextJob_.introLoopStart = introLoopStart;
+  nextJob_.busy = std::move(busy);  // an older job not yet taken is void: its count ends here
   nextLoad_.state = NextDeckLoad::State::Loading;
+  loaderWake_.notify_one();
 }
 
-void Player::nextDeckTask(uint64_t lg, uint64_t g, NextTrackFn provider, bool introLoopStart) {
-  // A stop, load, seek or close while the provider answered makes the open pointless.
-  const auto wanted = [&] {
-    Lock lk(mu);
-    return !closed && gen == g && nextLoad_.generation == lg;
-  };
-  SkippingOpen found;
-  if (introLoopStart) {
-    found.next = provider();
-    if (wanted()) found.deck = openNext(openDeck_, found.next, true, false);
-  } else {
-    found = openNextSkipping(openDeck_, provider, wanted);
-  }
-
+void Player::nextDeckLoaderRun() {
   Lock lk(mu);
-  --nextLoadsRunning_;
-  nextLoadsDone_.notify_all();
-  if (closed || gen != g || nextLoad_.generation != lg) {
-    if (found.deck) found.deck->close();
-    return;
-  }
-  for (const TrackEvent& ev : found.skipped) emitEventLocked(ev);
-  nextLoad_.state = NextDeckLoad::State::Ready;
-  nextLoad_.index = found.deck ? found.next.Index : -1;
-  nextLoad_.deck = std::move(found.deck);
-  // The transition point may have passed while the track opened: it goes ahead now.
-  if (awaitingNext_) {
-    finishTrackEndLocked();
-  } else {
-    crossfadeStartCheckLocked();
+  for (;;) {
+    loaderWake_.wait(lk, [this] { return loaderStop_ || nextJob_.pending; });
+    if (loaderStop_) {
+      nextJob_ = {};
+      return;
+    }
+    NextDeckJob job = std::move(nextJob_);
+    nextJob_ = {};
+    const uint64_t lg = job.loadGeneration, g = job.playerGeneration;
+    NextTrackFn provider = nextTrackFn;
+    loaderBusy_ = true;
+    lk.unlock();
+
+    // A stop, load, seek or close while the provider answered makes the open pointless.
+    const auto wanted = [&] {
+      Lock check(mu);
+      return !closed && gen == g && nextLoad_.generation == lg;
+    };
+    SkippingOpen found;
+    if (provider && job.introLoopStart) {
+      found.next = provider();
+      if (wanted()) found.deck = openNext(openDeck_, found.next, true, false);
+    } else if (provider) {
+      found = openNextSkipping(openDeck_, provider, wanted);
+    }
+
+    lk.lock();
+    loaderBusy_ = false;
+    loaderIdle_.notify_all();
+    if (closed || gen != g || nextLoad_.generation != lg) {
+      if (found.deck) found.deck->close();
+      continue;
+    }
+    for (const TrackEvent& ev : found.skipped) emitEventLocked(ev);
+    nextLoad_.state = NextDeckLoad::State::Ready;
+    nextLoad_.index = found.deck ? found.next.Index : -1;
+    nextLoad_.deck = std::move(found.deck);
+    // The transition point may have passed while the track opened: it goes ahead now.
+    if (awaitingNext_) {
+      finishTrackEndLocked();
+    } else {
+      crossfadeStartCheckLocked();
+    }
+    // job.busy ends here, after the hand-over: a wait for the player's tasks sees its result.
   }
 }
 

@@ -71,6 +71,21 @@ void TaskGroup::join() {
     if (t.joinable()) t.join();
 }
 
+TaskGroup::Busy TaskGroup::busy() {
+  std::lock_guard lock(mu_);
+  if (closed_) return Busy();
+  ++running_;
+  return Busy(this);
+}
+
+void TaskGroup::Busy::release() {
+  if (group_ == nullptr) return;
+  std::lock_guard lock(group_->mu_);
+  --group_->running_;
+  group_->idle_.notify_all();
+  group_ = nullptr;
+}
+
 size_t TaskGroup::running() const {
   std::lock_guard lock(mu_);
   return running_;

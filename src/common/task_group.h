@@ -24,6 +24,37 @@ class TaskGroup {
   // Any thread. Number of tasks still running.
   size_t running() const;
 
+  // Work done elsewhere (a thread of the caller's own) that counts as a running task while its
+  // token lives: running() and join() wait for it. Lets a thread that must not start threads
+  // (the audio output) hand work to a standing worker and still be waited for.
+  class Busy {
+   public:
+    Busy() = default;
+    Busy(Busy&& other) noexcept : group_(other.group_) { other.group_ = nullptr; }
+    Busy& operator=(Busy&& other) noexcept {
+      if (this != &other) {
+        release();
+        group_ = other.group_;
+        other.group_ = nullptr;
+      }
+      return *this;
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+    ~Busy() { release(); }
+    // Any thread. Ends the count (once).
+    void release();
+    // Any thread. True until released (false for a token refused after join()).
+    bool active() const { return group_ != nullptr; }
+
+   private:
+    friend class TaskGroup;
+    explicit Busy(TaskGroup* group) : group_(group) {}
+    TaskGroup* group_ = nullptr;
+  };
+  // Any thread. A token counted as a running task; an empty one once join() has begun.
+  Busy busy();
+
  private:
   void reapFinishedLocked();
 

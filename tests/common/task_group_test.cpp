@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "common/signal.h"
@@ -49,6 +50,31 @@ TEST(TaskGroup, FinishedTasksAreReapedAndFailuresContained) {
   }
   group.join();
   EXPECT_EQ(done.load(), 20);
+}
+
+TEST(TaskGroup, BusyTokensCountAsRunningTasksUntilReleased) {
+  TaskGroup group;
+  TaskGroup::Busy first = group.busy();
+  TaskGroup::Busy second = group.busy();
+  EXPECT_TRUE(first.active());
+  EXPECT_EQ(group.running(), 2u);
+  TaskGroup::Busy moved = std::move(second);  // the count moves with the token, not twice
+  EXPECT_FALSE(second.active());
+  EXPECT_EQ(group.running(), 2u);
+  moved.release();
+  moved.release();
+  EXPECT_EQ(group.running(), 1u);
+  std::atomic<bool> joined{false};
+  std::thread joiner([&] {
+    group.join();
+    joined = true;
+  });
+  EXPECT_FALSE(joined.load());
+  first = TaskGroup::Busy();  // dropping the last token lets join return
+  joiner.join();
+  EXPECT_TRUE(joined.load());
+  EXPECT_EQ(group.running(), 0u);
+  EXPECT_FALSE(group.busy().active()) << "refused once joined";
 }
 
 TEST(FifoWorker, RunsInPostingOrder) {
