@@ -119,7 +119,8 @@ audio::Status Player::Status() const {
     s.CurrentTrack = currentTitle;
     s.CurrentPath = currentPath;
     s.IncomingTrack = deckB ? deckB->title : "";
-    s.IncomingPath = deckB ? deckB->path : "";
+    // A next track opened ahead is already the player's, like deck B: the queue must not move it.
+    s.IncomingPath = deckB ? deckB->path : nextLoad_.readyWithDeck() ? nextLoad_.deck->path : "";
     s.ElapsedSec = elapsedSecLocked();
     s.DurationSec = durationSec;
     s.RemainingSec = std::max(0.0, durationSec - s.ElapsedSec);

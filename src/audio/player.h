@@ -117,7 +117,8 @@ struct Status {
   std::string CurrentTrack;
   std::string CurrentPath;
   std::string IncomingTrack;
-  // Deck B's path (the track coming in during a crossfade or the one-second gap); not sent to the page.
+  // Deck B's path (the track coming in during a crossfade or the one-second gap), or that of the
+  // next track already opened for the coming transition; not sent to the page.
   std::string IncomingPath;
   double ElapsedSec = 0;
   double DurationSec = 0;

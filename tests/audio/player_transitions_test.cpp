@@ -387,6 +387,7 @@ TEST(PlayerNextTrack, SlowOpenDelaysTheCrossfadeWhileTheCurrentTrackPlaysOn) {
   Status s = h.player->Status();
   EXPECT_TRUE(s.IsPlaying);
   EXPECT_FALSE(s.IsCrossfading);
+  EXPECT_EQ(s.IncomingPath, "");  // not the player's until it has opened
 
   gate.release.set_value();
   h.settle();
@@ -403,6 +404,25 @@ TEST(PlayerNextTrack, SlowOpenDelaysTheCrossfadeWhileTheCurrentTrackPlaysOn) {
   ASSERT_EQ(h.kinds(), (Kinds{"crossfade_started", "advanced"}));
   EXPECT_EQ(ev[1].Path, b);
   EXPECT_EQ(ev[1].FinishedPath, a);
+}
+
+TEST(PlayerNextTrack, ANextTrackOpenedAheadCountsAsIncoming) {
+  // The queue-edit lock asks for the incoming path: a track opened for the coming transition is
+  // already the player's, before its crossfade or gap has begun.
+  PlayerHarness h;
+  const std::string a = h.track("a", level(sec(8), 4000));
+  const std::string b = h.track("b", level(sec(8), 8000));
+  ASSERT_TRUE(playQueue(h, {a, b}, "Crossfade", 3));
+  h.pump(sec(2.5));
+  EXPECT_EQ(h.player->Status().IncomingPath, "");  // 5.5 s left: not asked yet
+  h.pump(sec(1));
+  Status s = h.player->Status();
+  EXPECT_FALSE(s.IsCrossfading);
+  EXPECT_EQ(s.IncomingTrack, "");
+  EXPECT_EQ(s.IncomingPath, b);
+  h.pump(sec(2));
+  EXPECT_TRUE(h.player->Status().IsCrossfading);
+  EXPECT_EQ(h.player->Status().IncomingPath, b);
 }
 
 TEST(PlayerNextTrack, SlowOpenAtATrackEndKeepsSilenceUntilTheNextTrackIsReady) {
