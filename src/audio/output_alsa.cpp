@@ -79,13 +79,15 @@ class AlsaSink final : public OutputSink {
     int recoveries = 0, waitedMs = 0;
     while (left > 0 && !abandon.load(std::memory_order_relaxed)) {
       snd_pcm_sframes_t n = snd_pcm_writei(pcm_, p, left);
-      if (n >= 0) {
+      if (n > 0) {
         p += static_cast<size_t>(n) * kOutputFrameBytes;
         left -= static_cast<snd_pcm_uframes_t>(n);
-        if (n > 0) waitedMs = 0;
+        waitedMs = 0;
         continue;
       }
-      if (n == -EAGAIN) {
+      // Nothing taken is waited for like a full device: retrying at once would spin this thread,
+      // and at real-time priority it would starve the sound server's thread that makes the room.
+      if (n == 0 || n == -EAGAIN) {
         // The device is full: wait for room in short steps so a pause is never held up.
         if (waitedMs >= kStalledAfterMs) return deviceLost(-EIO);
         waitedMs += kWaitStepMs;
