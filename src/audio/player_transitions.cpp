@@ -123,7 +123,7 @@ void Player::standbyLoadTask(uint64_t sg, uint64_t g, NextTrackFn provider) {
     standby.index = standby.deck ? next.Index : -1;
     return;
   }
-  if (deck) deck->close();
+  dropDeck(std::move(deck));  // closed on the reader, not under the lock the mixer waits on
   if (standby.generation == sg) standby.loading = false;
 }
 
@@ -229,7 +229,7 @@ void Player::nextDeckLoaderRun() {
     loaderBusy_ = false;
     loaderIdle_.notify_all();
     if (closed || gen != g || nextLoad_.generation != lg) {
-      if (found.deck) found.deck->close();
+      dropDeck(std::move(found.deck));  // closed on the reader, not under the lock the mixer waits on
       continue;
     }
     for (const TrackEvent& ev : found.skipped) emitEventLocked(ev);
