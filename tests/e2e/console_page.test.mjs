@@ -735,4 +735,49 @@ function suite() {
     await page.close({ runBeforeUnload: true });
     await waitFor('the beacon and the stream closed', () => fake.beacons > beacons && fake.presenceOpen === 0);
   });
+
+  // An introduction row as the snapshot carries it.
+  const introRow = (id, kind, role, extra = {}) => ({
+    id, kind, role, include: false, include1: true, label1: '', name1: '', include2: true, label2: '', name2: '',
+    script: '', scriptEdited: false, generatedScript: '', audioName: '', audioPath: '', audioSource: '',
+    audioUpdatedAt: 0, audioReady: false, modified: false, ...extra,
+  });
+  const clip = (id) => ({ include: true, audioReady: true, audioSource: 'ai', audioName: `${id}.mp3`, audioPath: `/w/introductions/${id}.mp3` });
+  const twoClips = (f) => {
+    f.model.intro = {
+      items: [introRow('r1', 'parents_bride', 'Parents of the Bride', { name1: 'Marie', ...clip('r1') }),
+        introRow('r2', 'moh_bm', 'Maid of Honor & Best Man', { name1: 'Zoë', ...clip('r2') })],
+      spacebarCooldown: 0,
+    };
+  };
+  const sixPads = (f) => {
+    f.model.sfxSlots = Array.from({ length: 6 }, (_, i) => ({ slot: i + 1, label: `Pad ${i + 1}`, source: 'house', houseId: 'airhorn', customPath: '', customName: '' }));
+  };
+  const menu = async (page, name, cmd) => {
+    await page.click(`#menus .menu[data-menu="${name}"] .menu-title`);
+    await page.click(`[data-cmd="${cmd}"]`);
+  };
+  const lineupRow = (page, id) => page.locator(`#wizIntroList .il-row[data-id="${id}"]`);
+  async function openLineup(page) {
+    await menu(page, 'tools', 'wizardIntros');
+    await page.waitForSelector('#wizIntroList .il-row');
+  }
+
+  test('Spacebar Intro Mode: "\u25A0 Stop Intro" on the held row stops its clip', async (t) => {
+    const { fake, page } = await openConsole(t, twoClips);
+    // The program plays row 1's clip and moves its current row on to row 2 at once.
+    fake.replyWith('/api/intros/mc/trigger', () => {
+      Object.assign(fake.model.intro, { playing: true, playingIntroId: 'r1', currentSlide: 1 });
+      return { wasFinal: false, state: fake.snapshot() };
+    });
+    await page.click('#mcSpaceToggle');
+    await page.keyboard.press('Space');
+    await sentTo(fake, '/api/intros/mc/trigger');
+    await waitFor('the held row playing', async () => (await page.textContent('#mcPlayBtn')) === '\u25A0 Stop Intro');
+    assert.match(await page.textContent('#mcSlideBadge'), /^1 of 2/);
+    await page.click('#mcPlayBtn');
+    await sentTo(fake, '/api/intros/mc/stop');
+    assert.deepEqual(fake.commandsTo('/api/intros/mc/play'), []);
+  });
+
 }

@@ -1,7 +1,8 @@
 // A small stand-in for the control server, for checking the console page before the real program
 // serves it: it serves the assembled page, answers "GET /api/state" with snapshots of the real
 // keys, records every posted command and keeps a tiny queue model so replies look like the real
-// thing. Tests can refuse a route, hold a poll reply back, or publish notices and audio errors.
+// thing. Tests can refuse a route, hold a poll reply back or a route's replies until released,
+// script a route's reply, or publish notices and audio errors.
 import http from 'node:http';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -48,6 +49,8 @@ export class FakeConsoleServer {
     this.presenceTotal = 0;
     this.beacons = 0;
     this.refusals = new Map();
+    this.scripted = new Map();
+    this.held = new Map();
     this.holdNext = 0;
     this.uploadHoldMs = 0;
     this.uploadsInFlight = 0;
@@ -70,6 +73,10 @@ export class FakeConsoleServer {
       crossfade: 6,
       audio: { isPlaying: false, isPaused: false, elapsedSec: 0, durationSec: 0, currentTrack: '', audioError: '' },
       spotify: {},
+      playlists: {},
+      intro: {},
+      sfxSlots: null,
+      sfxActive: [false, false, false, false, false, false],
       notice: '', noticeSeq: 0,
       status: 'Ready \u2014 File \u2192 Create Wedding Project or drop MP3/WAV files into the queue',
       project: { active: false },
@@ -101,6 +108,22 @@ export class FakeConsoleServer {
   // The next state poll is answered `ms` later with the snapshot of the moment it arrived.
   holdNextStateReply(ms) {
     this.holdNext = ms;
+  }
+
+  // Requests to `route` wait, unanswered and not yet applied, until the returned function is called.
+  holdReplies(route) {
+    let release;
+    const gate = new Promise((r) => { release = r; });
+    this.held.set(route, gate);
+    return () => {
+      this.held.delete(route);
+      release();
+    };
+  }
+
+  // `route` is answered with `reply(body)` (a JSON value) instead of the model's snapshot.
+  replyWith(route, reply) {
+    this.scripted.set(route, reply);
   }
 
   // Every upload is answered `ms` later, so a second drop can arrive while one is under way.
@@ -154,8 +177,8 @@ export class FakeConsoleServer {
         trackCount: m.queues[name].length,
         removedCount: 0,
         sourceMode: m.sources[name] || 'local',
-        spotifyURI: '',
-        spotifyLabel: '',
+        spotifyURI: (m.playlists[name] && m.playlists[name].uri) || '',
+        spotifyLabel: (m.playlists[name] && m.playlists[name].label) || '',
         spotifyRecommended: ['Pre-Ceremony', 'Cocktail Hour', 'Dinner', 'Dance Party'].includes(name),
       })),
       queue: this.queue().map((t) => ({ ...t })),
@@ -179,10 +202,10 @@ export class FakeConsoleServer {
       },
       lighting: null,
       boothTV: null,
-      sfxSlots: null,
-      sfxActive: [false, false, false, false, false, false],
+      sfxSlots: m.sfxSlots,
+      sfxActive: [...m.sfxActive],
       houseSFX: null,
-      introductions: { items: null, currentSlide: 0, playing: false, hasApiKey: false, spacebarCooldown: 5, introBoostDb: 0, generating: false },
+      introductions: { items: null, currentSlide: 0, playing: false, hasApiKey: false, spacebarCooldown: 5, introBoostDb: 0, generating: false, ...m.intro },
       project: { active: false, name: '', weddingDate: '', slug: '', rootDir: '', projectFile: '', primaryColorHex: '',
         primaryColorLabel: '', secondaryColorHex: '', secondaryColorLabel: '', syncUplightColor: false, ...m.project },
       recentProjects: m.recent,
@@ -253,6 +276,16 @@ export class FakeConsoleServer {
         return null;
       case '/api/queue/auto-remove':
         m.live = !!body.enabled;
+        return null;
+      case '/api/sfx/stop':
+        m.sfxActive[body.slot - 1] = false;
+        return null;
+      case '/api/intros/save':
+        m.intro.items = body.items;
+        return null;
+      case '/api/section/source':
+        m.sources[body.section] = body.sourceMode;
+        m.playlists[body.section] = { uri: body.playlistURI || '', label: body.label || '' };
         return null;
       case '/api/settings/crossfade':
         m.crossfade = body.seconds;
@@ -331,9 +364,14 @@ export class FakeConsoleServer {
         res.once('finish', () => { this.uploadsInFlight -= 1; });
         if (this.uploadHoldMs) await delay(this.uploadHoldMs);
       }
+      if (this.held.has(route)) await this.held.get(route);
       const refusal = this.refusals.get(route);
       if (refusal) {
         json(refusal.status, { error: refusal.error });
+        return;
+      }
+      if (this.scripted.has(route)) {
+        json(200, this.scripted.get(route)(body));
         return;
       }
       if (route === '/api/exit' || route === '/api/open-url') {

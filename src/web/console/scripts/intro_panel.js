@@ -143,19 +143,21 @@ const MCIntroPanel = (() => {
     return row ? row.id : '';
   }
 
+  // The shown row is taken before the hold is dropped: the held row is the one the button names.
   function panelButton(fn) {
     return () => {
+      const shownId = shownRowId();
       blurButtons();
       cancelHold();
       if (mode.active && mode.phase === 'final_hold') mode.phase = 'ready';
-      fn();
+      fn(shownId);
       updateStatus();
     };
   }
 
-  function onPlay() {
+  function onPlay(shownId) {
     const block = intro();
-    if (block.playing && block.playingIntroId && block.playingIntroId === shownRowId()) postJSON('/api/intros/mc/stop');
+    if (block.playing && block.playingIntroId && block.playingIntroId === shownId) postJSON('/api/intros/mc/stop');
     else postJSON('/api/intros/mc/play');
   }
 
