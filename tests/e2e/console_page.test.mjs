@@ -780,4 +780,28 @@ function suite() {
     assert.deepEqual(fake.commandsTo('/api/intros/mc/play'), []);
   });
 
+  test('Enter or Space on a focused pad presses the pad and nothing else', async (t) => {
+    const { fake, page } = await openConsole(t, (f) => {
+      fiveTracks(f);
+      sixPads(f);
+      twoClips(f);
+    });
+    fake.replyWith('/api/sfx/trigger', (body) => {
+      fake.model.sfxActive[body.slot - 1] = true;
+      return { ok: true, slot: body.slot, durationMs: 60000 };
+    });
+    for (const [slot, key, introMode] of [[1, 'Space', false], [2, 'Enter', false], [3, 'Space', true], [4, 'Enter', true]]) {
+      if (introMode !== (await page.locator('#mcSpaceToggle.active').count()) > 0) await page.click('#mcSpaceToggle');
+      const pad = `#sfxPads .sfx-pad[data-slot="${slot}"]`;
+      await page.dblclick(pad);
+      await waitFor(`pad ${slot} fired`, () => fake.commandsTo('/api/sfx/trigger').some((c) => c.body.slot === slot));
+      await page.waitForSelector(`${pad}.playing`);
+      assert.equal(await page.evaluate(() => document.activeElement.dataset.slot), String(slot), 'the pad keeps the focus');
+      await page.keyboard.press(key);
+      await waitFor(`${key} stops pad ${slot}`, () => fake.commandsTo('/api/sfx/stop').some((c) => c.body.slot === slot));
+    }
+    await nothingSentTo(fake, '/api/toggle');
+    assert.deepEqual(fake.commandsTo('/api/intros/mc/trigger'), []);
+  });
+
 }

@@ -30,6 +30,12 @@ function typingTarget(el) {
   return tag === 'INPUT' && TEXT_INPUT_TYPES.has(el.type);
 }
 
+// A control marked `data-own-keys` (a sound-effect pad) is pressed by Enter and Space itself;
+// the page's shortcuts must not act on the same key first.
+function ownKeyTarget(el, e) {
+  return !!el && !!el.dataset && el.dataset.ownKeys === '1' && (e.key === 'Enter' || e.code === 'Space' || e.key === ' ');
+}
+
 function plainPress(e) {
   return !e.ctrlKey && !e.altKey && !e.metaKey && !e.repeat;
 }
@@ -62,7 +68,7 @@ function onKeyDown(e) {
     postJSON('/api/project/save');
     return;
   }
-  if (typingTarget(document.activeElement) || anyDialogOpen()) return;
+  if (typingTarget(document.activeElement) || anyDialogOpen() || ownKeyTarget(document.activeElement, e)) return;
   if (e.code === 'Space') {
     e.preventDefault();
     if (!plainPress(e)) return;

@@ -115,6 +115,7 @@ const SfxPads = (() => {
       btn.type = 'button';
       btn.className = 'sfx-pad';
       btn.dataset.slot = String(n);
+      btn.dataset.ownKeys = '1';
       btn.disabled = v.empty;
       if (!v.empty) {
         const num = document.createElement('span');
