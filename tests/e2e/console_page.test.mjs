@@ -804,4 +804,18 @@ function suite() {
     assert.deepEqual(fake.commandsTo('/api/intros/mc/trigger'), []);
   });
 
+  test('the mouse wheel over an EQ knob: up and down turn it by 0.5 dB, a sideways scroll changes nothing', async (t) => {
+    const { fake, page } = await openConsole(t);
+    const knob = page.locator('#eqKnobs .eq-knob[data-band="bass"]');
+    const box = await knob.boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 3);
+    // Each sideways scroll is followed by a vertical one, whose result shows the sideways one did nothing.
+    for (const [sideways, dy, shown] of [[40, -100, '+0.5'], [-40, -100, '+1'], [30, 100, '+0.5']]) {
+      await page.mouse.wheel(sideways, 0);
+      await page.mouse.wheel(0, dy);
+      await waitFor(`the bass at ${shown}`, async () => (await knob.locator('.knob-value').textContent()) === shown);
+    }
+    await waitFor('the last value sent', () => fake.commandsTo('/api/audio/eq').at(-1)?.body.bassDb === 0.5);
+  });
+
 }

@@ -194,6 +194,8 @@ const MasterAudio = (() => {
       dial.addEventListener('pointercancel', release);
       unit.addEventListener('wheel', (e) => {
         e.preventDefault();
+        // A sideways scroll (touchpad) turns nothing.
+        if (e.deltaY === 0) return;
         if (setBand(band.key, curEQ[band.key] + (e.deltaY < 0 ? 0.5 : -0.5))) scheduleEQSend();
       }, { passive: false });
       unit.addEventListener('dblclick', () => {
