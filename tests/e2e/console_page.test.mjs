@@ -818,4 +818,19 @@ function suite() {
     await waitFor('the last value sent', () => fake.commandsTo('/api/audio/eq').at(-1)?.body.bassDb === 0.5);
   });
 
+  test('the companion dialog opens with the vault password masked, whatever the last opening left', async (t) => {
+    const { page } = await openConsole(t);
+    for (let opening = 1; opening <= 2; opening++) {
+      await menu(page, 'tools', 'spotifyCompanion');
+      await page.waitForSelector('#spotifyModal.open');
+      assert.deepEqual([await page.getAttribute('#spVaultPassword', 'type'), await page.textContent('#spShowPassword')],
+        ['password', 'Show'], `opening ${opening}`);
+      await page.fill('#spVaultPassword', 'swordfish');
+      await page.click('#spShowPassword');
+      assert.deepEqual([await page.getAttribute('#spVaultPassword', 'type'), await page.textContent('#spShowPassword')], ['text', 'Hide']);
+      await page.click('#spotifyModal button:text-is("Done")');
+      await page.waitForSelector('#spotifyModal.open', { state: 'detached' });
+    }
+  });
+
 }

@@ -140,8 +140,15 @@ function spotifyModalOpen() {
   return isOpenDialog($('spotifyModal'));
 }
 
+function showVaultPassword(show) {
+  $('spVaultPassword').type = show ? 'text' : 'password';
+  $('spShowPassword').textContent = show ? 'Hide' : 'Show';
+}
+
+// Each opening starts with the password masked, whatever the last one left.
 async function openSpotifyModal() {
   openModal('spotifyModal');
+  showVaultPassword(false);
   setText($('spVaultMsg'), '');
   $('spVaultMsg').className = 'sp-vault-msg';
   if (state) renderSpotifyModalStatus(state);
@@ -241,12 +248,7 @@ function bindSpotifyPanel() {
   $('spAutoLaunch').addEventListener('change', (e) => postJSON('/api/spotify/autolaunch', { enabled: e.target.checked }));
   $('spCopyEmail').addEventListener('click', (e) => copyField($('spVaultEmail'), e.currentTarget));
   $('spCopyPassword').addEventListener('click', (e) => copyField($('spVaultPassword'), e.currentTarget));
-  $('spShowPassword').addEventListener('click', (e) => {
-    const field = $('spVaultPassword');
-    const show = field.type === 'password';
-    field.type = show ? 'text' : 'password';
-    e.currentTarget.textContent = show ? 'Hide' : 'Show';
-  });
+  $('spShowPassword').addEventListener('click', () => showVaultPassword($('spVaultPassword').type === 'password'));
   $('spVaultSave').addEventListener('click', saveSpotifyVault);
 }
 
