@@ -833,4 +833,26 @@ function suite() {
     }
   });
 
+  test('the uplight brightness readout follows the slider while it is dragged', async (t) => {
+    const { page } = await openConsole(t);
+    await page.click('#uplightsBtn');
+    await page.waitForSelector('#uplightsModal.open');
+    const slider = await page.locator('#uplightBrightness').boundingBox();
+    const y = slider.y + slider.height / 2;
+    const shown = () => page.evaluate(() => [document.getElementById('uplightBrightness').value, document.getElementById('uplightBrightnessValue').textContent]);
+    await page.mouse.move(slider.x + slider.width * 0.6, y);
+    await page.mouse.down();
+    let last = '60';
+    for (const frac of [0.25, 0.9, 0.5]) {
+      await page.mouse.move(slider.x + slider.width * frac, y, { steps: 4 });
+      const [value, readout] = await waitFor('the slider moved', async () => {
+        const v = await shown();
+        return v[0] !== last ? v : null;
+      });
+      assert.equal(readout, `${value}%`, 'the readout during the drag');
+      last = value;
+    }
+    await page.mouse.up();
+  });
+
 }

@@ -351,6 +351,7 @@ const UplightsDialog = (() => {
     });
     bindSlider('uplightBrightness', (v, final) => {
       setSliderFill($('uplightBrightness'), BRIGHTNESS_FILL);
+      setText($('uplightBrightnessValue'), v + '%');
       pushUplightsUpdate({ brightness: v }, final);
     }, (d) => { brightnessDragging = d; });
     bindSlider('uplightFadeSpeed', (v, final) => {
