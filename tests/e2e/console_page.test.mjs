@@ -855,4 +855,32 @@ function suite() {
     await page.mouse.up();
   });
 
+  test('lineup rows: only a typed name ticks a row; a cleared box, a script or the grand entrance do not', async (t) => {
+    const { fake, page } = await openConsole(t, (f) => {
+      f.model.intro = {
+        items: [introRow('r1', 'parents_bride', 'Parents of the Bride', { include: true, name1: 'Marie' }),
+          introRow('r2', 'moh_bm', 'Maid of Honor & Best Man'),
+          introRow('r3', 'grand_entrance', 'Grand Entrance'),
+          introRow('r4', 'flower_girl', 'Flower Girl', { name1: 'Lily' })],
+      };
+    });
+    await openLineup(page);
+    const typeInto = (sel, text) => async (row) => {
+      await row.locator(sel).fill(text);
+      await row.locator(sel).press('Tab');
+    };
+    for (const c of [
+      { what: 'the box of a named row cleared', id: 'r1', act: (row) => row.locator('[data-field=include]').click(), include: false },
+      { what: 'a name typed into an unticked row', id: 'r2', act: typeInto('[data-field=name1]', 'Zoë'), include: true },
+      { what: 'a name typed into the grand entrance', id: 'r3', act: typeInto('[data-field=name1]', 'Mr & Mrs Dupont'), include: false },
+      { what: 'the script of an unticked named row edited', id: 'r4', act: typeInto('[data-field=script]', 'Here comes Lily!'), include: false },
+    ]) {
+      const n = fake.commandsTo('/api/intros/save').length;
+      await c.act(lineupRow(page, c.id));
+      const sent = (await sentTo(fake, '/api/intros/save', n + 1)).at(-1).body.items.find((r) => r.id === c.id);
+      assert.equal(sent.include, c.include, c.what);
+      await waitFor(`${c.what}: the box shown`, async () => (await lineupRow(page, c.id).locator('[data-field=include]').isChecked()) === c.include);
+    }
+  });
+
 }

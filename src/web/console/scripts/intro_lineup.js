@@ -235,7 +235,7 @@ const IntroLineupStep = (() => {
     if (row.id === local.lastAddedId) cls.push('just-added');
     const r = el('div', cls.join(' '));
     r.dataset.id = row.id;
-    const commit = () => commitRow(row.id);
+    const commit = (e) => commitRow(row.id, e && e.target);
 
     const num = el('div', 'il-num', String(index + 1));
     num.title = 'Lineup position #' + (index + 1) + ' of ' + count;
@@ -395,12 +395,14 @@ const IntroLineupStep = (() => {
     return postJSON('/api/intros/save', { items: rows });
   }
 
-  function commitRow(id) {
+  // `changed` is the field whose change is committed: only a name typed into a row ticks it, so
+  // clearing the include box of a named row stays cleared.
+  function commitRow(id, changed) {
     const rows = readBack();
     const row = rows.find((r) => r.id === id);
     if (row) {
-      const named = introTrim(row.name1) || introTrim(row.name2);
-      if (named && row.kind !== 'grand_entrance') row.include = true;
+      const typedName = changed && /^name[12]$/.test(changed.dataset.field || '') && introTrim(changed.value);
+      if (typedName && row.kind !== 'grand_entrance') row.include = true;
       if (!row.scriptEdited) row.script = buildIntroAutoScriptJS(row);
       if (row.kind === 'custom' && !introTrim(row.role)) row.role = 'Custom Intro';
       // The editor may not be rebuilt before the next edit (a field keeps the focus): it shows
