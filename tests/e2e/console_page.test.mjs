@@ -883,4 +883,21 @@ function suite() {
     }
   });
 
+  test('the voice list loaded once is there again when the introductions step is shown again', async (t) => {
+    const { fake, page } = await openConsole(t, (f) => {
+      f.model.intro = { items: [introRow('r1', 'flower_girl', 'Flower Girl')], hasApiKey: true, voiceId: 'v2', voiceName: 'Adam' };
+    });
+    fake.replyWith('/api/intros/voices', () => ({ voices: [{ voiceId: 'v1', name: 'Rachel', category: 'premade' }, { voiceId: 'v2', name: 'Adam', category: '' }] }));
+    await openLineup(page);
+    const options = () => page.locator('#wizELVoiceSelect option').allTextContents();
+    const loaded = ['Select Voice...', 'Rachel (premade)', 'Adam'];
+    await waitFor('the voices loaded quietly', async () => JSON.stringify(await options()) === JSON.stringify(loaded));
+    await page.click('#wizSteps .wiz-tab[data-step="5"]');
+    await page.click('#wizSteps .wiz-tab[data-step="4"]');
+    await page.waitForSelector('#wizIntroList .il-row');
+    assert.deepEqual(await options(), loaded);
+    assert.equal(await page.inputValue('#wizELVoiceSelect'), 'v2');
+    assert.equal(fake.commandsTo('/api/intros/voices').length, 1);
+  });
+
 }

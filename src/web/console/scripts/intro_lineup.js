@@ -115,7 +115,7 @@ const IntroLineupStep = (() => {
     load.id = 'wizELLoadBtn';
     const select = el('select');
     select.id = 'wizELVoiceSelect';
-    select.append(new Option('Select Voice...', ''));
+    fillVoiceList(select, local.voices || []);
     select.addEventListener('change', () => {
       if (select.value) q('wizELVoiceId').value = select.value;
       saveVoiceSettings();
@@ -587,12 +587,16 @@ const IntroLineupStep = (() => {
     }
   }
 
+  function fillVoiceList(select, voices) {
+    select.replaceChildren(new Option('Select Voice...', ''));
+    for (const v of voices) select.append(new Option(v.name + (v.category ? ' (' + v.category + ')' : ''), v.voiceId));
+  }
+
   function fillVoices(voices, quiet) {
     local.voices = voices;
     const select = q('wizELVoiceSelect');
     const previous = chosenVoice();
-    select.replaceChildren(new Option('Select Voice...', ''));
-    for (const v of voices) select.append(new Option(v.name + (v.category ? ' (' + v.category + ')' : ''), v.voiceId));
+    fillVoiceList(select, voices);
     if (voices.some((v) => v.voiceId === previous)) {
       select.value = previous;
     } else if (voices.length > 0) {
