@@ -900,4 +900,18 @@ function suite() {
     assert.equal(fake.commandsTo('/api/intros/voices').length, 1);
   });
 
+  test('a refused generation focuses the script field of its row once the error is dismissed', async (t) => {
+    const { fake, page } = await openConsole(t, (f) => {
+      f.model.intro = { items: [introRow('r1', 'flower_girl', 'Flower Girl', { include: true, name1: 'Lily' })], hasApiKey: true, voiceId: 'v1' };
+    });
+    fake.refuse('/api/intros/generate', 'The voice service refused the script.');
+    await openLineup(page);
+    await lineupRow(page, 'r1').locator('button:text-is("Generate")').click();
+    assert.equal(await overlayText(page), 'The voice service refused the script.');
+    await page.click('#bigErrorOk');
+    const script = '#wizIntroList .il-row[data-id="r1"] [data-field=script]';
+    await waitFor('the script field focused', () => page.evaluate((sel) => document.activeElement === document.querySelector(sel), script));
+    assert.equal(await page.locator(script).evaluate((e) => e.classList.contains('field-error')), true);
+  });
+
 }

@@ -11,25 +11,36 @@ function clearFieldHighlight(el) {
   el.classList.remove('field-error');
 }
 
+// Marks the field named by an error until it is edited.
+function highlightErrorField(el) {
+  el.classList.add('field-error');
+  const clear = () => {
+    clearFieldHighlight(el);
+    el.removeEventListener('input', clear);
+    el.removeEventListener('change', clear);
+  };
+  el.addEventListener('input', clear);
+  el.addEventListener('change', clear);
+}
+
 // Shows `message` over everything, highlighting `focusEl` (if given) until it is edited.
 function showBigError(message, focusEl) {
   const text = String(message == null ? '' : message).trim() || 'An unexpected error occurred.';
   $('bigErrorMessage').textContent = text;
   $('bigErrorOverlay').hidden = false;
   bigErrorFocusTarget = focusEl || null;
-  if (focusEl) {
-    focusEl.classList.add('field-error');
-    const clear = () => {
-      clearFieldHighlight(focusEl);
-      focusEl.removeEventListener('input', clear);
-      focusEl.removeEventListener('change', clear);
-    };
-    focusEl.addEventListener('input', clear);
-    focusEl.addEventListener('change', clear);
-  }
+  if (focusEl) highlightErrorField(focusEl);
   setTimeout(() => {
     if (bigErrorOpen()) $('bigErrorOk').focus();
   }, 10);
+}
+
+// A panel that drew the named field anew while its error shows passes the error on to the new one.
+function moveBigErrorFocus(from, to) {
+  if (!from || !to || from === to || bigErrorFocusTarget !== from) return;
+  clearFieldHighlight(from);
+  bigErrorFocusTarget = to;
+  highlightErrorField(to);
 }
 
 function dismissBigError() {

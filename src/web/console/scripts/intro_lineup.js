@@ -477,7 +477,8 @@ const IntroLineupStep = (() => {
     await saveVoiceSettings();
     await saveList(readBack());
     render(state);
-    const reply = await postJSON('/api/intros/generate', { id, script }, { focusEl: scriptField });
+    const field = scriptFieldOf(id) || scriptField;
+    const reply = await postJSON('/api/intros/generate', { id, script }, { focusEl: field });
     if (reply) {
       local.stamps[id] = Date.now();
       reloadHiddenAudio(id, local.stamps[id]);
@@ -488,6 +489,13 @@ const IntroLineupStep = (() => {
     local.generating.delete(id);
     local.listKey = '';
     if (state) render(state);
+    // The row was drawn anew without its generating mark: the refusal points at the new field.
+    if (!reply) moveBigErrorFocus(field, scriptFieldOf(id));
+  }
+
+  function scriptFieldOf(id) {
+    const list = q('wizIntroList');
+    return list ? list.querySelector('.il-row[data-id="' + CSS.escape(id) + '"] [data-field=script]') : null;
   }
 
   async function generateAll() {
