@@ -883,6 +883,29 @@ function suite() {
     }
   });
 
+  test('a lineup name stays while its save is under way, and the next name is saved with it', async (t) => {
+    const { fake, page } = await openConsole(t, (f) => {
+      f.model.intro = { items: [introRow('r1', 'moh_bm', 'Maid of Honor & Best Man')] };
+    });
+    await openLineup(page);
+    const name = (n) => lineupRow(page, 'r1').locator(`[data-field=name${n}]`);
+    const release = fake.holdReplies('/api/intros/save');
+    await name(1).fill('Zoë');
+    await name(1).press('Tab');
+    await sentTo(fake, '/api/intros/save');
+    // A poll answered meanwhile does not know the name yet; the row must keep it.
+    await page.evaluate(() => poll());
+    assert.equal(await name(1).inputValue(), 'Zoë');
+    await name(2).fill('Marc');
+    await name(2).press('Tab');
+    await sentTo(fake, '/api/intros/save', 2);
+    release();
+    await waitFor('both names stored', () => {
+      const row = fake.model.intro.items.find((r) => r.id === 'r1');
+      return row.name1 === 'Zoë' && row.name2 === 'Marc';
+    });
+  });
+
   test('the voice list loaded once is there again when the introductions step is shown again', async (t) => {
     const { fake, page } = await openConsole(t, (f) => {
       f.model.intro = { items: [introRow('r1', 'flower_girl', 'Flower Girl')], hasApiKey: true, voiceId: 'v2', voiceName: 'Adam' };
@@ -914,4 +937,33 @@ function suite() {
     assert.equal(await page.locator(script).evaluate((e) => e.classList.contains('field-error')), true);
   });
 
+  test('a Spotify card of the wizard keeps the field typed in and the press on "Save" when its section changes', async (t) => {
+    const { fake, page } = await openConsole(t, (f) => { f.model.sources['Dance Party'] = 'spotify'; });
+    await page.evaluate(() => openWeddingWizard('edit', 3));
+    const card = page.locator('#wizMusicCards .wiz-card[data-section="Dance Party"]');
+    const changedElsewhere = (label) => { fake.model.playlists['Dance Party'] = { uri: 'spotify:playlist:37i9dQZF1DX0BcQWzuB7ZO', label }; };
+
+    await card.locator('input.label').click();
+    await page.keyboard.type('Floor');
+    changedElsewhere('');
+    // Keys typed right after a poll's redraw go to the field that has the focus at that moment.
+    assert.equal(await page.evaluate(async () => {
+      await poll();
+      return document.activeElement.dataset.srcKey;
+    }), 'label', 'the field typed in keeps the focus');
+    await page.keyboard.type(' Fillers');
+    assert.equal(await card.locator('input.label').inputValue(), 'Floor Fillers');
+    await page.keyboard.press('Tab');
+    await waitFor('the label stored', () => fake.model.playlists['Dance Party'].label === 'Floor Fillers');
+
+    const n = fake.commandsTo('/api/section/source').length;
+    const save = await card.locator('.src-save').boundingBox();
+    await page.mouse.move(save.x + save.width / 2, save.y + save.height / 2);
+    await page.mouse.down();
+    changedElsewhere('Changed Elsewhere');
+    await page.evaluate(() => poll());
+    await page.mouse.up();
+    assert.equal((await sentTo(fake, '/api/section/source', n + 1)).at(-1).body.label, 'Floor Fillers');
+    await waitFor('"Saved \u2713" shown', async () => (await card.locator('.src-save').textContent()) === 'Saved \u2713');
+  });
 }

@@ -304,26 +304,16 @@ function suite() {
     await party.locator('.src-switch button', { hasText: 'Spotify' }).click();
     await until('Dance Party sourced from Spotify', async () => (await section('Dance Party')).sourceMode === 'spotify');
     await party.locator('input.label').waitFor();
-    // Leaving a field saves it, and the saved card is drawn anew: an action aimed at an element
-    // just replaced is lost, as a press on a button redrawn under the pointer would be. The fields
-    // are checked as they stand and the save is pressed again until it has been sent.
+    // Typed once and saved with one press: leaving the address field saves it and the card changes
+    // while the label is typed and "Save" pressed.
     const url = `https://open.spotify.com/playlist/${LIST.split(':')[2]}?si=rehearsal`;
-    const typeInto = (sel, value) => until(`${sel} holding ${value}`, async () => {
-      if ((await party.locator(sel).inputValue()) !== value) await party.locator(sel).fill(value);
-      return (await party.locator(sel).inputValue()) === value;
-    });
-    const sentBoth = () => posted.some((r) => {
-      if (r.path !== '/api/section/source') return false;
-      const b = JSON.parse(r.body);
-      return b.section === 'Dance Party' && b.playlistURI === url && b.label === 'Floor Fillers';
-    });
-    for (let i = 0; i < 3 && !sentBoth(); i++) {
-      await typeInto('input.uri', url);
-      await typeInto('input.label', 'Floor Fillers');
-      await party.locator('.src-save').click();
-      await waitFor('the playlist sent', sentBoth, { timeoutMs: 3000 }).catch(() => {});
-    }
-    await until('the playlist saved', async () => (await section('Dance Party')).spotifyURI === LIST).catch(async (e) => {
+    await party.locator('input.uri').fill(url);
+    await party.locator('input.label').fill('Floor Fillers');
+    await party.locator('.src-save').click();
+    await until('the playlist saved', async () => {
+      const s = await section('Dance Party');
+      return s.spotifyURI === LIST && s.spotifyLabel === 'Floor Fillers';
+    }).catch(async (e) => {
       const sent = posted.filter((r) => r.path === '/api/section/source').map((r) => r.body);
       throw new Error(`${e.message}: sent ${sent.join(' ')}; the section ${JSON.stringify(await section('Dance Party'))}`);
     });
@@ -337,18 +327,20 @@ function suite() {
     await until('the voices', async () => (await text('#wizELStatus')) === 'Loaded 2 voices');
     await until('a voice chosen', async () => (await snapshot()).introductions.voiceId === 'v-rachel');
     const row = (id) => page.locator(`#wizIntroList .il-row[data-id="${id}"]`);
-    // Each name is typed and left with Tab, and typed again if the list was redrawn under it.
-    const lineupName = (id, key, value) => waitFor(`${id} ${key} ${value}`, async () => {
-      const item = (await snapshot()).introductions.items.find((r) => r.id === id);
-      if (item && item[key] === value) return true;
+    // Each name is typed once and left with Tab, which saves the lineup.
+    const lineupName = async (id, key, value) => {
       const input = row(id).locator(`[data-field=${key}]`);
-      if ((await input.inputValue()) !== value) await input.fill(value);
+      await input.fill(value);
       await input.press('Tab');
-      return false;
-    }, { timeoutMs: 15000, everyMs: 400 });
+    };
     await lineupName('parents_bride', 'name1', 'Marie');
     await lineupName('parents_bride', 'name2', 'Luc');
     await lineupName('moh_bm', 'name1', 'Zoë');
+    await until('the names stored', async () => {
+      const items = (await snapshot()).introductions.items;
+      const item = (id) => items.find((r) => r.id === id) || {};
+      return item('parents_bride').name1 === 'Marie' && item('parents_bride').name2 === 'Luc' && item('moh_bm').name1 === 'Zoë';
+    });
     await until('three rows included', async () => (await text('#wizIntroSummary')) === '(3 included · 0 audio ready)');
     await page.fill('#wizCooldownInput', '0');
     await page.press('#wizCooldownInput', 'Enter');

@@ -15,6 +15,7 @@ const IntroLineupStep = (() => {
     stamps: {},
     lastAddedId: '',
     listKey: '',
+    savesInFlight: 0,
     voices: null,
     cooldownShown: INTRO_DEFAULT_COOLDOWN,
     cooldownQuietUntil: 0,
@@ -190,10 +191,14 @@ const IntroLineupStep = (() => {
     q('wizCooldownPlus').disabled = local.cooldownShown >= 60;
   }
 
+  // The rows are left alone while the operator is in them: typing in a field, pressing a button
+  // (a row replaced before the release would swallow the click), or waiting for a save, whose
+  // edits the rows show and a poll that left before it does not yet know.
   function renderList(block, items) {
     const list = q('wizIntroList');
     const focused = document.activeElement;
     if (focused && list.contains(focused) && (focused.tagName === 'INPUT' && focused.type === 'text' || focused.tagName === 'TEXTAREA')) return;
+    if (local.savesInFlight > 0 || pressedWithin(list)) return;
     const key = JSON.stringify([items, !!block.generating, block.generatingIntroId || '', [...local.generating], local.lastAddedId]);
     if (key === local.listKey && list.children.length === items.length) return;
     local.listKey = key;
@@ -390,9 +395,18 @@ const IntroLineupStep = (() => {
     return rows;
   }
 
-  function saveList(rows) {
-    local.listKey = '';
-    return postJSON('/api/intros/save', { items: rows });
+  // A refused save redraws the rows from the program's list, as they are not what it holds.
+  async function saveList(rows) {
+    local.savesInFlight++;
+    let reply = null;
+    try {
+      reply = await postJSON('/api/intros/save', { items: rows });
+    } finally {
+      local.savesInFlight--;
+    }
+    if (!reply) local.listKey = '';
+    if (local.savesInFlight === 0 && state) render(state);
+    return reply;
   }
 
   // `changed` is the field whose change is committed: only a name typed into a row ticks it, so

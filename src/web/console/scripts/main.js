@@ -4,6 +4,7 @@
 
 function startConsolePage() {
   openPresence();
+  bindPressTracking();
   bindErrorOverlay();
   bindModals();
   bindMenus();

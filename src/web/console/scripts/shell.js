@@ -38,6 +38,22 @@ function setSliderFill(el, color) {
   el.style.background = 'linear-gradient(to right, ' + color + ' 0%, ' + color + ' ' + pct + '%, #383e4a ' + pct + '%, #383e4a 100%)';
 }
 
+// What a pointer button was pressed on, until its release. A list that rebuilt its rows between
+// the press and the release would swallow the click, so lists leave their rows alone meanwhile.
+let pressedTarget = null;
+
+function pressedWithin(container) {
+  return !!pressedTarget && !!container && container.contains(pressedTarget);
+}
+
+function bindPressTracking() {
+  window.addEventListener('pointerdown', (e) => { pressedTarget = e.target; }, true);
+  const release = () => { pressedTarget = null; };
+  window.addEventListener('pointerup', release, true);
+  window.addEventListener('pointercancel', release, true);
+  window.addEventListener('blur', release);
+}
+
 // Calls a panel function of a later part of the page when it exists.
 function laterPanel(name, ...args) {
   const fn = window[name];

@@ -1,13 +1,15 @@
 'use strict';
 // The music-source part of the set-up wizard's third step: into each section's card the wizard
 // draws, a "Local MP3s" / "Spotify" switch and, for a Spotify section, its playlist address, label
-// and three quick-jump playlists. The wizard rebuilds a card only when its section's source
-// changed, so a field being typed in keeps its text between polls.
+// and three quick-jump playlists. The wizard rebuilds a card only when its section changed and
+// never while the operator is in it; typed text not yet stored survives a rebuild as a draft.
 
 const SpotifySourceStep = (() => {
   // Text typed into a card and not yet stored, by section and field: the wizard rebuilds a card
   // as soon as a commit changes its section, and what was typed meanwhile must survive that.
   const drafts = new Map();
+  // Sections whose "Saved ✓" shows, with the timer that ends it; a card rebuilt meanwhile keeps it.
+  const savedTicks = new Map();
 
   function draftOf(section) {
     if (!drafts.has(section)) drafts.set(section, {});
@@ -49,7 +51,7 @@ const SpotifySourceStep = (() => {
     return sw;
   }
 
-  // A field of the editor that keeps its draft and, across a rebuild, the focus and caret.
+  // A field of the editor that keeps its draft across a rebuild.
   function draftField(section, key, placeholder, stored, cls) {
     const draft = draftOf(section.name);
     const input = field(placeholder, key in draft ? draft[key] : stored, cls);
@@ -58,17 +60,20 @@ const SpotifySourceStep = (() => {
     input.addEventListener('input', () => {
       draftOf(section.name)[key] = input.value;
     });
-    const old = document.activeElement;
-    if (old && old.dataset && old.dataset.srcSection === section.name && old.dataset.srcKey === key) {
-      const start = old.selectionStart;
-      const end = old.selectionEnd;
-      setTimeout(() => {
-        if (!input.isConnected) return;
-        input.focus();
-        if (start != null) input.setSelectionRange(start, end);
-      }, 0);
-    }
     return input;
+  }
+
+  function saveButtons(name) {
+    return [...document.querySelectorAll('.wiz-card[data-section="' + CSS.escape(name) + '"] .src-save')];
+  }
+
+  function showSaved(name) {
+    clearTimeout(savedTicks.get(name));
+    savedTicks.set(name, setTimeout(() => {
+      savedTicks.delete(name);
+      for (const b of saveButtons(name)) b.textContent = 'Save';
+    }, SAVED_TICK_MS));
+    for (const b of saveButtons(name)) b.textContent = 'Saved \u2713';
   }
 
   // What a section stores, by field key.
@@ -129,7 +134,7 @@ const SpotifySourceStep = (() => {
 
     const uri = draftField(section, 'uri', 'Paste a Spotify playlist web address or spotify:playlist: URI', section.spotifyURI, 'uri');
     const label = draftField(section, 'label', 'Display label (optional)', section.spotifyLabel, 'label');
-    const save = button('Save', 'btn-small src-save');
+    const save = button(savedTicks.has(section.name) ? 'Saved \u2713' : 'Save', 'btn-small src-save');
     const main = document.createElement('div');
     main.className = 'src-row';
     main.append(uri, label, save);
@@ -160,10 +165,7 @@ const SpotifySourceStep = (() => {
       const reply = await postJSON('/api/section/source', req, { focusEl: uri });
       if (!reply) return;
       committed(section.name, sent);
-      save.textContent = 'Saved \u2713';
-      setTimeout(() => {
-        save.textContent = 'Save';
-      }, SAVED_TICK_MS);
+      showSaved(section.name);
     };
     save.addEventListener('click', commit);
     for (const input of [uri, label, ...boxes.flatMap((b) => [b.l, b.u])]) input.addEventListener('change', commit);

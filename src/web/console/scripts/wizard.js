@@ -30,7 +30,8 @@ const WeddingWizard = (() => {
     showWeddingDate: true,
   };
   let catalogueLoaded = false;
-  let musicSignature = '';
+  // The step-3 cards' signature; null draws every card anew at the next render.
+  let musicSignature = null;
   let musicPoll = null;
   let saveTimer = null;
   let lastAutoKey = '';
@@ -489,6 +490,7 @@ const WeddingWizard = (() => {
   function musicCard(sec, i) {
     const card = el('div', 'wiz-card');
     card.dataset.section = sec.name;
+    card.dataset.sig = cardSignature(sec);
     const head = el('div', 'wiz-card-head');
     head.append(el('span', 'wiz-card-num', M.twoDigits(i + 1)), el('span', 'wiz-card-name', sec.name));
     card.appendChild(head);
@@ -499,21 +501,41 @@ const WeddingWizard = (() => {
     return card;
   }
 
+  function cardSignature(x) {
+    return JSON.stringify([x.name, x.sourceMode, x.spotifyURI, x.spotifyLabel, x.spotifySubPlaylists, x.transitionMode]);
+  }
+
+  // A card the operator is in waits for its redraw: a field being typed in would lose the keys
+  // typed while its replacement takes the focus, and a button replaced between the press and the
+  // release would swallow the click.
+  function cardInUse(card) {
+    const f = document.activeElement;
+    return (!!f && card.contains(f) && f.tagName === 'INPUT' && f.type === 'text') || pressedWithin(card);
+  }
+
   function drawMusic(s) {
     const p = (s && s.project) || {};
     setText($('wizMusicTitle'), p.active ? (p.name || '') + ' \u2014 Music Sources (1\u20139)' : '');
     const sections = (s && s.sections) || [];
     const box = $('wizMusicCards');
-    const sig = JSON.stringify(sections.map((x) => [x.name, x.sourceMode, x.spotifyURI, x.spotifyLabel, x.spotifySubPlaylists, x.transitionMode]));
-    if (sig === musicSignature && box.children.length === sections.length) {
+    const sigs = sections.map(cardSignature);
+    const sig = JSON.stringify(sigs);
+    if (musicSignature === null || box.children.length !== sections.length) {
+      musicSignature = sig;
+      box.replaceChildren(...sections.map(musicCard));
+    } else if (sig !== musicSignature) {
+      // Only the cards whose section changed are drawn anew; one in use keeps its old signature
+      // and is drawn at a later render.
       sections.forEach((sec, i) => {
-        const node = box.children[i].querySelector('.wiz-card-count');
-        if (node) countInto(node, sec);
+        const card = box.children[i];
+        if (card.dataset.sig !== sigs[i] && !cardInUse(card)) card.replaceWith(musicCard(sec, i));
       });
-      return;
+      musicSignature = [...box.children].every((c, i) => c.dataset.sig === sigs[i]) ? sig : '';
     }
-    musicSignature = sig;
-    box.replaceChildren(...sections.map(musicCard));
+    sections.forEach((sec, i) => {
+      const node = box.children[i].querySelector('.wiz-card-count');
+      if (node) countInto(node, sec);
+    });
   }
 
   // ---- steps 4 and 5: hosted components ----
@@ -583,7 +605,7 @@ const WeddingWizard = (() => {
       if (!frame.getAttribute('src')) frame.src = '/tv?preview=1&forceMode=floral';
       pushPreview();
     } else if (step === 3) {
-      musicSignature = '';
+      musicSignature = null;
       drawMusic(state);
       startMusicPoll();
     } else if (step === 4 || step === 5) {
@@ -651,7 +673,7 @@ const WeddingWizard = (() => {
 
   async function openWeddingWizard(mode, startStep) {
     parkSpotifyIfDocked();
-    musicSignature = '';
+    musicSignature = null;
     closeAllModals();
     await loadCatalogue();
     w.mode = mode === 'edit' ? 'edit' : 'create';
