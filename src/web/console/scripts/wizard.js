@@ -540,23 +540,18 @@ const WeddingWizard = (() => {
 
   // ---- steps 4 and 5: hosted components ----
 
-  // The component a step hosts, when its script is on the page.
+  // The component a step hosts.
   function hostedStep(step) {
-    if (step === 4) return typeof IntroLineupStep !== 'undefined' ? { comp: IntroLineupStep, host: 'wizIntrosHost', render: 'renderWizardIntros' } : null;
-    if (step === 5) return { comp: SfxSetupStep, host: 'wizSfxHost', render: 'renderWizardSFXConfig' };
+    if (step === 4) return { comp: IntroLineupStep, host: 'wizIntrosHost', render: renderWizardIntros };
+    if (step === 5) return { comp: SfxSetupStep, host: 'wizSfxHost', render: renderWizardSFXConfig };
     return null;
   }
 
   function enterHosted(step) {
     const h = hostedStep(step);
-    const host = $(step === 4 ? 'wizIntrosHost' : 'wizSfxHost');
-    if (!h) {
-      host.replaceChildren(el('p', 'modal-note', 'This step is not available in this build.'));
-      return;
-    }
-    h.comp.mount(host);
+    h.comp.mount($(h.host));
     if (typeof h.comp.enter === 'function') h.comp.enter(state);
-    laterPanel(h.render, state, true);
+    h.render(state, true);
   }
 
   // ---- step 6: readiness summary ----
@@ -717,10 +712,8 @@ const WeddingWizard = (() => {
     if (!isOpen()) return;
     drawTVStatus();
     if (w.step === 3) drawMusic(s);
-    else if (w.step === 4 || w.step === 5) {
-      const h = hostedStep(w.step);
-      if (h) laterPanel(h.render, s);
-    } else if (w.step === 6) drawSummary(s);
+    else if (w.step === 4 || w.step === 5) hostedStep(w.step).render(s);
+    else if (w.step === 6) drawSummary(s);
   }
 
   function bind() {
