@@ -1,5 +1,6 @@
 'use strict';
-// The page shell: the one snapshot the page holds, the poll, render and the command sender.
+// The page shell: the one snapshot the page holds, the poll, render, the command sender, and what a
+// pointer button is pressed on.
 // Everything runs on the page's one script thread.
 
 const POLL_MS = 200;
