@@ -954,10 +954,10 @@ function suite() {
     await page.keyboard.type(' Fillers');
     assert.equal(await card.locator('input.label').inputValue(), 'Floor Fillers');
     await page.keyboard.press('Tab');
-    await waitFor('the label stored', () => fake.model.playlists['Dance Party'].label === 'Floor Fillers');
+    await waitFor('the stored label drawn', () => page.evaluate(() => state.sections.find((x) => x.name === 'Dance Party').spotifyLabel === 'Floor Fillers'));
 
     const n = fake.commandsTo('/api/section/source').length;
-    const save = await card.locator('.src-save').boundingBox();
+    const save = await waitFor('the Save button', () => card.locator('.src-save').boundingBox());
     await page.mouse.move(save.x + save.width / 2, save.y + save.height / 2);
     await page.mouse.down();
     changedElsewhere('Changed Elsewhere');
