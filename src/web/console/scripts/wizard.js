@@ -518,21 +518,16 @@ const WeddingWizard = (() => {
 
   // ---- steps 4 and 5: hosted components ----
 
-  // The component a step hosts, when its script is on the page.
+  // The component a step hosts, or null for the steps drawn here.
   function hostedStep(step) {
-    if (step === 4) return typeof IntroLineupStep !== 'undefined' ? { comp: IntroLineupStep, host: 'wizIntrosHost', render: 'renderWizardIntros' } : null;
+    if (step === 4) return { comp: IntroLineupStep, host: 'wizIntrosHost', render: 'renderWizardIntros' };
     if (step === 5) return { comp: SfxSetupStep, host: 'wizSfxHost', render: 'renderWizardSFXConfig' };
     return null;
   }
 
   function enterHosted(step) {
     const h = hostedStep(step);
-    const host = $(step === 4 ? 'wizIntrosHost' : 'wizSfxHost');
-    if (!h) {
-      host.replaceChildren(el('p', 'modal-note', 'This step is not available in this build.'));
-      return;
-    }
-    h.comp.mount(host);
+    h.comp.mount($(h.host));
     if (typeof h.comp.enter === 'function') h.comp.enter(state);
     laterPanel(h.render, state, true);
   }
