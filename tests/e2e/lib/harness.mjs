@@ -257,8 +257,9 @@ export function missingBrowserTools() {
   return missingTools();
 }
 
-// Headless Debian Chromium, with the flags this closed network needs.
-// extraArgs: further Chromium switches (for instance its fake microphone).
+// Headless Debian Chromium that talks only to the program: no background requests, component
+// updates or sync, and sound plays without a click. extraArgs: further Chromium switches (for
+// instance its fake microphone).
 export async function launchBrowser(extraArgs = []) {
   const { chromium } = await import('playwright-core');
   return chromium.launch({
