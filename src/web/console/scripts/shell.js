@@ -38,8 +38,7 @@ function setSliderFill(el, color) {
   el.style.background = 'linear-gradient(to right, ' + color + ' 0%, ' + color + ' ' + pct + '%, #383e4a ' + pct + '%, #383e4a 100%)';
 }
 
-// Calls the panel function of that name, defined by another of the page's scripts (the wizard's
-// steps name the one that draws them); nothing when the page has none.
+// Calls a panel function of a later part of the page when it exists.
 function laterPanel(name, ...args) {
   const fn = window[name];
   if (typeof fn === 'function') return fn(...args);

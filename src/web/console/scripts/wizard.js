@@ -518,16 +518,21 @@ const WeddingWizard = (() => {
 
   // ---- steps 4 and 5: hosted components ----
 
-  // The component a step hosts, or null for the steps drawn here.
+  // The component a step hosts, when its script is on the page.
   function hostedStep(step) {
-    if (step === 4) return { comp: IntroLineupStep, host: 'wizIntrosHost', render: 'renderWizardIntros' };
+    if (step === 4) return typeof IntroLineupStep !== 'undefined' ? { comp: IntroLineupStep, host: 'wizIntrosHost', render: 'renderWizardIntros' } : null;
     if (step === 5) return { comp: SfxSetupStep, host: 'wizSfxHost', render: 'renderWizardSFXConfig' };
     return null;
   }
 
   function enterHosted(step) {
     const h = hostedStep(step);
-    h.comp.mount($(h.host));
+    const host = $(step === 4 ? 'wizIntrosHost' : 'wizSfxHost');
+    if (!h) {
+      host.replaceChildren(el('p', 'modal-note', 'This step is not available in this build.'));
+      return;
+    }
+    h.comp.mount(host);
     if (typeof h.comp.enter === 'function') h.comp.enter(state);
     laterPanel(h.render, state, true);
   }
