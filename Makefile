@@ -39,13 +39,13 @@ bench: test-deps
 	@cmake --build build-bench -j$(JOBS)
 	@scripts/run-benchmarks build-bench
 
-# The browser tests and the real web view are left out: the web engine's own processes do not run
-# under ThreadSanitizer.
+# The browser tests and the windows holding the real web view are left out: the web engine is not
+# built for ThreadSanitizer, which reports races inside its own allocator.
 tsan: test-deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVC_TSAN=ON -DVC_BUILD_BENCH=OFF >/dev/null
 	@cmake --build build-tsan -j$(JOBS)
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-		ctest --output-on-failure -j$(JOBS) -LE e2e -E MainWindowUnderXvfb
+		ctest --output-on-failure -j$(JOBS) -LE e2e -E "MainWindowUnderXvfb|TVWindowUnderXvfb"
 
 # The fuzz harnesses in a tree of their own: clang 19, libFuzzer, AddressSanitizer and UBSan.
 fuzz-build: test-deps

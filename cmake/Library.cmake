@@ -4,11 +4,6 @@
 function(vc_library name)
   cmake_parse_arguments(A "" "DIR" "DEPS;PKGS;PUBLIC_PKGS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.c)
-  if(NOT srcs)
-    # A folder whose sources have not landed yet still yields a library to link against.
-    set(srcs ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(CONFIGURE OUTPUT ${srcs} CONTENT "// no sources yet\n")
-  endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)

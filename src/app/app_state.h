@@ -346,8 +346,8 @@ class AppState {
   vc::boothtv::Screen* boothTV() const { return boothTV_; }
   SpotifyEngine* spotify() const { return spotify_; }
 
-  // ---- for the later subsystems and tests ----
-  // Runs fn with the application lock held (snapshot building, project installation, tests).
+  // ---- for start-up and tests ----
+  // Runs fn with the application lock held (the server address at start-up, tests).
   template <class Fn>
   auto withLock(Fn&& fn) {
     std::lock_guard lk(mu_);

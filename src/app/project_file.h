@@ -144,7 +144,8 @@ struct WeddingProject {
 std::string encodeWeddingProject(const WeddingProject& p);
 
 // Any thread. The record a file's text holds, before defaults and migrations; a value of the wrong
-// type is an error; a document with none of a project's members is refused (C5 needs the path).
+// type is an error; a document with none of a project's members is refused, naming `path`, so that it
+// is not taken for an empty project and overwritten.
 Result<WeddingProject> decodeWeddingProject(std::string_view text, std::string_view path);
 
 // Any thread, blocking (reads the file, checks folders). Reads, then fills defaults and migrates:

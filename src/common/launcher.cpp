@@ -143,6 +143,16 @@ VoidResult SpawnLauncher::start(const std::vector<std::string>& argv) {
   return {};
 }
 
+namespace {
+
+Result<int> exitCodeOf(int status, const std::string& name) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return fail("wait for " + name + ": unexpected status");
+}
+
+}  // namespace
+
 Result<int> SpawnLauncher::run(const std::vector<std::string>& argv) {
   auto pid = spawn(argv);
   if (!pid) return std::unexpected(pid.error());
@@ -150,9 +160,25 @@ Result<int> SpawnLauncher::run(const std::vector<std::string>& argv) {
   while (::waitpid(*pid, &status, 0) < 0) {
     if (errno != EINTR) return failErrno("wait for " + argv[0], errno);
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return fail("wait for " + argv[0] + ": unexpected status");
+  return exitCodeOf(status, argv[0]);
+}
+
+Result<std::optional<int>> SpawnLauncher::runUntil(const std::vector<std::string>& argv, const Signal& stop) {
+  auto pid = spawn(argv);
+  if (!pid) return std::unexpected(pid.error());
+  int status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(*pid, &status, WNOHANG);
+    if (done == *pid) break;
+    if (done < 0 && errno != EINTR) return failErrno("wait for " + argv[0], errno);
+    if (stop.waitFor(std::chrono::milliseconds(50))) {
+      ChildReaper::instance().adopt(*pid);
+      return std::nullopt;
+    }
+  }
+  auto code = exitCodeOf(status, argv[0]);
+  if (!code) return std::unexpected(code.error());
+  return std::optional<int>(*code);
 }
 
 }  // namespace vc

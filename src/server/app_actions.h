@@ -9,9 +9,7 @@
 //   if (!server) { /* "Failed to start UI server: %v\n" on stderr, exit code 1 */ }
 //   serverSlot->store(server->get());  // from now on "POST /api/exit" reaches RequestShutdown
 //
-// Every entry whose operation the core has is filled (all the entries StartServer requires among
-// them); the entries of subsystems the core does not hold yet (pads, introductions and voices, the
-// MC run, the section sources and the Spotify controller) stay empty and their routes answer as an
+// Every entry is filled. An entry left empty (as tests leave them) makes its route answer as an
 // absent entry does.
 #include <atomic>
 #include <memory>

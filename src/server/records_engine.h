@@ -1,7 +1,7 @@
 #pragma once
-// The engine records that travel inside the server's replies and requests. They are the engines'
-// and the core's own records; the few whose subsystem has none yet are plain data here. Lists are
-// `List<T>`: an unset list (nullopt) is written as null, a set one as an array.
+// The engine records that travel inside the server's replies and requests: the engines' and the
+// core's own records, named here under the server's names. Lists are `List<T>`: an unset list
+// (nullopt) is written as null, a set one as an array.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -167,12 +167,11 @@ void runBrowserMode(WindowContext& ctx) {
   const MainWindowOptions& o = *ctx.options;
   // xdg-open returns once it has handed the address over; its exit status says whether a browser
   // took it. Nobody would otherwise know where the console is. It may also stay as long as the
-  // browser it started, so it is waited for on a thread of its own.
-  auto opened = std::make_shared<Signal>();
-  std::thread opener([launcher = o.launcher, url = o.url, opened] {
-    auto code = launcher->run({"xdg-open", url});
-    if (!code || *code != 0) std::fprintf(stderr, "Vowcaster console: %s\n", url.c_str());
-    opened->fire();
+  // browser it started, so it is waited for on a thread of its own until the console ends.
+  Signal closing;
+  std::thread opener([&o, &closing] {
+    auto code = o.launcher->runUntil({"xdg-open", o.url}, closing);
+    if (!code || (*code && **code != 0)) std::fprintf(stderr, "Vowcaster console: %s\n", o.url.c_str());
   });
   GMainContext* mainContext = g_main_context_default();
   ctx.browserLoop = g_main_loop_new(mainContext, FALSE);
@@ -203,11 +202,8 @@ void runBrowserMode(WindowContext& ctx) {
   g_main_loop_unref(ctx.browserLoop);
   ctx.browserLoop = nullptr;
   // A browser still running under xdg-open keeps it; the process may end without it.
-  if (opened->waitFor(std::chrono::seconds(1))) {
-    opener.join();
-  } else {
-    opener.detach();
-  }
+  closing.fire();
+  opener.join();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The four transition modes taking a queue of generated tracks to its end, and the decisions
-// mended for crossfades (A3, A4), "Intro Loop" standby retries (A5) and a pause at a track end (A7).
+// The four transition modes taking a queue of generated tracks to its end, and their hard corners:
+// a crossfade's look-ahead over trailing silence and under a hold, paced "Intro Loop" standby
+// retries, and a pause landing at a track end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,7 +147,7 @@ TEST(PlayerTransitions, LongerCrossfadeSetLateStartsAtOnceOverWhatIsLeft) {
 }
 
 TEST(PlayerTransitions, CrossfadeWaitsForTrailingSilenceTrimWithTheFullLengthTopUp) {
-  // A4: with only a 7.5 s refill the end would be known too late for a 12 s crossfade after 3 s of
+  // With only a 7.5 s refill the end would be known too late for a 12 s crossfade after 3 s of
   // trailing silence; the topped-up look-ahead starts it 12 s before the trimmed end.
   PlayerHarness h;
   const std::string a = h.track("a", concat(level(sec(17), 4000), silence(sec(3))));
@@ -217,7 +218,7 @@ TEST(PlayerTransitions, IntroLoopStandbyRetriesAtMostOnceASecondThenPlaysToTheRe
 }
 
 TEST(PlayerTransitions, FadeAndHoldOverACrossfadeReportsTheIncomingTrack) {
-  // A3: deck B silently replacing deck A under a hold becomes the current track, reported as
+  // Deck B silently replacing deck A under a hold becomes the current track, reported as
   // "advanced", so the provider does not hand it out again.
   PlayerHarness h;
   const std::string a = h.track("a", level(sec(8), 4000));
@@ -264,7 +265,7 @@ TEST(PlayerTransitions, FadeOutAndStopOverACrossfadeEndsOnTheIncomingTrack) {
   EXPECT_FALSE(s.IsPaused);
 }
 
-// A7: Pause lands while the track-end handling asks the provider with the lock released.
+// Pause lands while the track-end handling asks the provider with the lock released.
 struct BlockingProvider {
   std::promise<void> entered;
   std::promise<void> release;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -33,6 +34,24 @@ RGBAImage solid(int w, int h, RGB8 c) {
 RGB8 pixel(const RGBAImage& img, int x, int y) {
   const uint8_t* p = img.at(x, y);
   return {p[0], p[1], p[2]};
+}
+
+// Equal images, or a failure naming the size that differs or the first pixel that does (two
+// million bytes printed whole say nothing).
+::testing::AssertionResult sameImage(const RGBAImage& got, const RGBAImage& want) {
+  if (got.width != want.width || got.height != want.height)
+    return ::testing::AssertionFailure() << got.width << "x" << got.height << ", want " << want.width << "x"
+                                         << want.height;
+  for (int y = 0; y < got.height; ++y)
+    for (int x = 0; x < got.width; ++x) {
+      const uint8_t *g = got.at(x, y), *w = want.at(x, y);
+      if (!std::equal(g, g + 4, w))
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is RGBA " << int(g[0]) << ","
+                                             << int(g[1]) << "," << int(g[2]) << "," << int(g[3]) << ", want "
+                                             << int(w[0]) << "," << int(w[1]) << "," << int(w[2]) << ","
+                                             << int(w[3]);
+    }
+  return ::testing::AssertionSuccess();
 }
 
 TEST(FloralColour, HSLConversionsBothWays) {
@@ -166,7 +185,7 @@ TEST_F(FloralRender, OriginalIsTheStretchedCardAndRecolouringSparesTheCentre) {
   ASSERT_TRUE(origImg);
   ASSERT_EQ(origImg->width, 1920);
   ASSERT_EQ(origImg->height, 1080);
-  EXPECT_EQ(origImg->pixels, stretched.pixels) << "the original colours come back unchanged";
+  EXPECT_TRUE(sameImage(*origImg, stretched)) << "the original colours come back unchanged";
 
   auto teal = floral.RenderPNG("#1E8C7E", "#7A2E9C", false);
   ASSERT_TRUE(teal);

@@ -4,7 +4,11 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+
+#include "common/scratch_dir.h"
 
 namespace vc {
 namespace {
@@ -62,6 +66,39 @@ TEST(SpawnLauncher, StartedChildIsReaped) {
   }
   EXPECT_FALSE(anyChild) << "a started child was left unreaped";
   EXPECT_FALSE(hasZombieChild());
+}
+
+TEST(SpawnLauncher, RunUntilEndsWithTheProgramOrStopsWaitingAndLeavesItToTheReaper) {
+  SpawnLauncher launcher;
+  Signal never;
+  auto code = launcher.runUntil({"sh", "-c", "exit 3"}, never);
+  ASSERT_TRUE(code) << code.error().message();
+  ASSERT_TRUE(*code);
+  EXPECT_EQ(**code, 3);
+  EXPECT_FALSE(launcher.runUntil({"vc-no-such-program-here"}, never));
+
+  // A program that stays: the wait ends once stop fires; the child runs on and, when it ends, is
+  // reaped in the background.
+  testing::ScratchDir dir;
+  const auto pidFile = dir.path() / "pid";
+  Signal stop;
+  stop.fire();
+  auto left = launcher.runUntil(
+      {"sh", "-c", "echo $$ > \"$0.tmp\" && mv \"$0.tmp\" \"$0\" && exec sleep 60", pidFile.string()}, stop);
+  ASSERT_TRUE(left) << left.error().message();
+  EXPECT_FALSE(*left);
+  for (int i = 0; i < 1000 && !std::filesystem::exists(pidFile); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  pid_t stayer = 0;
+  ASSERT_TRUE(std::ifstream(pidFile) >> stayer) << "the program never ran";
+  ASSERT_EQ(::kill(stayer, 0), 0) << "it should still be running";
+  ::kill(stayer, SIGTERM);
+  bool gone = false;
+  for (int i = 0; i < 1000 && !gone; ++i) {
+    gone = ::kill(stayer, 0) != 0;  // a zombie still takes signals
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(gone) << "the child was left unreaped";
 }
 
 }  // namespace

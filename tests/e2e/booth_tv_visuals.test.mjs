@@ -5,8 +5,9 @@
 // file; the tests run in order.
 //
 // Every frame gets an init script that wraps the visual engine as it loads, recording what each
-// canvas was last drawn with (mode, preset, energy), so the tests can tell which visual a frame
-// shows and how loud the engine heard the music.
+// canvas was last drawn with (mode, preset, energy) and how long, in the engine's own time, it has
+// been fed playing music and at what level, so the tests can tell which visual a frame shows and
+// how loud the engine heard the music.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -20,10 +21,12 @@ const results = join(here, 'test-results');
 browserSuite('Booth TV visuals', suite);
 
 // Runs in every frame before its scripts: wraps BoothTVVisuals.createEngine when the engine script
-// publishes it, and records per canvas the last draw's mode, preset and energy.
+// publishes it, and records per canvas the last draw's mode, preset and energy, and the seconds of
+// engine time stepped with music playing and the last level it was fed.
 function recordDraws() {
   let api;
   window.__tvDraws = {};
+  window.__tvAudio = { playing: 0, level: 0 };
   Object.defineProperty(window, 'BoothTVVisuals', {
     configurable: true,
     get: () => api,
@@ -34,6 +37,14 @@ function recordDraws() {
         createEngine(opts) {
           const engine = create(opts);
           const draw = engine.draw.bind(engine);
+          const stepAudio = engine.stepAudio.bind(engine);
+          engine.stepAudio = (t, dt, input) => {
+            if (input && input.isPlaying) {
+              window.__tvAudio.playing += dt;
+              window.__tvAudio.level = input.audioLevel;
+            }
+            return stepAudio(t, dt, input);
+          };
           engine.draw = (ctx, w, h, mode, preset, t, dt, energy) => {
             const id = (ctx.canvas && ctx.canvas.id) || 'offscreen';
             const rec = window.__tvDraws[id] || (window.__tvDraws[id] = { frames: 0 });
@@ -73,7 +84,6 @@ function suite() {
     await tv.setViewportSize({ width: 640, height: 360 });
     tv.on('pageerror', (e) => pageErrors.push(`tv: ${e.message}`));
     await tv.goto(`${program.url}/tv?preview=1`);
-    commandsWired = await probeCommands();
   });
 
   after(async () => {
@@ -84,26 +94,6 @@ function suite() {
   const until = (what, fn, timeoutMs = 8000) => waitFor(what, fn, { timeoutMs, everyMs: 50 });
   const tvState = async () => (await (await fetch(`${program.url}/api/tv/state`)).json());
 
-  // A build whose core does not yet carry out the Booth TV commands answers them without effect;
-  // the tests that steer the screen need them.
-  let commandsWired = false;
-  async function probeCommands() {
-    const speed = (v) => page.evaluate((x) => fetch('/api/tv/speed', {
-      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ speed: x }),
-    }), v);
-    await speed(1.25);
-    const wired = (await tvState()).tv.visualSpeed === 1.25;
-    if (wired) {
-      await speed(1.0);
-      await until('speed 1.0 again', async () => (await tvState()).tv.visualSpeed === 1);
-      await until('the panel at 1.0x', async () => (await page.textContent('#tvSpeedValue')) === '1.0x');
-    }
-    return wired;
-  }
-  const needsCommands = (t) => {
-    if (!commandsWired) t.skip('the Booth TV commands are not carried out by this build');
-    return !commandsWired;
-  };
   const preview = () => page.frame({ url: /\/tv\?preview=1/ });
 
   async function upload(path) {
@@ -145,6 +135,22 @@ function suite() {
     });
   }
 
+  // Waits until the /tv page's engine is fed music above `level` and has then run `seconds` of its
+  // own time on it: its smoothed energy has caught up, however slowly the page draws.
+  async function engineHears(level, seconds) {
+    const audio = () => tv.evaluate(() => window.__tvAudio);
+    const from = (await until(`the /tv engine fed music above ${level}`, async () => {
+      const a = await audio();
+      return a.level > level && a;
+    })).playing;
+    await until(`${seconds} s of engine time on it`, async () => (await audio()).playing >= from + seconds);
+  }
+
+  // Waits until the preview frame's visual crossfade is over: the shown canvas fully opaque, the
+  // other fully transparent.
+  const crossfadeOver = () => until('the crossfade over', () => preview().evaluate(() => [...document.querySelectorAll('.fx')]
+    .every((c) => getComputedStyle(c).opacity === (c.classList.contains('shown') ? '1' : '0'))));
+
   const changed = (a, b) => a.cells.reduce((n, v, i) => n + Math.abs(v - b.cells[i]), 0) / a.cells.reduce((n, v) => n + v + 1, 0);
 
   test('the panel shows the Booth TV state: single display, petalgrace on the screen, reactivity off outside dance', async () => {
@@ -158,8 +164,19 @@ function suite() {
     await until('the preview frame', () => preview() && preview().evaluate(() => !!document.getElementById('fxCanvasA')));
   });
 
-  test('Dance Mode: the first press switches, a quick second press opens the picker and sends nothing', async (t) => {
-    if (needsCommands(t)) return;
+  test('a Booth TV command from the page is carried out and the panel shows the new value', async () => {
+    const speed = (v) => page.evaluate(async (x) => (await fetch('/api/tv/speed', {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ speed: x }),
+    })).status, v);
+    assert.equal(await speed(1.25), 200);
+    assert.equal((await tvState()).tv.visualSpeed, 1.25);
+    await until('the panel at 1.25x', async () => (await page.textContent('#tvSpeedValue')) === '1.25x');
+    assert.equal(await speed(1.0), 200);
+    assert.equal((await tvState()).tv.visualSpeed, 1);
+    await until('the panel at 1.0x', async () => (await page.textContent('#tvSpeedValue')) === '1.0x');
+  });
+
+  test('Dance Mode: the first press switches, a quick second press opens the picker and sends nothing', async () => {
     const modePosts = [];
     const onRequest = (r) => {
       if (r.method() === 'POST' && r.url().endsWith('/api/tv/mode')) modePosts.push(r.postDataJSON());
@@ -190,8 +207,7 @@ function suite() {
     await page.waitForSelector('#tvVisualPicker', { state: 'hidden' });
   });
 
-  test('dance visuals on /tv move every frame and follow the music: louder music, more energy', async (t) => {
-    if (needsCommands(t)) return;
+  test('dance visuals on /tv move every frame and follow the music: louder music, more energy', async () => {
     await upload(tones.quiet);
     await upload(tones.loud);
     await page.click('#startQueueBtn');
@@ -203,12 +219,13 @@ function suite() {
       for (let i = 0; i < 12; i++) {
         looks.push(await canvasLook(tv));
         energies.push((await shownDraw(tv)).energy);
-        await delay(120);
+        const at = await tv.evaluate(() => window.__tvAudio.playing);
+        await until('the next frames', async () => (await tv.evaluate(() => window.__tvAudio.playing)) >= at + 0.12);
       }
       const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
       return { looks, energy: mean(energies), brightness: mean(looks.map((l) => l.mean)) };
     };
-    await delay(1200);
+    await engineHears(0, 1.2);
     const quietLevel = (await tvState()).audioLevel;
     const quiet = await sample();
     for (let i = 1; i < quiet.looks.length; i++) assert.ok(changed(quiet.looks[i - 1], quiet.looks[i]) > 0.002, `frame ${i} differs from the one before`);
@@ -219,7 +236,7 @@ function suite() {
       const s = await tvState();
       return s.isPlaying && s.audioLevel > Math.max(0.2, 3 * quietLevel);
     });
-    await delay(800);
+    await engineHears(Math.max(0.2, 3 * quietLevel), 0.8);
     const loud = await sample();
     await tv.screenshot({ path: join(results, 'tv_dance_loud.png') });
     assert.ok(loud.energy > quiet.energy + 0.25, `energy loud ${loud.energy} vs quiet ${quiet.energy}`);
@@ -244,8 +261,7 @@ function suite() {
     });
   }
 
-  test('every preset chosen from the panel shows in the preview frame (contact sheet saved)', async (t) => {
-    if (needsCommands(t)) return;
+  test('every preset chosen from the panel shows in the preview frame (contact sheet saved)', async () => {
     const s = (await tvState()).tv;
     const all = [...s.dancePresets.map((p, i) => ['dance', i, p]), ...s.romancePresets.map((p, i) => ['romance', i, p])];
     assert.equal(all.length, 16);
@@ -254,7 +270,7 @@ function suite() {
       await choose(category, i, p.id);
       assert.equal((await tvState()).tv[category === 'dance' ? 'dancePreset' : 'romancePreset'], p.id);
       await until('the on-air label', async () => (await page.textContent('#tvOnAir')).endsWith(p.name.toUpperCase()));
-      await delay(900); // past the crossfade
+      await crossfadeOver();
       const before = (await shownDraw(preview())).frames;
       const look = await canvasLook(preview());
       assert.ok(look.mean > 4, `${p.id} paints the preview (mean ${look.mean})`);
@@ -272,8 +288,7 @@ function suite() {
     writeFileSync(join(results, 'tv_presets.txt'), shots.map((s) => s.label).join('\n') + '\n');
   });
 
-  test('romance shows the couple\u2019s names over the visual; Show Names off hides them', async (t) => {
-    if (needsCommands(t)) return;
+  test('romance shows the couple\u2019s names over the visual; Show Names off hides them', async () => {
     await choose('romance', 4, 'moonlit_water');
     const overlay = async (frame) => frame.evaluate(() => {
       const o = document.getElementById('romanceOverlay');
@@ -295,8 +310,7 @@ function suite() {
     await page.click('#tvPickerClose');
   });
 
-  test('bezel controls: holding REACT + climbs to 250 and stops, BRIGHT and SPEED reach the program', async (t) => {
-    if (needsCommands(t)) return;
+  test('bezel controls: holding REACT + climbs to 250 and stops, BRIGHT and SPEED reach the program', async () => {
     await choose('dance', 0, 'neon_spectrum');
     await until('REACT usable', async () => !(await page.isDisabled('#tvReactPlus')));
     const plus = await page.locator('#tvReactPlus').boundingBox();
@@ -323,8 +337,7 @@ function suite() {
     await page.screenshot({ path: join(results, 'tv_panel.png') });
   });
 
-  test('the picker is dragged by its header and stays 6 pixels inside the window', async (t) => {
-    if (needsCommands(t)) return;
+  test('the picker is dragged by its header and stays 6 pixels inside the window', async () => {
     await page.click('#tvDanceBtn');
     await page.waitForSelector('#tvVisualPicker:not([hidden])');
     const head = await page.locator('#tvPickerTitle').boundingBox();

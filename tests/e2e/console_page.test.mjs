@@ -248,7 +248,7 @@ function suite() {
     await page.locator('#queueList .q-row').nth(2).locator('.q-remove').click();
     await page.waitForSelector('#deleteTrackModal.open');
     fake.queue().splice(0, 1); // the queue changed while the dialog was open
-    await delay(300);
+    await harness.snapshotsTaken(page, 2);
     await page.click('#deleteConfirmBtn');
     assert.deepEqual((await sentTo(fake, '/api/remove'))[0].body, { index: 1 });
     await page.waitForSelector('#deleteTrackModal.open', { state: 'detached' });
@@ -345,7 +345,7 @@ function suite() {
     await delay(500);
     assert.equal(await overlayHidden(page), true);
     fake.model.audio.audioError = '';
-    await delay(400);
+    await harness.snapshotsTaken(page, 2);
     fake.model.audio.audioError = 'device unplugged';
     assert.equal(await overlayText(page), 'Audio Output Error: device unplugged');
   });
@@ -365,7 +365,9 @@ function suite() {
     await waitFor('the held poll', () => fake.statePolls > polls);
     await page.click('#timelineList .tl-row:nth-child(7)');
     await sentTo(fake, '/api/section');
-    await delay(1200);
+    // The held reply sent, and the page two snapshots past it.
+    await waitFor('the held reply sent', () => fake.heldRepliesSent > 0, 8000);
+    await harness.snapshotsTaken(page, 2);
     const names = await page.evaluate(() => window.__names);
     assert.deepEqual(names, ['Dinner'], 'the held reply must not bring the older section back');
   });
@@ -602,7 +604,7 @@ function suite() {
 
     fake.model.spotify = { docked: true };
     fake.model.crossfade = 9;
-    await delay(300);
+    await harness.snapshotsTaken(page, 2);
     await menu('tools');
     await sentTo(fake, '/api/spotify/park');
     assert.equal(await page.textContent('#toolsCrossfadeHint'), '9s');

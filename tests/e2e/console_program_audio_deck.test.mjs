@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { browserSuite, consoleSession, waitFor } from './lib/harness.mjs';
+import { browserSuite, consoleSession, snapshotsTaken, waitFor } from './lib/harness.mjs';
 
 const results = join(import.meta.dirname, 'test-results');
 browserSuite('audio deck console', suite);
@@ -107,11 +107,13 @@ function suite() {
     const box = await page.locator('#masterVolDown').boundingBox();
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.down();
-    await delay(1200);
+    // The press takes one step; the repeat takes the rest.
+    await until('the hold to repeat', async () => Number(await page.textContent('#masterVolValue')) <= 96);
     await page.mouse.up();
     const shown = Number(await page.textContent('#masterVolValue'));
-    assert.ok(shown <= 97 && shown >= 80, `the hold repeated (shown ${shown})`);
-    await delay(700); // several polls later
+    assert.ok(shown <= 96 && shown >= 80, `the hold repeated (shown ${shown})`);
+    // Three polls once the readout no longer holds its own value against the program's.
+    await snapshotsTaken(page, 3, await page.evaluate(() => AudioDeckModel.VOLUME_SYNC_LOCK_MS));
     assert.equal(Number(await page.textContent('#masterVolValue')), shown, 'the poll did not move the readout');
     assert.equal((await snapshot()).audio.volume, shown, 'the program has the last step');
 
@@ -120,11 +122,12 @@ function suite() {
     const up = await page.locator('#masterVolUp').boundingBox();
     await page.mouse.move(up.x + up.width / 2, up.y + up.height / 2);
     await page.mouse.down();
-    await delay(800);
-    await page.mouse.up();
-    assert.equal(await page.textContent('#masterVolValue'), '100');
+    await until('100 shown', async () => (await page.textContent('#masterVolValue')) === '100');
     assert.equal(await page.locator('#masterVolUp').isDisabled(), true);
-    assert.equal((await snapshot()).audio.volume, 100);
+    await page.mouse.up();
+    await until('the program at 100', async () => (await snapshot()).audio.volume === 100);
+    await snapshotsTaken(page, 3, await page.evaluate(() => AudioDeckModel.VOLUME_SYNC_LOCK_MS));
+    assert.equal(await page.textContent('#masterVolValue'), '100');
   });
 
   test('equaliser: presets reach the snapshot, the knobs show them, four wheel notches give +2', async () => {
@@ -161,13 +164,24 @@ function suite() {
     await page.click('#meterMicBtn');
     await until('the mic caption', async () => (await page.textContent('#meterCaption')) === 'SOUND LEVEL \u00b7 LIVE MIC');
     await until('the program on mic', async () => (await snapshot()).meter.source === 'mic');
-    await delay(300);
+    // The pace is read on the page's own clock: on a loaded machine the request events reach this
+    // process bunched together.
     const from = Date.now();
-    await delay(1000);
-    const posts = postsTo('/api/meter/mic-telemetry', from).filter((r) => r.at < from + 1000);
-    assert.ok(posts.length >= 12 && posts.length <= 24, `telemetry posts in one second: ${posts.length}`);
-    const levels = posts.map((r) => JSON.parse(r.body));
-    assert.ok(levels.some((l) => l.level > 0.01), `the fake microphone is heard: ${JSON.stringify(levels.slice(0, 3))}`);
+    await page.evaluate(() => {
+      const post = window.postPlain;
+      window.__micSentAt = [];
+      window.postPlain = (route, body) => {
+        if (route === '/api/meter/mic-telemetry' && window.__micSentAt.push(performance.now()) === 13) window.postPlain = post;
+        return post(route, body);
+      };
+    });
+    const sentAt = await until('13 telemetry posts', async () => {
+      const at = await page.evaluate(() => window.__micSentAt);
+      return at.length >= 13 && at;
+    });
+    const gaps = sentAt.slice(1).map((t, i) => t - sentAt[i]).sort((a, b) => a - b);
+    assert.ok(gaps[6] >= 40 && gaps[6] <= 85, `telemetry every ${gaps[6]} ms (median of ${gaps.map(Math.round)})`);
+    await until('the fake microphone heard', () => postsTo('/api/meter/mic-telemetry', from).some((r) => JSON.parse(r.body).level > 0.01));
     await until('the meter to move', () => page.evaluate(() => $('meterFill').style.clipPath !== 'inset(0px 100% 0px 0px)' && $('meterFill').style.clipPath !== ''));
     await until('the program to hold microphone levels', async () => (await snapshot()).meter.level > 0.01);
     await page.locator('#meterBox').screenshot({ path: join(results, 'meter_mic.png') });

@@ -85,6 +85,15 @@ function suite() {
   // the left edge of the status tag (72 by 15 at 6 from the top right corner), clear of its text
   const STATUS_TAG = { px: [-77, 10, 3, 7] };
   const UNDER_PAR_1 = { x0: 0.3, y0: 0.5, x1: 0.34, y1: 0.75 };
+  // The preview once it draws a par beam; the probe of the region under it.
+  const parBeamDrawn = () => until('the par beam drawn', async () => {
+    const p = await probe('gigbarPreviewCanvas', UNDER_PAR_1);
+    return p.bright > 0 && p;
+  });
+  const blackoutTagShown = () => until('the red blackout tag', async () => {
+    const tag = (await probe('gigbarPreviewCanvas', STATUS_TAG)).mean;
+    return tag[0] > 150 && tag[1] < 130;
+  });
 
   test('a scene button posts its scene and the pane marks it; the driver pill reads the preview mode', async () => {
     assert.equal(await text('#dmxDriverPill'), 'Preview Mode \u2014 No USB-DMX Adapter Connected');
@@ -102,9 +111,7 @@ function suite() {
     assert.equal(await page.isVisible('#customModeModal'), false, 'a single press does not open the dialog');
     await sceneBtn('Dance \u2014 Party').click();
     await until('Party active', async () => (await lighting()).activeScene === 'Dance \u2014 Party');
-    await delay(400);
-    const lit = await probe('gigbarPreviewCanvas', UNDER_PAR_1);
-    assert.ok(lit.bright > 0, 'the par beam is drawn');
+    await parBeamDrawn();
     await page.locator('#lightsPanel').screenshot({ path: join(results, 'lights_scene.png') });
   });
 
@@ -135,9 +142,7 @@ function suite() {
     // From here on no poll reaches the page: only the stream can move the countdown.
     await page.route('**/api/state', (route) => route.abort());
     t.after(() => page.unroute('**/api/state'));
-    await delay(900);
-    const tag = await probe('gigbarPreviewCanvas', STATUS_TAG);
-    assert.ok(tag.mean.every((v) => v > 200), `whiteout tag white: ${tag.mean}`);
+    await until('the white whiteout tag', async () => (await probe('gigbarPreviewCanvas', STATUS_TAG)).mean.every((v) => v > 200));
     const under = await probe('gigbarPreviewCanvas', UNDER_PAR_1);
     assert.ok(under.mean[0] > 60 && Math.abs(under.mean[0] - under.mean[2]) < 40, `white par beam: ${under.mean}`);
     assert.deepEqual(await page.$$eval('#sceneGrid .scene-btn.active', (els) => els.length), 0, 'no scene marked during whiteout');
@@ -153,17 +158,13 @@ function suite() {
 
   test('blackout darkens the preview and shows its tag; a second press restores the scene', async () => {
     await sceneWithoutBlackout('Dance \u2014 Party');
-    await delay(300);
-    const before = await probe('gigbarPreviewCanvas', UNDER_PAR_1);
+    await parBeamDrawn();
     await page.click('#blackoutBtn');
     await until('blackout in the program', async () => (await lighting()).blackoutActive === true);
     await until('the button reads ON', async () => (await text('#blackoutBtn')) === 'Blackout: ON');
-    await delay(300);
-    const tag = await probe('gigbarPreviewCanvas', STATUS_TAG);
-    assert.ok(tag.mean[0] > 150 && tag.mean[1] < 130, `red blackout tag: ${tag.mean}`);
+    await blackoutTagShown();
     const dark = await probe('gigbarPreviewCanvas', UNDER_PAR_1);
     assert.equal(dark.bright, 0, 'no par beam in blackout');
-    assert.ok(before.bright > 0);
     await page.locator('#lightsPanel').screenshot({ path: join(results, 'lights_blackout.png') });
     await page.click('#blackoutBtn');
     await until('blackout off', async () => (await lighting()).blackoutActive === false);
@@ -348,7 +349,7 @@ function suite() {
     await page.click('#uplightObeyBlackout');
     await until('rule off', async () => (await lighting()).uplights.obeyBlackout === false);
     await post('/api/dmx/blackout');
-    await delay(500);
+    await blackoutTagShown();
     const kept = (await probe('uplightVizCanvas', wall)).mean;
     assert.ok(kept[2] > 70, `wash kept in blackout: ${kept}`);
     await page.screenshot({ path: join(results, 'lights_uplights.png') });
@@ -420,15 +421,14 @@ function suite() {
     // live uplight output, and the strip is drawn from it
     await other.waitForFunction(() => BarPreview.get() !== null && !!BarPreview.get().bar);
     assert.equal(await other.evaluate(() => 'uplightLive' in BarPreview.get()), false);
-    await delay(200);
-    const drawn = await other.evaluate(() => {
+    await until('the strip drawn from the polls', () => other.evaluate(() => {
       const c = document.getElementById('gigbarPreviewCanvas');
       const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
       let lit = 0;
       for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] > 120) lit++;
-      return lit;
-    });
-    assert.ok(drawn > 100, `the strip is drawn from the polls (${drawn} lit pixels)`);
+      return lit > 100;
+    }));
+    assert.equal(await other.evaluate(() => 'uplightLive' in BarPreview.get()), false, 'drawn before the stream was back');
     await other.waitForFunction(() => 'uplightLive' in BarPreview.get(), null, { timeout: 8000 });
     assert.equal(opened.length, 2);
     const gap = opened[1] - opened[0];

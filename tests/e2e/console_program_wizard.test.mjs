@@ -7,7 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { browserSuite, consoleSession, waitFor, writeToneWav } from './lib/harness.mjs';
+import { browserSuite, consoleSession, snapshotsTaken, waitFor, writeToneWav } from './lib/harness.mjs';
 
 const results = join(import.meta.dirname, 'test-results');
 browserSuite('set-up wizard', suite);
@@ -176,14 +176,33 @@ function suite() {
     assert.equal(row('07. Dinner'), '1 tracks');
     assert.equal(row('Total Sources'), '1 MP3s \u00b7 0 Spotify');
     await shot('wizard_step6_summary.png');
+    // While the project's graphic is missing the page renders it once per set of values, not on
+    // every poll. Each render counts as busy until its upload is answered.
+    await page.evaluate(() => {
+      const P = window.Petalgrace;
+      const render = P.render.bind(P);
+      const fetchFn = window.fetch;
+      const g = window.__graphicRenders = { started: 0, busy: 0 };
+      const done = () => { g.busy = Math.max(0, g.busy - 1); };
+      P.render = (...args) => {
+        g.started++;
+        g.busy++;
+        return render(...args).catch((e) => { done(); throw e; });
+      };
+      window.fetch = (url, ...rest) => {
+        const reply = fetchFn(url, ...rest);
+        if (String(url).endsWith('/api/tv/save-generated-graphic')) reply.then(done, done);
+        return reply;
+      };
+    });
+    const renders = () => page.evaluate(() => window.__graphicRenders);
     await page.click('#wizFinish');
     await until('the wizard closed', async () => !(await page.$('#wizardModal.open')));
-    // While the project's graphic is missing the page renders it once per set of values, not on
-    // every poll.
-    await page.waitForTimeout(1200);
-    const rendered = graphics().length;
-    await page.waitForTimeout(1500);
-    assert.equal(graphics().length, rendered, 'no render per poll');
+    await snapshotsTaken(page, 3);
+    await until('the renders done', async () => (await renders()).busy === 0);
+    const rendered = (await renders()).started;
+    await snapshotsTaken(page, 8);
+    assert.deepEqual(await renders(), { started: rendered, busy: 0 }, 'no render per poll');
     const file = JSON.parse(readFileSync(projectFile, 'utf8'));
     assert.equal(file.name, 'Anna & Ben');
     assert.equal(file.weddingDate, '14. März 2027');

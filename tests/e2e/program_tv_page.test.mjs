@@ -54,6 +54,26 @@ async function inkIn(name, [x0, y0, x1, y1]) {
   return px.filter(([r, g, b]) => r < 90 && g < 90 && b < 90).length;
 }
 
+// Waits until the page's fades are over: every layer fully shown or fully gone as its class says,
+// and the cover (blackout, whiteout or none) fully drawn.
+function fadesOver() {
+  return waitFor('the fades to end', () => page.evaluate(() => {
+    const layersDone = Array.from(document.querySelectorAll('.layer'))
+      .every((l) => getComputedStyle(l).opacity === (l.classList.contains('visible') ? '1' : '0'));
+    const cover = document.getElementById('overrideLayer');
+    const c = getComputedStyle(cover);
+    const want = { blackout: 'rgb(0, 0, 0)', whiteout: 'rgb(255, 255, 255)' }[cover.className];
+    return layersDone && (want ? c.opacity === '1' && c.backgroundColor === want : c.opacity === '0');
+  }));
+}
+
+// Asks for a cover and waits until the page has drawn it.
+async function cover(override) {
+  await post('/api/tv/override', { override });
+  await waitFor(`the cover "${override}"`, () => page.evaluate((o) => document.getElementById('overrideLayer').className === o, override));
+  await fadesOver();
+}
+
 const near = (a, b, tol) => a.every((v, i) => Math.abs(v - b[i]) <= tol);
 
 before(async () => {
@@ -95,7 +115,7 @@ test('the floral wedding graphic shows the names in the six fonts over the recol
   });
   for (const [family, loaded] of fonts) assert.ok(loaded, `${family} is loaded`);
   assert.equal(await page.evaluate(() => document.body.classList.contains('live-tv')), true, 'the pointer is hidden');
-  await page.waitForTimeout(900);  // the layer's fade
+  await fadesOver();
   const names = await page.evaluate(() => Array.from(document.querySelectorAll('#floralStack > div')).map((d) => d.textContent));
   assert.deepEqual(names.slice(0, 3), ['Corwin', '&', 'Liesel']);
   assert.ok(await inkIn('tv-floral', [0.3, 0.25, 0.7, 0.7]) > 25, 'the names are written in the centre');
@@ -110,7 +130,7 @@ test('the floral wedding graphic shows the names in the six fonts over the recol
     return img.src.includes('p=%231E8C7E') && img.complete && img.naturalWidth === 1920;
   }));
   await waitFor('the new date', () => page.evaluate(() => document.querySelector('#floralStack .date').textContent === 'March 3rd, 2026'));
-  await page.waitForTimeout(300);
+  await page.evaluate(() => document.getElementById('floralBgImg').decode());
   const teal = await pixels('tv-floral-teal', Array.from({ length: 60 }, (_, i) => [0.02 + (i % 12) * 0.08, 0.03 + Math.floor(i / 12) * 0.02]));
   assert.ok(!teal.some(([r, g, b]) => r > 200 && r - g > 40 && r - b > 15), 'no pink left in the border');
   assert.ok(teal.some(([r, g, b]) => g - r > 30 && b - r > 10), 'teal flowers instead');
@@ -118,18 +138,14 @@ test('the floral wedding graphic shows the names in the six fonts over the recol
 
 test('blackout, whiteout and the dimmer cover the screen', { skip: whyNot() || false }, async () => {
   const centre = [[0.5, 0.12], [0.1, 0.5], [0.9, 0.9]];
-  await post('/api/tv/override', { override: 'blackout' });
-  await page.waitForTimeout(500);
+  await cover('blackout');
   for (const p of await pixels('tv-blackout', centre)) assert.ok(near(p, [0, 0, 0], 2), `black: ${p}`);
-  await post('/api/tv/override', { override: 'whiteout' });
-  await page.waitForTimeout(500);
+  await cover('whiteout');
   for (const p of await pixels('tv-whiteout', centre)) assert.ok(near(p, [255, 255, 255], 2), `white: ${p}`);
-  await post('/api/tv/override', { override: '' });
-  await page.waitForTimeout(500);
+  await cover('');
   const [bright] = await pixels('tv-bright', [[0.5, 0.12]]);
   await post('/api/tv/brightness', { brightness: 20 });
   await waitFor('the dimmer', () => page.evaluate(() => getComputedStyle(document.getElementById('dimmerLayer')).opacity === '0.8'));
-  await page.waitForTimeout(300);
   const [dim] = await pixels('tv-dimmed', [[0.5, 0.12]]);
   for (let i = 0; i < 3; i++) assert.ok(Math.abs(dim[i] - bright[i] * 0.2) <= 6, `20 % of ${bright}: ${dim}`);
   await post('/api/tv/brightness', { brightness: 100 });
@@ -147,7 +163,7 @@ test('the custom graphic and the slideshow come from the project\'s Booth TV fol
     const img = document.getElementById('graphicImg');
     return document.getElementById('graphicLayer').classList.contains('visible') && img.complete && img.naturalWidth === 64;
   }));
-  await page.waitForTimeout(900);
+  await fadesOver();
   const [green] = await pixels('tv-custom-graphic', [[0.5, 0.5]]);
   assert.ok(near(green, [20, 160, 60], 6), `the custom graphic fills the screen: ${green}`);
 

@@ -1,5 +1,6 @@
-// Every route of the server, written out from the route Parts: method and path, how a body that is
-// not JSON is answered, the Actions entry it calls, and what it answers when that entry is empty.
+// Every route of the server, listed apart from its own route table: method and path, how a body
+// that is not JSON is answered, the Actions entry it calls, and what it answers when that entry is
+// empty.
 #include <gtest/gtest.h>
 
 #include <set>

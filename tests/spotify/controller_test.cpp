@@ -19,7 +19,6 @@ class FakePlatform final : public Platform {
   explicit FakePlatform(Clock& clock) : clock_(clock) {}
 
   std::string exe = "/usr/bin/spotify";
-  PollSample sample = PollSample{true, "Paused", false, "", ""};
   std::map<std::string, Error> failures;  // operation -> error it returns
 
   struct Send {
@@ -27,6 +26,11 @@ class FakePlatform final : public Platform {
     Clock::time_point at;
   };
 
+  // What the next polls see; the controller's poll thread reads it.
+  void setSample(const PollSample& s) {
+    std::lock_guard lk(mu_);
+    sample_ = s;
+  }
   std::vector<std::string> calls() {
     std::lock_guard lk(mu_);
     return calls_;
@@ -64,7 +68,7 @@ class FakePlatform final : public Platform {
   PollSample pollPlayback() override {
     log("poll");
     std::lock_guard lk(mu_);
-    return sample;
+    return sample_;
   }
   VoidResult launchCompact(bool minimized) override { return op(minimized ? "launch minimised" : "launch"); }
   VoidResult openPlaylist(const std::string& uri, bool autoplay) override {
@@ -112,6 +116,7 @@ class FakePlatform final : public Platform {
   std::condition_variable cv_;
   std::vector<std::string> calls_;
   std::vector<Send> sends_;
+  PollSample sample_{true, "Paused", false, "", ""};
   size_t holdAt_ = 0;
   bool held_ = false;
 };
@@ -226,7 +231,7 @@ TEST(SpotifyLayerHelpers, TitlesGivePlayState) {
 
 TEST(SpotifyController, StartsWithAPollAndTheBackendLabels) {
   World w;
-  w.platform.sample = PollSample{true, "Playing", true, "Song", "Artist"};
+  w.platform.setSample(PollSample{true, "Playing", true, "Song", "Artist"});
   w.ctl = std::make_unique<Controller>(ControllerDeps{w.platform, w.clock, w.sleeper, nullptr, {}});
   w.waitUntil([&] { return w.st().Running; });
   const Status s = w.st();
@@ -255,21 +260,21 @@ TEST(SpotifyController, PollsEverySecondOnlyWhilePollingIsOn) {
 
 TEST(SpotifyController, SamplesUpdateTheStatus) {
   World w;
-  w.platform.sample = PollSample{true, "Playing", true, "Song", "Artist"};
+  w.platform.setSample(PollSample{true, "Playing", true, "Song", "Artist"});
   w.ctl->pollOnce();
   ASSERT_TRUE(w.ctl->DockWindow(DockRect{0, 0, 400, 400}));
   ASSERT_TRUE(w.ctl->FloatSpotify(true));
   // Playing without a title keeps the last one.
-  w.platform.sample = PollSample{true, "Playing", true, "", ""};
+  w.platform.setSample(PollSample{true, "Playing", true, "", ""});
   w.ctl->pollOnce();
   EXPECT_EQ(w.st().TrackTitle, "Song");
   // Paused without a title clears it.
-  w.platform.sample = PollSample{true, "Paused", false, "", ""};
+  w.platform.setSample(PollSample{true, "Paused", false, "", ""});
   w.ctl->pollOnce();
   EXPECT_EQ(w.st().TrackTitle, "");
   EXPECT_EQ(w.st().PlaybackStatus, "Paused");
   // Spotify quit: stopped, not docked, but still floating.
-  w.platform.sample = PollSample{};
+  w.platform.setSample(PollSample{});
   w.ctl->pollOnce();
   const Status s = w.st();
   EXPECT_FALSE(s.Running);
@@ -345,7 +350,7 @@ TEST(SpotifyController, ParkingFollowsTheWindowState) {
   EXPECT_FALSE(w.st().Floating);
   // Docked while Spotify has stopped: parked all the same.
   ASSERT_TRUE(w.ctl->DockWindow(DockRect{0, 0, 300, 300}));
-  w.platform.sample = PollSample{};  // quit, and no poll has seen it yet
+  w.platform.setSample(PollSample{});  // quit, and no poll has seen it yet
   w.ctl->ParkWindow();
   EXPECT_EQ(w.platform.count("park"), 2);
   EXPECT_FALSE(w.st().Docked);

@@ -1,5 +1,7 @@
 #include "desktop_world.h"
 
+#include "common/daemon.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -60,14 +62,14 @@ DesktopWorld::DesktopWorld() {
   fs::create_directories(root_ + "/run/pulse");
   ::chmod((root_ + "/run").c_str(), 0700);
 
-  // Xvfb tells the display it took through a pipe.
+  // Xvfb tells the display it took through a pipe, its descriptor 3.
   int fds[2];
-  if (::pipe(fds) != 0) {
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
     reason_ = "no pipe";
     return;
   }
-  daemons_.push_back(spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten",
-                            "tcp", "-noreset"}));
+  daemons_.push_back(startDaemon({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"},
+                                 fds[1]));
   ::close(fds[1]);
   std::string number;
   char c;
@@ -81,7 +83,7 @@ DesktopWorld::DesktopWorld() {
 
   const std::string busSocket = root_ + "/bus";
   bus_ = "unix:path=" + busSocket;
-  daemons_.push_back(spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus_}));
+  daemons_.push_back(startDaemon({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus_}));
   if (!waitUntil([&] { return fs::exists(busSocket); }, 10s)) {
     reason_ = "dbus-daemon did not start";
     return;
@@ -89,7 +91,7 @@ DesktopWorld::DesktopWorld() {
 
   const std::string pulseSocket = root_ + "/pulse.sock";
   pulse_ = "unix:" + pulseSocket;
-  daemons_.push_back(spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+  daemons_.push_back(startDaemon({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
                             "--log-target=stderr", "--log-level=error",
                             "--load=module-null-sink sink_name=vc_spotify_sink rate=44100 channels=2",
                             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + pulseSocket}));
@@ -129,6 +131,11 @@ std::vector<std::string> DesktopWorld::childEnv() const {
   env.push_back("XDG_RUNTIME_DIR=" + root_ + "/run");
   env.push_back("FAKE_SPOTIFY_LOG=" + log_);
   return env;
+}
+
+pid_t DesktopWorld::startDaemon(const std::vector<std::string>& argv, int keepFd) const {
+  const std::vector<std::string> env = childEnv();
+  return vc::testing::startDaemon(argv, &env, keepFd);
 }
 
 pid_t DesktopWorld::spawn(const std::vector<std::string>& argv, int stdoutFd) const {

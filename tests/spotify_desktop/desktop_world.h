@@ -43,6 +43,8 @@ class DesktopWorld {
 
  private:
   pid_t spawn(const std::vector<std::string>& argv, int stdoutFd = -1) const;
+  // The desktop's servers: none of this process's descriptors (keepFd becomes 3), and ended with it.
+  pid_t startDaemon(const std::vector<std::string>& argv, int keepFd = -1) const;
 
   std::string reason_;
   std::string root_, display_, bus_, pulse_, log_;

@@ -10,7 +10,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <set>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,6 +23,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "common/launcher.h"
+#include "common/scratch_dir.h"
 #include "common/signal.h"
 #include "ui/gtk_dialogs.h"
 #include "ui/gtk_ui.h"
@@ -109,6 +114,20 @@ TEST(BrowserMode, ShutdownBeforeTheLoopRunsIsNotLost) {
   EXPECT_TRUE(closed);
 }
 
+// True once something catches SIGINT: before that an interrupt ends this test program.
+bool interruptIsCaught() {
+  struct sigaction a {};
+  sigaction(SIGINT, nullptr, &a);
+  return a.sa_handler != SIG_DFL;
+}
+
+// The ids of this process's threads.
+std::set<std::string> threadIds() {
+  std::set<std::string> ids;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ids.insert(e.path().filename());
+  return ids;
+}
+
 TEST(BrowserMode, PrintsTheAddressOnlyWhenNoBrowserTookItAndEndsOnInterrupt) {
   struct Case {
     bool starts;
@@ -122,9 +141,14 @@ TEST(BrowserMode, PrintsTheAddressOnlyWhenNoBrowserTookItAndEndsOnInterrupt) {
     vc::Signal shutdown;
     bool closed = false;
     testing::internal::CaptureStderr();
-    std::thread interrupt([] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      kill(getpid(), SIGINT);
+    std::thread interrupt([&shutdown] {
+      for (int i = 0; i < 2000 && !interruptIsCaught(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (interruptIsCaught()) {
+        kill(getpid(), SIGINT);
+      } else {
+        ADD_FAILURE() << "the console never caught an interrupt";
+        shutdown.fire();
+      }
     });
     vc::ui::RunMainWindow(
         {"Vowcaster", "http://127.0.0.1:4321", waiter(shutdown), [&] { closed = true; }, &launcher, {}});
@@ -133,6 +157,49 @@ TEST(BrowserMode, PrintsTheAddressOnlyWhenNoBrowserTookItAndEndsOnInterrupt) {
     EXPECT_TRUE(closed);
     EXPECT_EQ(err.find("http://127.0.0.1:4321") != std::string::npos, c.printed) << c.exitCode << ": " << err;
   }
+}
+
+// xdg-open stays while the browser it started is open; the console ends without waiting for it and
+// leaves no thread of its own behind.
+TEST(BrowserMode, AnXdgOpenStillRunningAtTheEndLeavesNoThreadBehind) {
+  vc::testing::ScratchDir dir;
+  const std::string pidFile = (dir.path() / "pid").string();
+  {
+    std::ofstream script(dir.path() / "xdg-open");
+    script << "#!/bin/sh\necho $$ > '" << pidFile << ".tmp' && mv '" << pidFile << ".tmp' '" << pidFile
+           << "'\nexec sleep 60\n";
+  }
+  std::filesystem::permissions(dir.path() / "xdg-open", std::filesystem::perms::owner_all);
+  const std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (dir.path().string() + ":" + path).c_str(), 1);
+
+  vc::SpawnLauncher launcher;
+  // The helper threads that live as long as the process start before the count: the child
+  // reaper, and the main loop's signal watcher.
+  ASSERT_TRUE(launcher.start({"true"}));
+  {
+    RecordingLauncher quick;
+    vc::Signal ended;
+    ended.fire();
+    vc::ui::RunMainWindow({"Vowcaster", "http://127.0.0.1:4321", waiter(ended), [] {}, &quick, {}});
+  }
+  const std::set<std::string> before = threadIds();
+
+  vc::Signal shutdown;
+  std::thread ender([&] {
+    for (int i = 0; i < 2000 && !std::filesystem::exists(pidFile); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    shutdown.fire();
+  });
+  vc::ui::RunMainWindow({"Vowcaster", "http://127.0.0.1:4321", waiter(shutdown), [] {}, &launcher, {}});
+  ender.join();
+  EXPECT_EQ(threadIds(), before);
+
+  std::ifstream pid(pidFile);
+  pid_t stayer = 0;
+  ASSERT_TRUE(pid >> stayer) << "the stand-in xdg-open never ran";
+  kill(stayer, SIGTERM);
+  setenv("PATH", path.c_str(), 1);
 }
 
 TEST(MainWindowPlacement, NeverLargerThanTheWorkAreaAndCentredOnIt) {

@@ -1,8 +1,6 @@
 #pragma once
 // A private Xvfb for the window tests.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "common/daemon.h"
 
 namespace vc::ui::testing {
 
@@ -30,24 +28,16 @@ inline pid_t xvfbLockOwner(const std::string& display) {
 // Starts Xvfb on a display of its own and waits until a client can connect; -1 when it cannot.
 // Display numbers are chosen here rather than with -displayfd: servers racing for the same
 // number have been seen to leave the winner unreachable. The server keeps none of the caller's
-// descriptors (a death test's pipe held by it would hang the parent).
+// descriptors (a death test's pipe held by it would hang the parent) and ends with the thread
+// that started it.
 inline pid_t startXvfb(std::string& display, const std::string& screen = "1920x1080x24",
                        const std::vector<std::string>& extra = {}) {
   for (int attempt = 0; attempt < 10; ++attempt) {
     display = ":" + std::to_string(200 + (getpid() * 7 + attempt * 53) % 700);
     std::vector<std::string> args = {"Xvfb", display, "-nolisten", "tcp", "-screen", "0", screen};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
+    pid_t pid = vc::testing::startDaemon(args);
+    if (pid < 0) return -1;
     for (int i = 0; i < 100; ++i) {
       // The lock file names the server that owns the number; it must be ours, not a neighbour's.
       if (xvfbLockOwner(display) == pid) {

@@ -45,6 +45,7 @@ export class FakeConsoleServer {
     this.page = page;
     this.commands = [];
     this.statePolls = 0;
+    this.heldRepliesSent = 0;
     this.presenceOpen = 0;
     this.presenceTotal = 0;
     this.beacons = 0;
@@ -105,7 +106,8 @@ export class FakeConsoleServer {
     this.refusals.set(route, { status, error });
   }
 
-  // The next state poll is answered `ms` later with the snapshot of the moment it arrived.
+  // The next state poll is answered `ms` later with the snapshot of the moment it arrived;
+  // heldRepliesSent counts such replies once sent.
   holdNextStateReply(ms) {
     this.holdNext = ms;
   }
@@ -342,6 +344,9 @@ export class FakeConsoleServer {
         const ms = this.holdNext;
         this.holdNext = 0;
         await delay(ms);
+        json(200, snap);
+        this.heldRepliesSent += 1;
+        return;
       }
       json(200, snap);
       return;

@@ -257,8 +257,9 @@ export function missingBrowserTools() {
   return missingTools();
 }
 
-// Headless Debian Chromium, with the flags this closed network needs.
-// extraArgs: further Chromium switches (for instance its fake microphone).
+// Headless Debian Chromium that talks only to the program: no background requests, component
+// updates or sync, and sound plays without a click. extraArgs: further Chromium switches (for
+// instance its fake microphone).
 export async function launchBrowser(extraArgs = []) {
   const { chromium } = await import('playwright-core');
   return chromium.launch({
@@ -310,6 +311,24 @@ export async function openConsolePage(browser, url, {
   return page;
 }
 
+// Resolves once the console page has applied `n` snapshots from its poll, counted from `afterMs`
+// on the page's own clock: "several polls later" without guessing how long polls take.
+export function snapshotsTaken(page, n, afterMs = 0) {
+  return page.evaluate(({ n, afterMs }) => new Promise((resolve) => {
+    const from = performance.now() + afterMs;
+    const apply = window.applySnapshot;
+    let taken = 0;
+    window.applySnapshot = (seq, s) => {
+      const applied = apply(seq, s);
+      if (applied && performance.now() >= from && ++taken === n) {
+        window.applySnapshot = apply;
+        resolve();
+      }
+      return applied;
+    };
+  }), { n, afterMs });
+}
+
 // One console on the real program for a whole test file: a private world, one program start,
 // Chromium and the console page. start() may fail half-way; stop() ends whatever was started, in
 // reverse order. `prepare(world)` runs before the program starts (media files, environment) and
@@ -352,9 +371,13 @@ export function consoleSession() {
 
 // Xvfb on a display it picks itself (with `monitors`, its screen split into RandR monitors, the
 // first one primary: [{ name, width, height, x }]), and a session bus on a socket of the world.
+// Neither holds a descriptor of this process but the display pipe, and both end when it exits,
+// however a test ends.
 export async function startDesktop(world, { screen = '1920x1080x24', monitors = [] } = {}) {
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp', '-noreset'],
     { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const endXvfb = () => xvfb.kill('SIGTERM');
+  process.once('exit', endXvfb);
   const display = await new Promise((res, rej) => {
     let text = '';
     xvfb.stdio[3].on('data', (d) => {
@@ -365,10 +388,14 @@ export async function startDesktop(world, { screen = '1920x1080x24', monitors = 
   });
   const socket = join(world.root, 'bus');
   const bus = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', `--address=unix:path=${socket}`], { stdio: 'ignore' });
+  const endBus = () => bus.kill('SIGTERM');
+  process.once('exit', endBus);
   const desktop = {
     display,
     env: { DISPLAY: display, DBUS_SESSION_BUS_ADDRESS: `unix:path=${socket}` },
     async stop() {
+      process.off('exit', endBus);
+      process.off('exit', endXvfb);
       for (const p of [bus, xvfb]) {
         if (p.exitCode === null) {
           p.kill('SIGTERM');
