@@ -55,7 +55,7 @@ function bindPressTracking() {
   window.addEventListener('blur', release);
 }
 
-// Calls a panel function of a later part of the page when it exists.
+// Calls a panel function by name: panel files load after this one, so it is looked up at call time.
 function laterPanel(name, ...args) {
   const fn = window[name];
   if (typeof fn === 'function') return fn(...args);
