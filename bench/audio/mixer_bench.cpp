@@ -1,9 +1,10 @@
 // The mixer per 60 ms output buffer (2,646 frames) in its busiest state: a 12 s full-energy
 // crossfade running, the equaliser on, talk-over ducking, six pads and a boosted announcement clip,
-// the pads playing long test tones or the program's seven built-in effects. Beside it, a
-// straight-line loop doing the same maths over plain arrays (no player, no lock, no decks), timed
-// in alternation with the mixer in one run. Targets: the busiest buffer under 120 us on one core,
-// and at most 1.5 times the straight-line loop.
+// the pads playing long test tones or the program's built-in effects. Beside it, a straight-line
+// loop doing the same maths over plain arrays (no player, no lock, no decks) on the same pad clips,
+// timed in alternation with the mixer in one run. Targets: the busiest buffer under 120 us on one
+// core, and at most 1.5 times the straight-line loop with test tones, 1.3 times with the built-in
+// effects (loud enough to drive the output limiter into its curve).
 //
 // And the pad latency: from the trigger of a built-in effect, with music and the five other pads
 // playing, to the first mixed frame that carries it. Target: under one 60 ms output buffer.
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -28,6 +30,7 @@
 #include "audio/meters.h"
 #include "audio/output_manual.h"
 #include "audio/player.h"
+#include "audio/sfx.h"
 #include "common/task_group.h"
 
 namespace {
@@ -193,9 +196,9 @@ void BM_Mixer60msCrossfadeEqTalkOverSixBuiltInPadsAndClip(benchmark::State& stat
 void BM_Mixer60msCrossfadeOnly(benchmark::State& state) { mixBuffers(state, Pads::None); }
 
 // The busiest buffer's maths in one straight loop over plain arrays, every state in locals: the
-// same tones as the scene, the full-energy crossfade law (turned by a phasor, as the mixer does),
-// the three equaliser bands, talk-over, six pads, the boosted clip through its limiter, the volume
-// slew, the soft limiter and the meters. What the mixer takes beyond this is its own overhead.
+// same tones and pad clips as the scene, the full-energy crossfade law (turned by a phasor, as the
+// mixer does), the three equaliser bands, talk-over, six pads, the boosted clip through its
+// limiter, the volume slew, the soft limiter and the meters. What the mixer takes beyond this is its own overhead.
 struct Reference {
   static std::vector<int16_t> samples(const std::vector<uint8_t>& wav) {
     std::vector<int16_t> s((wav.size() - 44) / 2);
@@ -206,6 +209,7 @@ struct Reference {
   std::vector<int16_t> incoming = samples(toneWav(40, 9000, 98));
   std::vector<int16_t> clip = samples(toneWav(40, 7000, 180));
   std::vector<std::vector<int16_t>> pads;
+  size_t padFrames = 0;  // the shortest pad: all of them start again before it would end
   std::vector<uint8_t> buf = std::vector<uint8_t>(kBufferFrames * 4);
 
   // Crossfade: 12 s, its 2 s ramp, and where it is (restarted 1.2 s in, as the scene does).
@@ -220,8 +224,17 @@ struct Reference {
   vc::audio::BassFilterCoefficients bass = vc::audio::bassMeterCoefficients();
   double level = 0;  // keeps the meter sums alive
 
-  Reference() {
-    for (int i = 0; i < 6; ++i) pads.push_back(samples(toneWav(40, 1500, 200 + 50 * i)));
+  explicit Reference(Pads kind) {
+    for (int i = 0; i < 6; ++i) {
+      if (kind == Pads::BuiltIn) {
+        auto decoded = vc::audio::decodeSFXBytes(readFile(std::string(VC_SFX_DIR) + "/" + kBuiltIns[static_cast<size_t>(i)]), ".wav");
+        if (!decoded) throw std::runtime_error(decoded.error().message());
+        pads.push_back(std::move(*decoded));
+      } else {
+        pads.push_back(samples(toneWav(40, 1500, 200 + 50 * i)));
+      }
+      padFrames = padFrames == 0 ? pads.back().size() / 2 : std::min(padFrames, pads.back().size() / 2);
+    }
     vc::audio::stereoBiquad f[3];
     f[0].setLowShelf(vc::audio::kEQLowShelfHz, 4);
     f[1].setPeaking(vc::audio::kEQPeakHz, vc::audio::kEQPeakQ, -3);
@@ -329,13 +342,14 @@ struct Reference {
       by1 = y;
       bassSquares += y * y;
     }
-    padPos = (padPos + kBufferFrames) % (pads[0].size() / 2 - kBufferFrames);
+    padPos += kBufferFrames;
+    if (padPos + kBufferFrames > padFrames) padPos = 0;
     level = sumSquares + peak + bassSquares;
   }
 };
 
 void BM_Mixer60msReferenceLoop(benchmark::State& state) {
-  static Reference ref;
+  static Reference ref(Pads::Tones);
   for (auto _ : state) {
     ref.mix();
     benchmark::DoNotOptimize(ref.buf.data());
@@ -353,9 +367,10 @@ double threadCpuSeconds() {
 }
 
 // The busiest buffer and the straight-line loop in alternation, so machine load hits both alike.
-void BM_Mixer60msBusiestVsReference(benchmark::State& state) {
-  static Reference ref;
-  Scene& scene = sceneOf(Pads::Tones);
+void busiestVsReference(benchmark::State& state, Pads pads, double ratioTarget) {
+  static Reference tonesRef(Pads::Tones), builtInRef(Pads::BuiltIn);
+  Reference& ref = pads == Pads::BuiltIn ? builtInRef : tonesRef;
+  Scene& scene = sceneOf(pads);
   scene.start();
   double mixerSec = 0, refSec = 0;
   int64_t n = 0;
@@ -363,6 +378,10 @@ void BM_Mixer60msBusiestVsReference(benchmark::State& state) {
     if ((n + 1) % 180 == 0) {
       state.PauseTiming();
       scene.start();
+      state.ResumeTiming();
+    } else if (pads == Pads::BuiltIn && (n + 1) % 50 == 0) {
+      state.PauseTiming();
+      scene.triggerPads();
       state.ResumeTiming();
     }
     const double t0 = threadCpuSeconds();
@@ -381,7 +400,13 @@ void BM_Mixer60msBusiestVsReference(benchmark::State& state) {
   state.counters["busiest_us"] = n ? mixerSec / static_cast<double>(n) * 1e6 : 0;
   state.counters["reference_us"] = n ? refSec / static_cast<double>(n) * 1e6 : 0;
   state.counters["ratio"] = refSec > 0 ? mixerSec / refSec : 0;
+  char label[64];
+  std::snprintf(label, sizeof label, "target: busiest < 120 us, ratio <= %.1f", ratioTarget);
+  state.SetLabel(label);
 }
+
+void BM_Mixer60msBusiestVsReference(benchmark::State& state) { busiestVsReference(state, Pads::Tones, 1.5); }
+void BM_Mixer60msBusiestBuiltInPadsVsReference(benchmark::State& state) { busiestVsReference(state, Pads::BuiltIn, 1.3); }
 
 // Frames from a trigger to the first mixed frame that differs from the same mix without it: two
 // identical scenes are pulled in step, the pad fired in one of them only.
@@ -433,6 +458,7 @@ BENCHMARK(BM_Mixer60msCrossfadeEqTalkOverSixBuiltInPadsAndClip)->Unit(benchmark:
 BENCHMARK(BM_Mixer60msCrossfadeOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Mixer60msReferenceLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Mixer60msBusiestVsReference)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_Mixer60msBusiestBuiltInPadsVsReference)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_PadTriggerToFirstMixedFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

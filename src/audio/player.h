@@ -376,6 +376,8 @@ class Player {
   void finishFramesLocked(size_t frames);
   void updateMeters(size_t frames, double sumSquares, double peak, double bassSquares);
   // player_sfx.cpp
+  // The announcement over frames frames, added to left and right.
+  void mixIntroLocked(double* left, double* right, size_t frames);
   void mixIntroFrameLocked(double& left, double& right);
   Result<int> triggerLocked(Lock& lk, int slot, ClipSamples clip, bool openOutput);
 

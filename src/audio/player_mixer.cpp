@@ -186,15 +186,21 @@ void Player::renderSteadyRunLocked(double* left, double* right, size_t frames) {
   } else {
     const int16_t* b = deckB->buf.get();
     const int64_t readB = deckB->readIdx.load(std::memory_order_relaxed);
-    const double total = crossfade.total();
+    // The law and the ramp run on copies, kept in registers while the buffers are written.
+    CrossfadeGainCursor gains = crossfadeGains_;
+    Ramp fade = crossfade;
+    const double total = fade.total();
+    const bool equalPower = crossfadeEqualPower;
     for (int64_t f = 0; f < n; ++f) {
       const int16_t* sa = a + ((readA + f) & mask) * 2;
       const int16_t* sb = b + ((readB + f) & mask) * 2;
-      const CrossfadeGains g = crossfadeGains_.next(crossfade.position(), total, crossfadeEqualPower);
+      const CrossfadeGains g = gains.next(fade.position(), total, equalPower);
       left[f] = sa[0] * g.outgoing + sb[0] * g.incoming;
       right[f] = sa[1] * g.outgoing + sb[1] * g.incoming;
-      crossfade.step();
+      fade.step();
     }
+    crossfadeGains_ = gains;
+    crossfade = fade;
     deckB->readIdx.store(readB + n, std::memory_order_release);
     deckB->playedFrames += n;
   }
@@ -203,12 +209,19 @@ void Player::renderSteadyRunLocked(double* left, double* right, size_t frames) {
 }
 
 void Player::equaliseLocked(double* left, double* right, size_t frames) {
+  // The filters run on copies: a store into the buffers could otherwise alias their state, which
+  // then went through memory on every sample.
+  stereoBiquad bass = eqBassFilter, mid = eqMidFilter, treble = eqTrebleFilter;
   // Digital silence passes untouched, and leaves the filters' state as it was.
   for (size_t f = 0; f < frames; ++f) {
-    if (left[f] == 0 && right[f] == 0) continue;
-    left[f] = eqTrebleFilter.processLeft(eqMidFilter.processLeft(eqBassFilter.processLeft(left[f])));
-    right[f] = eqTrebleFilter.processRight(eqMidFilter.processRight(eqBassFilter.processRight(right[f])));
+    const double l = left[f], r = right[f];
+    if (l == 0 && r == 0) continue;
+    left[f] = treble.processLeft(mid.processLeft(bass.processLeft(l)));
+    right[f] = treble.processRight(mid.processRight(bass.processRight(r)));
   }
+  eqBassFilter = bass;
+  eqMidFilter = mid;
+  eqTrebleFilter = treble;
 }
 
 void Player::finishFramesLocked(size_t frames) {

@@ -1,5 +1,6 @@
 // The six pad voices, the announcement clip and the clip caches.
 #include <algorithm>
+#include <array>
 
 #include "audio/probe.h"
 #include "audio/player.h"
@@ -139,10 +140,74 @@ int Player::IntroBoostDB() const {
 void Player::mixVoicesLocked(size_t frames) {
   double* l = fxL_.data();
   double* r = fxR_.data();
-  std::fill_n(l, frames, 0.0);
-  std::fill_n(r, frames, 0.0);
-  for (sfxVoice& v : sfxVoices) v.mixPadBlock(l, r, frames);
-  for (size_t f = 0; f < frames; ++f) mixIntroFrameLocked(l[f], r[f]);
+  // Pads that play on at full level through the whole buffer add whole numbers: one pass sums
+  // them all, exact in any order. A pad that ends or fades out in the buffer adds ramp products,
+  // whose sum depends on the order, so then each pad adds its own in slot order.
+  std::array<const int16_t*, kSFXSlots> playing{};
+  size_t count = 0;
+  bool steady = true;
+  for (const sfxVoice& v : sfxVoices) {
+    if (!v.active) continue;
+    if (v.stopping || v.remainingSamples() / 2 < frames) {
+      steady = false;
+      break;
+    }
+    playing[count++] = v.data + v.pos;
+  }
+  if (steady) {
+    for (size_t f = 0; f < frames; ++f) {
+      int sumL = 0, sumR = 0;
+      for (size_t i = 0; i < count; ++i) {
+        sumL += playing[i][2 * f];
+        sumR += playing[i][2 * f + 1];
+      }
+      l[f] = sumL;
+      r[f] = sumR;
+    }
+    for (sfxVoice& v : sfxVoices) {
+      if (!v.active) continue;
+      v.pos += 2 * frames;
+      if (v.remainingSamples() / 2 == 0) v.active = false;
+    }
+  } else {
+    std::fill_n(l, frames, 0.0);
+    std::fill_n(r, frames, 0.0);
+    for (sfxVoice& v : sfxVoices) v.mixPadBlock(l, r, frames);
+  }
+  mixIntroLocked(l, r, frames);
+}
+
+void Player::mixIntroLocked(double* left, double* right, size_t frames) {
+  sfxVoice& iv = introVoice;
+  if (!iv.active) {
+    double env = introLimiter.env;
+    for (size_t f = 0; f < frames; ++f) env *= kIntroEnvIdleDecay;
+    introLimiter.env = env;
+    if (frames > 0) introBoostCurrentGain = introBoostTargetGain;
+    return;
+  }
+  size_t f = 0;
+  if (!iv.stopping) {
+    // The frames short of the clip's last run on copies of the gain and the limiter; the last
+    // frame, which hands the completion on, and a stop ramp take the frame-by-frame path.
+    const size_t have = iv.remainingSamples() / 2;
+    const size_t run = std::min(frames, have > 1 ? have - 1 : 0);
+    introSoftLimiter limiter = introLimiter;
+    double current = introBoostCurrentGain;
+    const double target = introBoostTargetGain;
+    const int16_t* s = iv.data + iv.pos;
+    for (; f < run; ++f) {
+      current += kIntroGainSmoothing * (target - current);
+      const double gain = current <= 0 ? 1 : current;
+      const auto [l, r] = limiter.process(s[2 * f] * gain, s[2 * f + 1] * gain);
+      left[f] += l;
+      right[f] += r;
+    }
+    introLimiter = limiter;
+    introBoostCurrentGain = current;
+    iv.pos += 2 * run;
+  }
+  for (; f < frames; ++f) mixIntroFrameLocked(left[f], right[f]);
 }
 
 void Player::mixIntroFrameLocked(double& left, double& right) {

@@ -73,7 +73,19 @@ CrossfadeGains fullEnergyCrossfadeGains(double position, double total);
 class CrossfadeGainCursor {
  public:
   // Under the player's lock (the mixer). The gains at position of a crossfade of total frames.
-  CrossfadeGains next(double position, double total, bool equalPower);
+  // Inline: the mixer takes it once a frame.
+  CrossfadeGains next(double position, double total, bool equalPower) {
+    if (!valid_ || position != expected_ || total != total_ || equalPower != equalPower_ || position >= total ||
+        ++sinceAnchor_ >= kCursorAnchorFrames || (!equalPower && segment_ == 0 && position >= ramp_))
+      return anchor(position, total, equalPower);
+    const double c = cos_ * stepCos_ - sin_ * stepSin_;
+    sin_ = sin_ * stepCos_ + cos_ * stepSin_;
+    cos_ = c;
+    expected_ = position + 1;
+    if (equalPower) return {cos_, sin_};
+    if (segment_ == 0) return {1 - kFullEnergyDip * (position / ramp_), sin_};
+    return {kFullEnergyHold * cos_, 1};
+  }
 
  private:
   static constexpr int kCursorAnchorFrames = 1024;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <iomanip>
 #include <limits>
 #include <numbers>
 
@@ -90,6 +91,41 @@ TEST(MixerDsp, SoftLimiter) {
                {1000.5, 1001},  {-1000.5, -1001}, {27851.4, 27851}};
   for (const Case& c : cases) EXPECT_EQ(softLimitInt16(c.in), c.want) << c.in;
   EXPECT_EQ(softLimitInt16(std::numeric_limits<double>::quiet_NaN()), 0);
+}
+
+// The curve written out plainly, rounded half away from zero.
+int exactSoftLimit(double sample) {
+  const double x = sample * (1.0 / 32767);
+  const double y = std::fabs(x) > 0.85 ? std::copysign(0.85 + 0.145 * std::tanh((std::fabs(x) - 0.85) / 0.145), x) : x;
+  const double out = y * 32767;
+  return static_cast<int>(out + (out >= 0 ? 0.5 : -0.5));
+}
+
+// The limiter's curve is computed another way than the plain formula; every output must still be
+// the one the formula rounds to, also for inputs whose output lands on a rounding half.
+TEST(MixerDsp, SoftLimiterCurveRoundsAsTheFormula) {
+  int differ = 0;
+  auto check = [&](double s) {
+    for (const double v : {s, -s}) {
+      if (softLimitInt16(v) != exactSoftLimit(v) && ++differ <= 5)
+        ADD_FAILURE() << std::setprecision(17) << v << ": " << softLimitInt16(v) << ", formula " << exactSoftLimit(v);
+    }
+  };
+  for (double s = 27000; s < 90000; s += 0.173) check(s);
+  // Each step of the output: the last input below it and the first at it, found by halving, and
+  // the inputs a few representable values either side.
+  for (int k = 27853; k <= 32603; ++k) {
+    double lo = 27000, hi = 1e6;
+    while (std::nextafter(lo, hi) < hi) {
+      const double mid = lo + (hi - lo) / 2;
+      if (mid <= lo || mid >= hi) break;
+      (exactSoftLimit(mid) >= k ? hi : lo) = mid;
+    }
+    double s = lo;
+    for (int i = 0; i < 4; ++i) s = std::nextafter(s, 0.0);
+    for (int i = 0; i < 9; ++i, s = std::nextafter(s, 1e9)) check(s);
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 TEST(MixerDsp, MeterSmoothing) {

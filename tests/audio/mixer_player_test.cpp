@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "player_test_harness.h"
 
@@ -139,6 +140,61 @@ TEST(MixerPlayer, EqualiserShapesMusicButNotPadsOverPausedMusic) {
   ASSERT_TRUE(h.player->Resume());
   h.pump(sec(1));
   EXPECT_EQ(h.pump(1)[0], 2000);  // the pad has ended by now
+}
+
+// The mixer works through its buffer in stretches (steady music runs, pads that play on through
+// the buffer, the announcement short of its last frame) beside a frame-by-frame path. However the
+// output slices its pulls, every sample must come out the same: a crossfade with the equaliser,
+// talk-over, six pads of different lengths (one stopped mid-ramp, one fired again) and a boosted
+// announcement that hits its compressor and ends.
+TEST(MixerPlayer, TheMixIsTheSameWhateverSizeTheOutputPulls) {
+  auto run = [](const std::vector<size_t>& pulls) {
+    PlayerHarness h;
+    const std::string one = h.track("one", musicLike(sec(4)));
+    const std::string two = h.track("two", musicLike(sec(4), 44100, 11));
+    h.provideQueue({two}, 0);
+    h.player->SetTransitionMode("Crossfade");
+    h.player->SetCrossfadeSeconds(2);
+    h.player->SetEQ(4, -3, 5);
+    h.player->SetTalkOver(true);
+    h.player->SetIntroBoostDB(9);
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_TRUE(h.player->RegisterHouseSFX("pad" + std::to_string(i), makeWavBytes(sine(sec(0.4 + 0.3 * i), 150 + 70 * i, 4000))));
+      EXPECT_TRUE(h.player->triggerHouseSFX(i, "pad" + std::to_string(i), true));
+    }
+    EXPECT_TRUE(h.player->playIntroClip(h.track("intro", sine(sec(1.7), 300, 20000)), nullptr, true));
+    EXPECT_TRUE(h.player->loadDeckA(one, true));
+    std::vector<int16_t> heard;
+    auto pullTo = [&](size_t frame) {
+      for (size_t i = 0; heard.size() / 2 < frame; ++i) {
+        const size_t n = std::min(pulls[i % pulls.size()], frame - heard.size() / 2);
+        const std::vector<uint8_t> bytes = h.out.Pump(n);
+        std::vector<int16_t> s(n * 2, 0);
+        std::memcpy(s.data(), bytes.data(), std::min(bytes.size(), s.size() * 2));
+        heard.insert(heard.end(), s.begin(), s.end());
+        h.settle();
+      }
+    };
+    pullTo(sec(0.5));
+    h.player->StopSFXSlot(4);
+    pullTo(sec(0.51));
+    EXPECT_TRUE(h.player->triggerHouseSFX(1, "pad1", true));
+    h.player->SetTalkOver(false);
+    pullTo(sec(4.5));
+    EXPECT_EQ(h.player->Status().CurrentTrack, "two");
+    return heard;
+  };
+  const std::vector<int16_t> whole = run({kBufferFrames});
+  const struct {
+    const char* name;
+    std::vector<size_t> pulls;
+  } cases[] = {{"odd sizes", {1, 3, 250, 7, 1024, 61}}, {"one frame, then large", {1, 4096}}};
+  for (const auto& c : cases) {
+    const std::vector<int16_t> sliced = run(c.pulls);
+    ASSERT_EQ(sliced.size(), whole.size());
+    const auto diff = std::mismatch(whole.begin(), whole.end(), sliced.begin());
+    EXPECT_EQ(diff.first, whole.end()) << c.name << ": first difference at frame " << (diff.first - whole.begin()) / 2;
+  }
 }
 
 }  // namespace
