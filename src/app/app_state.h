@@ -388,6 +388,8 @@ class AppState {
   // app_queues.cpp
   void repositionAfterResetLocked(const std::string& section);
   void installResetListLocked(const std::string& section, std::vector<Track> list);
+  // app_sections.cpp: the player is playing or paused (its track's own section keeps its mode).
+  bool playerHoldsTrack();
   // app_playback.cpp
   void stopTrackNow();
   // Raises the floor under which track events are stale; returns the previous floor.
