@@ -256,6 +256,16 @@ TEST(BoothTVCommands, VisualPresetsFlagsAndRememberedPresets) {
   const AppSettings onDisk = decodeAppSettings(readFileText(w.settingsPath()));
   EXPECT_EQ(onDisk.LastDancePreset, "hyperspace_tunnel");
   EXPECT_EQ(onDisk.LastRomancePreset, "moonlit_water") << "the blank preset wrote nothing";
+
+  // With both auto-cycles on, a mode change names only the preset.
+  const struct {
+    const char* mode;
+    const char* status;
+  } modeChanges[] = {{"dance", "Booth TV Dance: Hyperspace Tunnel"}, {"romance", "Booth TV Romance: Moonlit Water"}};
+  for (const auto& c : modeChanges) {
+    ASSERT_EQ(errorOf(w.state->SetBoothTVMode(c.mode)), "") << c.mode;
+    EXPECT_EQ(w.status(), c.status);
+  }
 }
 
 TEST(BoothTVCommands, SlidersOverridesAndFitReportWhatTheScreenStored) {
