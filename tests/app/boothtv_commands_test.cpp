@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -230,6 +231,21 @@ TEST(BoothTVCommands, SlideshowFolderPicking) {
   ASSERT_EQ(errorOf(w.state->SetBoothTVMode("slideshow")), "");
   EXPECT_EQ(w.dialogs.folderPicks, 5);
   EXPECT_EQ(w.status(), "Booth TV: Slideshow (2 photos)");
+}
+
+TEST(BoothTVCommands, PressesWhileThePhotoFolderPickerIsOpenAreRefusedAtOnce) {
+  TVWorld w;
+  auto held = w.dialogs.holdNextOpen();
+  std::future<VoidResult> first = std::async(std::launch::async, [&] { return w.state->SetBoothTVMode("slideshow"); });
+  held.opened.wait();
+  const std::string refused = "another file or folder picker is already open";
+  EXPECT_EQ(errorOf(w.state->SetBoothTVMode("slideshow")), refused);
+  EXPECT_EQ(w.status(), "Folder picker error: " + refused);
+  EXPECT_EQ(errorOf(w.state->ChangeBoothGraphic()), refused);
+  EXPECT_EQ(w.status(), "Image picker error: " + refused);
+  EXPECT_EQ(w.dialogs.shown, 1);
+  held.close.set_value();
+  EXPECT_EQ(errorOf(first.get()), "");
 }
 
 TEST(BoothTVCommands, VisualPresetsFlagsAndRememberedPresets) {
