@@ -17,11 +17,13 @@ namespace {
 constexpr const char* kErrNoBoothTV = "Booth TV unavailable";
 constexpr const char* kSlideshowPickerTitle = "Select Slideshow Photo Folder — Vowcaster";
 
-std::string visualStatus(const std::string& mode, const vc::boothtv::State& st) {
+// The preset command also says whether the mode's auto-cycle is on; a mode change names the
+// preset only.
+std::string visualStatus(const std::string& mode, const vc::boothtv::State& st, bool withAutoCycle) {
   const bool romance = mode == "romance";
   std::string text = romance ? "Booth TV Romance: " : "Booth TV Dance: ";
   text += vc::boothtv::PresetDisplayName(mode, romance ? st.RomancePreset : st.DancePreset);
-  if (romance ? st.RomanceAutoCycle : st.DanceAutoCycle) text += " (Auto-Cycle 60s ON)";
+  if (withAutoCycle && (romance ? st.RomanceAutoCycle : st.DanceAutoCycle)) text += " (Auto-Cycle 60s ON)";
   return text;
 }
 
@@ -41,7 +43,7 @@ VoidResult AppState::SetBoothTVMode(const std::string& mode) {
   if (m != "dance" && m != "romance") return fail("unknown Booth TV mode");
   boothTV_->SetMode(m);
   autoSaveProjectQuiet();
-  setStatus(visualStatus(m, boothTV_->Snapshot()));
+  setStatus(visualStatus(m, boothTV_->Snapshot(), false));
   return {};
 }
 
@@ -184,7 +186,7 @@ VoidResult AppState::SetBoothTVVisual(const std::string& mode, const std::string
       }
     });
   }
-  setStatus(visualStatus(m, st));
+  setStatus(visualStatus(m, st, true));
   return {};
 }
 

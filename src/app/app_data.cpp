@@ -13,6 +13,16 @@ const std::string& AppData::playingSectionLocked() const {
   return PlayingSection.empty() ? ActiveSection : PlayingSection;
 }
 
+const std::string& AppData::playerModeSectionLocked(bool playerHoldsTrack) const {
+  return playerHoldsTrack ? playingSectionLocked() : ActiveSection;
+}
+
+int64_t AppData::playCueLocked() const {
+  const auto n = static_cast<int64_t>(Queue.size());
+  if (n == 0) return -1;
+  return CurrentIndex >= 0 && CurrentIndex < n ? CurrentIndex : 0;
+}
+
 const TrackList& AppData::sectionQueueLocked(const std::string& section) const {
   static const TrackList kEmpty;
   if (section == ActiveSection) return Queue;

@@ -89,6 +89,12 @@ struct AppData {
 
   // The section in play: PlayingSection, or the active section when that is empty.
   const std::string& playingSectionLocked() const;
+  // The section whose transition mode the player keeps: the section in play while the player
+  // holds a track (playing or paused), else the active section.
+  const std::string& playerModeSectionLocked(bool playerHoldsTrack) const;
+  // The working queue's row that Play starts from an idle player: the cursor, or the first row
+  // when the cursor lies outside the queue; -1 for an empty queue.
+  int64_t playCueLocked() const;
   // A section's queue (the working queue for the active section).
   const TrackList& sectionQueueLocked(const std::string& section) const;
   // Replaces a section's queue (and the working queue when it is the active section).

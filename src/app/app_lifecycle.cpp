@@ -15,7 +15,7 @@ AppState::AppState(AppDeps deps)
       consoleWindow_(deps.consoleWindow),
       clock_(deps.clock),
       launcher_(deps.launcher),
-      dialogs_(deps.dialogs),
+      dialogs_(deps.dialogs ? &pickerGate_.emplace(*deps.dialogs) : nullptr),
       tasks_(deps.tasks),
       paths_(std::move(deps.paths)),
       probe_(deps.probe ? std::move(deps.probe) : TrackProber(&vc::audio::ProbeAudio)),

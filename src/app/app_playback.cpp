@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "app/app_state.h"
 #include "app/section_table.h"
@@ -221,12 +222,11 @@ VoidResult AppState::TogglePlayPause() {
     int64_t index = 0;
     {
       std::lock_guard lk(mu_);
-      if (data_.Queue.empty()) {
+      index = data_.playCueLocked();
+      if (index < 0) {
         data_.StatusMessage = kQueueEmptyStatus;
         return fail("queue is empty");
       }
-      const auto n = static_cast<int64_t>(data_.Queue.size());
-      index = data_.CurrentIndex >= 0 && data_.CurrentIndex < n ? data_.CurrentIndex : 0;
     }
     return PlayTrack(index);
   }
@@ -500,23 +500,32 @@ class AppState::TrackEventHandler {
   }
 
   void autoPaused() {
+    int64_t next = 0;  // the playing section's next entry
     if (liveRemoval_) {
       autoRemove();
-      d_.clearPlayingPositionLocked();
-      const auto& queue = d_.sectionQueueLocked(section_);
-      if (active_) d_.CurrentIndex = queue.empty() ? -1 : 0;
-      d_.StatusMessage = queue.empty() ? "Auto-Paused — End of queue"
-                                       : "Auto-Paused (removed played track) — Next cue ready: " + queue[0].Title;
-      return;
+    } else {
+      next = finishedIndex() + 1;
     }
-    const int64_t p = finishedIndex();
     d_.clearPlayingPositionLocked();
     const auto& queue = d_.sectionQueueLocked(section_);
-    if (p + 1 >= 0 && p + 1 < static_cast<int64_t>(queue.size())) {
-      if (active_) d_.CurrentIndex = p + 1;
-      d_.StatusMessage = "Auto-Paused — Next cue ready: " + queue[p + 1].Title;
-    } else {
+    const bool cued = next >= 0 && next < static_cast<int64_t>(queue.size());
+    std::optional<std::string> cueTitle;
+    if (active_) {
+      if (cued) {
+        d_.CurrentIndex = next;
+        cueTitle = queue[next].Title;
+      } else if (liveRemoval_) {
+        d_.CurrentIndex = -1;
+      }
+    } else if (const int64_t cue = d_.playCueLocked(); cue >= 0) {
+      // Nothing plays now, so Play starts the shown section's row: the status names that one.
+      cueTitle = d_.Queue[static_cast<size_t>(cue)].Title;
+    }
+    if (!cueTitle) {
       d_.StatusMessage = "Auto-Paused — End of queue";
+    } else {
+      d_.StatusMessage = std::string(liveRemoval_ ? "Auto-Paused (removed played track)" : "Auto-Paused") +
+                         " — Next cue ready: " + *cueTitle;
     }
   }
 

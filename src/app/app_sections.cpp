@@ -19,6 +19,11 @@ std::string nextModeAfter(const std::string& mode) {
 
 }  // namespace
 
+bool AppState::playerHoldsTrack() {
+  const auto st = player_.Status();
+  return st.IsPlaying || st.IsPaused;
+}
+
 bool AppState::isActiveSectionSpotify() {
   std::lock_guard lk(mu_);
   return data_.isSpotifySectionLocked(data_.ActiveSection);
@@ -29,7 +34,12 @@ void AppState::SwitchSection(const std::string& name) {
   // Without Spotify on this computer a Spotify section must not silence the music it cannot
   // replace: the local music keeps playing and the status line says why.
   const bool present = spotifyPresent();
+  const auto st = player_.Status();
+  // A track paused by an announcement fade is stopped below; any other track the player holds
+  // goes on ending the way its own section says, whichever section is shown.
+  const bool holdsTrack = (st.IsPlaying || st.IsPaused) && !st.IsFadePaused;
   std::string mode;
+  bool playerTakesMode = false;
   SectionConfig source;
   {
     std::lock_guard lk(mu_);
@@ -50,6 +60,7 @@ void AppState::SwitchSection(const std::string& name) {
     }
 
     mode = data_.sectionModeLocked(name);
+    playerTakesMode = data_.playerModeSectionLocked(holdsTrack) == name;
     source = data_.sectionSpotifyLocked(name);
     if (source.SourceMode == kSourceSpotify) {
       const std::string label = source.PlaylistLabel.empty() ? name + " Playlist" : source.PlaylistLabel;
@@ -60,9 +71,8 @@ void AppState::SwitchSection(const std::string& name) {
           "Section: " + name + " — " + vc::audio::FormatTransitionLabel(mode, player_.CrossfadeSeconds());
     }
   }
-  player_.SetTransitionMode(mode);
+  if (playerTakesMode) player_.SetTransitionMode(mode);
 
-  const auto st = player_.Status();
   if (st.IsFadePaused) {
     // A track paused by an announcement fade is not left hanging in a section no longer shown.
     player_.Stop();
@@ -105,8 +115,9 @@ void AppState::SwitchSection(const std::string& name) {
 }
 
 std::string AppState::CycleTransitionMode(const std::string& sectionArg) {
+  const bool holdsTrack = playerHoldsTrack();
   std::string mode;
-  bool active = false;
+  bool playerTakesMode = false;
   {
     std::lock_guard lk(mu_);
     const std::string section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
@@ -121,9 +132,9 @@ std::string AppState::CycleTransitionMode(const std::string& sectionArg) {
     if (auto* p = data_.projectSectionLocked(section)) p->TransitionMode = mode;
     data_.StatusMessage = section + " transition mode: " +
                           vc::audio::FormatTransitionLabel(mode, player_.CrossfadeSeconds());
-    active = section == data_.ActiveSection;
+    playerTakesMode = section == data_.playerModeSectionLocked(holdsTrack);
   }
-  if (active) player_.SetTransitionMode(mode);
+  if (playerTakesMode) player_.SetTransitionMode(mode);
   autoSaveProjectQuiet();
   return mode;
 }
@@ -132,7 +143,8 @@ void AppState::SetTransitionMode(const std::string& sectionArg, const std::strin
   if (refused()) return;
   const std::string mode = vc::audio::NormalizeTransitionMode(modeArg);
   if (mode.empty()) return;
-  bool active = false;
+  const bool holdsTrack = playerHoldsTrack();
+  bool playerTakesMode = false;
   {
     std::lock_guard lk(mu_);
     const std::string section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
@@ -145,9 +157,9 @@ void AppState::SetTransitionMode(const std::string& sectionArg, const std::strin
     if (auto* p = data_.projectSectionLocked(section)) p->TransitionMode = mode;
     data_.StatusMessage = section + " transition mode: " +
                           vc::audio::FormatTransitionLabel(mode, player_.CrossfadeSeconds());
-    active = section == data_.ActiveSection;
+    playerTakesMode = section == data_.playerModeSectionLocked(holdsTrack);
   }
-  if (active) player_.SetTransitionMode(mode);
+  if (playerTakesMode) player_.SetTransitionMode(mode);
   autoSaveProjectQuiet();
 }
 

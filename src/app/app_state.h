@@ -29,6 +29,7 @@
 #include "app/app_data.h"
 #include "app/engines.h"
 #include "app/folder_scan.h"
+#include "app/picker_gate.h"
 #include "app/section_source.h"
 #include "app/tts_client.h"
 #include "app/wedding_setup.h"
@@ -79,7 +80,7 @@ struct AppDeps {
   SpotifyEngine* spotify = nullptr;  // none: Spotify commands act as with the application idle
   Clock& clock;
   Launcher& launcher;   // opens folders in the file browser
-  Dialogs* dialogs = nullptr;  // native pickers; none: pickers fail
+  Dialogs* dialogs = nullptr;  // native pickers, one open at a time; none: pickers fail
   TaskGroup& tasks;     // background work (playlist opening)
   Paths paths;
   TrackProber probe;    // empty: the audio engine's ProbeAudio, which scans run on several threads at once
@@ -388,6 +389,8 @@ class AppState {
   // app_queues.cpp
   void repositionAfterResetLocked(const std::string& section);
   void installResetListLocked(const std::string& section, std::vector<Track> list);
+  // app_sections.cpp: the player is playing or paused (its track's own section keeps its mode).
+  bool playerHoldsTrack();
   // app_playback.cpp
   void stopTrackNow();
   // Raises the floor under which track events are stale; returns the previous floor.
@@ -468,7 +471,8 @@ class AppState {
   WindowHost* consoleWindow_;
   Clock& clock_;
   Launcher& launcher_;
-  Dialogs* dialogs_;
+  std::optional<OnePickerAtATime> pickerGate_;  // over the dialogs handed in
+  Dialogs* dialogs_;                            // the gate, or none
   TaskGroup& tasks_;
   Paths paths_;
   TrackProber probe_;

@@ -75,11 +75,17 @@ std::string formatHouseSFXDisplayName(std::string_view id) {
       if (isSpaceRune(w.rune)) break;
       end += w.size;
     }
-    std::string word = toLowerAscii(std::string_view(rest).substr(i, end - i));
-    if (word[0] >= 'a' && word[0] <= 'z') word[0] = static_cast<char>(word[0] - 'a' + 'A');
     if (!out.empty()) out += ' ';
-    out += word;
-    i = end;
+    // Upper case first, lower case after it, letter by letter; bytes that are no UTF-8 stay.
+    for (bool first = true; i < end; first = false) {
+      const DecodedRune w = decodeRune(std::string_view(rest).substr(i, end - i));
+      if (w.rune == 0xFFFD && w.size == 1) {
+        out += rest[i];
+      } else {
+        appendUtf8(out, first ? toUpperRune(w.rune) : toLowerRune(w.rune));
+      }
+      i += w.size;
+    }
   }
   return out.empty() ? base : out;
 }

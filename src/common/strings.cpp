@@ -1,5 +1,8 @@
 #include "common/strings.h"
 
+#include <locale.h>
+#include <wctype.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -226,6 +229,29 @@ std::string trimSpace(std::string_view s) {
     s.remove_suffix(d.size);
   }
   return std::string(s);
+}
+
+namespace {
+
+// The C library's UTF-8 locale carries the Unicode case tables whatever locale the process runs
+// in; without it (a stripped system) only ASCII letters change case.
+locale_t unicodeCaseLocale() {
+  static const locale_t loc = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  return loc;
+}
+
+}  // namespace
+
+char32_t toUpperRune(char32_t r) {
+  if (r < 0x80) return r >= 'a' && r <= 'z' ? r - 'a' + 'A' : r;
+  const locale_t loc = unicodeCaseLocale();
+  return loc ? static_cast<char32_t>(::towupper_l(static_cast<wint_t>(r), loc)) : r;
+}
+
+char32_t toLowerRune(char32_t r) {
+  if (r < 0x80) return r >= 'A' && r <= 'Z' ? r - 'A' + 'a' : r;
+  const locale_t loc = unicodeCaseLocale();
+  return loc ? static_cast<char32_t>(::towlower_l(static_cast<wint_t>(r), loc)) : r;
 }
 
 std::string toLowerAscii(std::string_view s) {

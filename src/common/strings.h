@@ -1,6 +1,6 @@
 #pragma once
 // Text helpers shared by every subsystem: Go-compatible quoting and number formatting, trimming,
-// ASCII case folding and cuts at UTF-8 code-point boundaries.
+// ASCII and Unicode case mapping and cuts at UTF-8 code-point boundaries.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,5 +45,8 @@ void appendUtf8(std::string& out, char32_t r);
 bool isPrintRune(char32_t r);
 // Go's unicode.IsSpace.
 bool isSpaceRune(char32_t r);
+// Unicode simple case mappings (Go's unicode.ToUpper / unicode.ToLower): "é" <-> "É", "ж" <-> "Ж".
+char32_t toUpperRune(char32_t r);
+char32_t toLowerRune(char32_t r);
 
 }  // namespace vc

@@ -14,6 +14,9 @@ namespace vc::dmx {
 
 namespace {
 
+constexpr int kDefaultUplightAddress = 100;
+constexpr int kMaxUplightAddress = 500;
+
 // Seconds of one breath, fade speed 1..10.
 constexpr std::array<double, 10> kFadePeriods = {16, 12.5, 9, 6.5, 5.2, 4.2, 3.4, 2.8, 2.4, 2.0};
 
@@ -39,8 +42,8 @@ UplightSettings NormalizeUplightSettings(const UplightSettings& s) {
   else out.Mode = "sync_scenes";
   if (out.FadeSpeed < 1) out.FadeSpeed = 4;
   if (out.FadeSpeed > 10) out.FadeSpeed = 10;
-  if (out.StartAddress < 1) out.StartAddress = 100;
-  if (out.StartAddress > 500) out.StartAddress = 500;
+  if (out.StartAddress < 1) out.StartAddress = kDefaultUplightAddress;
+  if (out.StartAddress > kMaxUplightAddress) out.StartAddress = kMaxUplightAddress;
   std::string profile = toLowerAscii(trimSpace(s.Profile));
   out.Profile = (profile == "3ch_rgb" || profile == "4ch_rgba" || profile == "4ch_rgbw") ? profile : "6ch_rgbawuv";
   return out;
@@ -60,20 +63,40 @@ double UplightFadePeriodSeconds(int fadeSpeed) {
 
 std::string UplightOverlapWarning(const std::vector<FixtureConfig>& fixtures, const UplightSettings& settings) {
   UplightSettings s = NormalizeUplightSettings(settings);
+  const int count = UplightChannelCount(s.Profile);
   int uFirst = s.StartAddress;
-  int uLast = uFirst + UplightChannelCount(s.Profile) - 1;
+  int uLast = uFirst + count - 1;
+  struct Window {
+    int first, last;
+  };
+  std::vector<Window> windows;
+  int overlapEnd = 0;  // the last channel of the overlapping fixtures
   std::string items;
   for (const FixtureConfig& f : fixtures) {
     const FixtureProfile& profile = LookupFixtureProfile(f.Profile);
-    int count = f.Channels > 0 ? f.Channels : profile.Channels();
+    int channels = f.Channels > 0 ? f.Channels : profile.Channels();
     int first = f.StartAddress < 1 ? 1 : f.StartAddress;
-    int last = first + count - 1;
+    int last = first + channels - 1;
+    windows.push_back({first, last});
     if (first > uLast || last < uFirst) continue;
+    overlapEnd = std::max(overlapEnd, last);
     if (!items.empty()) items += ", ";
     items += enrichFixtureMeta(profile.Meta()).ShortName + " (Ch " + pad3(first) + "–" + pad3(last) + ")";
   }
   if (items.empty()) return {};
-  return "Address d" + pad3(s.StartAddress) + " overlaps with " + items + " — recommended: d100";
+  // The first address after the overlapping fixtures where the uplights clash with no fixture;
+  // d100 when the universe has no such room.
+  int recommended = kDefaultUplightAddress;
+  for (int a = overlapEnd + 1; a <= kMaxUplightAddress && a + count - 1 <= kUniverseSize;) {
+    const auto clash = std::find_if(windows.begin(), windows.end(),
+                                    [&](const Window& w) { return w.first <= a + count - 1 && w.last >= a; });
+    if (clash == windows.end()) {
+      recommended = a;
+      break;
+    }
+    a = clash->last + 1;
+  }
+  return "Address d" + pad3(s.StartAddress) + " overlaps with " + items + " — recommended: d" + pad3(recommended);
 }
 
 UplightLiveOutput ComputeUplightLiveOutput(std::string_view scene, bool whiteout, bool blackout, double x,

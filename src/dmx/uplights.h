@@ -56,7 +56,8 @@ int UplightChannelCount(std::string_view profile);
 // Seconds of one "slow_fade" breath for a fade speed (below 1 counts as 4, above 10 as 10).
 double UplightFadePeriodSeconds(int fadeSpeed);
 
-// Any thread. Empty when the uplight window overlaps no fixture.
+// Any thread. Empty when the uplight window overlaps no fixture; otherwise names the overlapping
+// fixtures and recommends a free start address.
 std::string UplightOverlapWarning(const std::vector<FixtureConfig>& fixtures, const UplightSettings& s);
 
 // Any thread.

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -281,8 +280,8 @@ std::vector<int> findSpotifyPIDs(const std::string& procRoot, const std::functio
     char* end = nullptr;
     const long pid = std::strtol(name, &end, 10);
     if (*end != '\0') continue;
-    // The executable's link is the cheaper read; the name is read only where the link is closed
-    // to us (another user's process).
+    // Either name counts: the executable's base name, or the process name, which a wrapper or
+    // a closed link (another user's process) leaves as the only sign.
     const std::string base = procRoot + "/" + name;
     bool match = false;
     char link[4096];
@@ -292,7 +291,8 @@ std::vector<int> findSpotifyPIDs(const std::string& procRoot, const std::functio
       if (exe.ends_with(" (deleted)")) exe.remove_suffix(10);
       const size_t slash = exe.rfind('/');
       match = equalFoldAscii(slash == std::string_view::npos ? exe : exe.substr(slash + 1), kExeName);
-    } else if (errno == EACCES || errno == EPERM) {
+    }
+    if (!match) {
       std::string comm = readSmallFile(base + "/comm");
       while (!comm.empty() && (comm.back() == '\n' || comm.back() == '\0')) comm.pop_back();
       match = equalFoldAscii(comm, kExeName);

@@ -35,8 +35,8 @@ std::unique_ptr<Platform> NewLinuxPlatform(LinuxPlatformOptions options);
 // thread-safe once, first.
 void PrepareDesktopThreads();
 
-// The process set: ids of processes whose executable's base name is "spotify" (or, where that link
-// is closed to us, whose name is), ignoring case, read from procRoot.
+// The process set: ids of processes whose executable's base name or whose process name (comm) is
+// "spotify", ignoring case, read from procRoot.
 std::vector<int> findSpotifyPIDs(const std::string& procRoot = "/proc",
                                  const std::function<bool(int pid)>& filter = {});
 

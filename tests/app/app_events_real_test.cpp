@@ -199,6 +199,100 @@ TEST(TrackEventsRealPlayer, AutoPausedAfterTheMiddleTrackCuesTheFirstRemaining) 
   EXPECT_FALSE(w.player.Status().IsPlaying);
 }
 
+TEST(TrackEventsRealPlayer, TheSongPlayingEndsTheWayItsOwnSectionSays) {
+  // Cocktail Hour ("1s Gap") plays A; the DJ then works on other sections.
+  struct Case {
+    const char* name;
+    std::function<void(AppState&)> meanwhile;
+    std::string playerMode;  // the player's mode right after, and the playing section's tag
+    std::string firstEvent;  // how A ends
+  };
+  const Case cases[] = {
+      {"First Dance is only looked at", [](AppState& s) { s.SwitchSection("First Dance"); }, "1s Gap",
+       "advanced B"},
+      {"the shown section is set to Auto-Pause",
+       [](AppState& s) {
+         s.SwitchSection("Dinner");
+         s.SetTransitionMode("", "Auto-Pause");
+       },
+       "1s Gap", "advanced B"},
+      {"the shown section is cycled to Auto-Pause",
+       [](AppState& s) {
+         s.SwitchSection("Dance Party");
+         ASSERT_EQ(s.CycleTransitionMode(""), "Auto-Pause");
+       },
+       "1s Gap", "advanced B"},
+      {"the playing section is set to Auto-Pause from another",
+       [](AppState& s) {
+         s.SwitchSection("First Dance");
+         s.SetTransitionMode("Cocktail Hour", "Auto-Pause");
+       },
+       "Auto-Pause", "auto_paused "},
+      {"the playing section is shown again", [](AppState& s) {
+         s.SwitchSection("First Dance");
+         s.SwitchSection("Cocktail Hour");
+       },
+       "1s Gap", "advanced B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RealWorld w;
+    w.queueUp("First Dance", {w.wav("F", 1)});
+    w.queueUp("Dance Party", {w.wav("D", 1)});
+    w.queueUp("Cocktail Hour", {w.wav("A", 0.4), w.wav("B", 0.4)});
+    ASSERT_TRUE(w.state.StartQueue());
+    c.meanwhile(w.state);
+    EXPECT_EQ(w.player.Status().TransitionMode, c.playerMode);
+    const std::string tag = w.state.withLock([&](AppData& d) { return d.sectionModeLocked("Cocktail Hour"); });
+    EXPECT_EQ(tag, c.playerMode);
+    w.pump(2);
+    ASSERT_FALSE(w.seen.empty());
+    EXPECT_EQ(w.seen.front(), c.firstEvent);
+  }
+}
+
+TEST(TrackEventsRealPlayer, AnIdlePlayerTakesTheShownSectionsMode) {
+  RealWorld w;
+  w.queueUp("Cocktail Hour", {w.wav("A", 3)});
+  ASSERT_TRUE(w.state.PlayTrack(0));
+  w.state.StopTrack();
+  w.state.SwitchSection("Dance Party");
+  EXPECT_EQ(w.player.Status().TransitionMode, "Crossfade 6s");
+  w.state.SetTransitionMode("", "Auto-Pause");
+  EXPECT_EQ(w.player.Status().TransitionMode, "Auto-Pause");
+}
+
+TEST(TrackEventsRealPlayer, AfterAnAutoPauseElsewhereTheStatusNamesWhatPlayStarts) {
+  // Ceremony ("Auto-Pause") plays the processional while the DJ looks at First Dance.
+  struct Case {
+    bool live;
+    const char* status;
+  };
+  const Case cases[] = {
+      {true, "Auto-Paused (removed played track) — Next cue ready: Our First Dance"},
+      {false, "Auto-Paused — Next cue ready: Our First Dance"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.live ? "live" : "not live");
+    RealWorld w;
+    w.state.SetAutoRemovePlayed(c.live);
+    w.queueUp("First Dance", {w.wav("Our First Dance", 1), w.wav("Last Waltz", 1)});
+    w.queueUp("Ceremony", {w.wav("Processional", 0.4), w.wav("Recessional", 1)});
+    ASSERT_TRUE(w.state.PlayTrack(0));
+    w.state.SwitchSection("First Dance");
+    w.pump(1);
+    ASSERT_EQ(w.seen, std::vector<std::string>{"auto_paused "});
+    EXPECT_EQ(w.status(), c.status);
+    // Nothing plays: the deck shows the cursor's row, which Play starts.
+    const auto st = w.player.Status();
+    EXPECT_FALSE(st.IsPlaying || st.IsPaused);
+    const std::string cued = w.state.withLock([](AppData& d) { return d.Queue[static_cast<size_t>(d.CurrentIndex)].Title; });
+    EXPECT_EQ(cued, "Our First Dance");
+    ASSERT_TRUE(w.state.TogglePlayPause());
+    EXPECT_EQ(w.player.Status().CurrentTrack, "Our First Dance");
+  }
+}
+
 TEST(TrackEventsRealPlayer, AnnouncementFadeWithMuchLeftPausesAndFadesBackIn) {
   RealWorld w;  // "fade_paused"
   w.queueUp("Dinner", {w.wav("Long", 45)});

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 
 #include "app/app_state.h"
 #include "app/fake_spotify.h"
@@ -65,6 +67,42 @@ TEST(Pickers, FolderPickerLinksTheChosenFolder) {
   w.dialogs.folder = std::unexpected(Error("no display"));
   EXPECT_FALSE(w.state.BrowseLinkSectionFolder(""));
   EXPECT_EQ(w.status(), "Folder picker error: no display");
+}
+
+std::string errorOf(const VoidResult& r) { return r ? "" : r.error().message(); }
+
+TEST(Pickers, OnlyOnePickerIsOpenAtATime) {
+  PickerWorld w;
+  auto held = w.dialogs.holdNextOpen();
+  std::future<VoidResult> first = std::async(std::launch::async, [&] { return w.state.BrowseLinkSectionFolder("Dinner"); });
+  held.opened.wait();
+
+  const std::string refused = "another file or folder picker is already open";
+  struct Case {
+    const char* name;
+    std::function<std::string(AppState&)> request;
+    std::string status;  // empty: the command sets none for a picker error
+  } cases[] = {
+      {"add audio", [](AppState& s) { auto r = s.BrowseAndLoadTracks(); return r.error ? r.error->message() : ""; },
+       "File picker error: " + refused},
+      {"link a folder", [](AppState& s) { return errorOf(s.BrowseLinkSectionFolder("Ceremony")); },
+       "Folder picker error: " + refused},
+      {"open a project", [](AppState& s) { return errorOf(s.BrowseOpenWeddingProject()); },
+       "Open project dialog error: " + refused},
+      {"pad audio", [](AppState& s) { auto r = s.BrowseSFXFile(2); return r ? "" : r.error().message(); }, ""},
+      {"introduction audio", [](AppState& s) { return errorOf(s.AttachIntroAudio("grand_entrance")); }, ""},
+  };
+  for (const Case& c : cases) {
+    w.state.setStatus("before");
+    EXPECT_EQ(c.request(w.state), refused) << c.name;
+    EXPECT_EQ(w.status(), c.status.empty() ? "before" : c.status) << c.name;
+  }
+  EXPECT_EQ(w.dialogs.shown, 1) << "no second picker was shown";
+
+  held.close.set_value();
+  EXPECT_EQ(errorOf(first.get()), "");
+  EXPECT_EQ(errorOf(w.state.BrowseLinkSectionFolder("Dinner")), "") << "closed: the next picker may open";
+  EXPECT_EQ(w.dialogs.shown, 2);
 }
 
 TEST(SpotifySection, SwitchingHandsOverAndCommandsSteerSpotify) {

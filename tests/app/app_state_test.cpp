@@ -474,6 +474,9 @@ TEST(Sections, SwitchingPutsTheCursorOnThePlayingTrackOrTheFirstEntry) {
   w.with([](AppData& d) { EXPECT_EQ(d.ActiveSection, "Last Dance"); });
   w.state->SwitchSection("Dance Party");
   EXPECT_EQ(w.status(), "Section: Dance Party — Crossfade 6s");
+  EXPECT_FALSE(w.player.called("SetTransitionMode Crossfade")) << "Dinner's track still plays in its own mode";
+  w.state->StopTrack();
+  w.state->SwitchSection("Dance Party");
   EXPECT_TRUE(w.player.called("SetTransitionMode Crossfade"));
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -232,6 +233,21 @@ TEST(BoothTVCommands, SlideshowFolderPicking) {
   EXPECT_EQ(w.status(), "Booth TV: Slideshow (2 photos)");
 }
 
+TEST(BoothTVCommands, PressesWhileThePhotoFolderPickerIsOpenAreRefusedAtOnce) {
+  TVWorld w;
+  auto held = w.dialogs.holdNextOpen();
+  std::future<VoidResult> first = std::async(std::launch::async, [&] { return w.state->SetBoothTVMode("slideshow"); });
+  held.opened.wait();
+  const std::string refused = "another file or folder picker is already open";
+  EXPECT_EQ(errorOf(w.state->SetBoothTVMode("slideshow")), refused);
+  EXPECT_EQ(w.status(), "Folder picker error: " + refused);
+  EXPECT_EQ(errorOf(w.state->ChangeBoothGraphic()), refused);
+  EXPECT_EQ(w.status(), "Image picker error: " + refused);
+  EXPECT_EQ(w.dialogs.shown, 1);
+  held.close.set_value();
+  EXPECT_EQ(errorOf(first.get()), "");
+}
+
 TEST(BoothTVCommands, VisualPresetsFlagsAndRememberedPresets) {
   TVWorld w;
   EXPECT_EQ(errorOf(w.state->SetBoothTVVisual("graphic", "neon_spectrum", {}, {})),
@@ -256,6 +272,16 @@ TEST(BoothTVCommands, VisualPresetsFlagsAndRememberedPresets) {
   const AppSettings onDisk = decodeAppSettings(readFileText(w.settingsPath()));
   EXPECT_EQ(onDisk.LastDancePreset, "hyperspace_tunnel");
   EXPECT_EQ(onDisk.LastRomancePreset, "moonlit_water") << "the blank preset wrote nothing";
+
+  // With both auto-cycles on, a mode change names only the preset.
+  const struct {
+    const char* mode;
+    const char* status;
+  } modeChanges[] = {{"dance", "Booth TV Dance: Hyperspace Tunnel"}, {"romance", "Booth TV Romance: Moonlit Water"}};
+  for (const auto& c : modeChanges) {
+    ASSERT_EQ(errorOf(w.state->SetBoothTVMode(c.mode)), "") << c.mode;
+    EXPECT_EQ(w.status(), c.status);
+  }
 }
 
 TEST(BoothTVCommands, SlidersOverridesAndFitReportWhatTheScreenStored) {

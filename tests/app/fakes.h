@@ -3,6 +3,7 @@
 // a mutex of the player's rank, so the lock-order checker sees every call the core makes.
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <set>
 #include <string>
@@ -184,7 +185,7 @@ class FakeLauncher final : public Launcher {
 };
 
 // Native pickers that answer what a test set and remember what they were asked: by default every
-// picker is cancelled.
+// picker is cancelled. holdNextOpen keeps the next picker shown open until the test closes it.
 class FakeDialogs final : public Dialogs {
  public:
   Result<std::vector<std::string>> audio = std::vector<std::string>{};
@@ -192,22 +193,52 @@ class FakeDialogs final : public Dialogs {
                       folder = std::string();
   std::string singleTitle, folderTitle;
   int imagePicks = 0, folderPicks = 0;
+  std::atomic<int> shown{0};  // pickers of any kind
 
-  Result<std::vector<std::string>> PickAudioFiles() override { return audio; }
+  struct Held {
+    std::future<void> opened;   // ready once the picker shows
+    std::promise<void> close;  // fulfil to let the operator close it (cancelled)
+  };
+  Held holdNextOpen() {
+    Held h;
+    opened_ = {};
+    h.opened = opened_.get_future();
+    hold_ = h.close.get_future();
+    return h;
+  }
+
+  Result<std::vector<std::string>> PickAudioFiles() override {
+    if (showHeld()) return std::vector<std::string>{};
+    return audio;
+  }
   Result<std::string> PickSingleAudioFile(std::string_view title) override {
     singleTitle = title;
+    if (showHeld()) return std::string();
     return single;
   }
-  Result<std::string> PickProjectFile() override { return project; }
+  Result<std::string> PickProjectFile() override { return showHeld() ? std::string() : project; }
   Result<std::string> PickImageFile() override {
     ++imagePicks;
-    return image;
+    return showHeld() ? std::string() : image;
   }
   Result<std::string> PickFolder(std::string_view title) override {
     ++folderPicks;
     folderTitle = title;
-    return folder;
+    return showHeld() ? std::string() : folder;
   }
+
+ private:
+  // True when this picker was held open (and has now been closed by the test).
+  bool showHeld() {
+    ++shown;
+    if (!hold_.valid()) return false;
+    std::future<void> hold = std::move(hold_);
+    opened_.set_value();
+    hold.wait();
+    return true;
+  }
+  std::promise<void> opened_;
+  std::future<void> hold_;
 };
 
 // Counts the quiet project saves and settings writes the core makes.

@@ -146,6 +146,10 @@ TEST(SfxPadNames, DisplayAndCustomNames) {
       {"Vowcaster_.wav", "Vowcaster_.wav"},  // no word left: the base name as it is
       {"__.mp3", "__.mp3"},
       {"plain", "Plain"},
+      {"élan_vital.wav", "Élan Vital"},
+      {"ÉLAN-VITAL.mp3", "Élan Vital"},
+      {"vowcaster_ЗВОН_бокалов.wav", "Звон Бокалов"},
+      {"ÖL\xFFTEST.wav", "Öl\xFFtest"},  // a byte that is no UTF-8 stays as it is
   };
   for (const auto& [id, want] : display) EXPECT_EQ(formatHouseSFXDisplayName(id), want) << id;
   const std::vector<std::pair<std::string, std::string>> custom{

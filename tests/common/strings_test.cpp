@@ -125,6 +125,20 @@ TEST(AsciiCase, FoldsOnlyAscii) {
   EXPECT_FALSE(equalFoldAscii("abc", "abcd"));
 }
 
+TEST(RuneCase, MapsEveryScriptsLetters) {
+  const struct {
+    char32_t lower, upper;
+  } pairs[] = {{U'a', U'A'}, {U'é', U'É'}, {U'ø', U'Ø'}, {U'ж', U'Ж'}, {U'α', U'Α'}, {U'𐐨', U'𐐀'}};
+  for (const auto& p : pairs) {
+    EXPECT_EQ(toUpperRune(p.lower), p.upper) << static_cast<uint32_t>(p.lower);
+    EXPECT_EQ(toLowerRune(p.upper), p.lower) << static_cast<uint32_t>(p.upper);
+  }
+  for (char32_t same : {U'1', U'-', U'ß', U'中', char32_t{0xFFFD}}) {
+    EXPECT_EQ(toUpperRune(same), same) << static_cast<uint32_t>(same);
+    EXPECT_EQ(toLowerRune(same), same) << static_cast<uint32_t>(same);
+  }
+}
+
 TEST(SplitString, KeepsEmptyParts) {
   EXPECT_EQ(splitString("a,b,,c", ','), (std::vector<std::string>{"a", "b", "", "c"}));
   EXPECT_EQ(splitString("", ','), (std::vector<std::string>{""}));

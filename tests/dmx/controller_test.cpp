@@ -537,7 +537,7 @@ TEST_F(ControllerTest, LivePreviewRecord) {
   ctl->SetFixtureStartAddress("", 80);
   std::string json = toJson(preview());
   EXPECT_NE(json.find(R"("uplightLive":)"), std::string::npos);
-  size_t warning = json.find(R"("uplightOverlapWarning":"Address d100 overlaps with GigBAR (Ch 080–130) — recommended: d100")");
+  size_t warning = json.find(R"("uplightOverlapWarning":"Address d100 overlaps with GigBAR (Ch 080–130) — recommended: d131")");
   ASSERT_NE(warning, std::string::npos);
   EXPECT_LT(json.find(R"("uplightLive":)"), warning);
   EXPECT_LT(warning, json.find(R"("customMode":)"));

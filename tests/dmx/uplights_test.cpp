@@ -46,19 +46,38 @@ TEST(Uplights, Normalize) {
 }
 
 TEST(Uplights, OverlapWarning) {
-  FixtureConfig bar{"gigbar-1", "chauvet_gigbar_move_ils", "", 80, 51, ""};
-  EXPECT_EQ(UplightOverlapWarning({bar}, settings("static", "#FFF2D9", 60)),
-            "Address d100 overlaps with GigBAR (Ch 080–130) — recommended: d100");
+  const auto gigbar = [](int start, int channels) {
+    return FixtureConfig{"gigbar-1", "chauvet_gigbar_move_ils", "", start, channels, ""};
+  };
   FixtureConfig starbar{"adj_starbar_wash", "adj_starbar_wash", "", 104, 0, ""};  // 0 channels: the profile's 16
   UplightSettings off = settings("static", "#FFF2D9", 60);
   off.Enabled = false;  // computed whether or not the uplights are on
-  EXPECT_EQ(UplightOverlapWarning({bar, starbar}, off),
-            "Address d100 overlaps with GigBAR (Ch 080–130), Starbar (Ch 104–119) — recommended: d100");
-  FixtureConfig first{"gigbar-1", "chauvet_gigbar_move_ils", "", 1, 51, ""};
-  EXPECT_EQ(UplightOverlapWarning({first}, settings("static", "#FFF2D9", 60)), "");
-  EXPECT_EQ(UplightOverlapWarning({first}, settings("static", "#FFF2D9", 60, "3ch_rgb", 49)),
-            "Address d049 overlaps with GigBAR (Ch 001–051) — recommended: d100");
-  EXPECT_EQ(UplightOverlapWarning({first}, settings("static", "#FFF2D9", 60, "3ch_rgb", 52)), "");
+  struct Case {
+    const char* name;
+    std::vector<FixtureConfig> fixtures;
+    UplightSettings uplights;
+    const char* warning;
+  } cases[] = {
+      {"one overlap", {gigbar(80, 51)}, settings("static", "#FFF2D9", 60),
+       "Address d100 overlaps with GigBAR (Ch 080–130) — recommended: d131"},
+      {"two overlaps, uplights off", {gigbar(80, 51), starbar}, off,
+       "Address d100 overlaps with GigBAR (Ch 080–130), Starbar (Ch 104–119) — recommended: d131"},
+      {"the recommended default is the clash", {gigbar(60, 51)}, settings("static", "#FFF2D9", 60),
+       "Address d100 overlaps with GigBAR (Ch 060–110) — recommended: d111"},
+      {"a fixture right after is skipped", {gigbar(80, 51), gigbar(131, 16)}, settings("static", "#FFF2D9", 60),
+       "Address d100 overlaps with GigBAR (Ch 080–130) — recommended: d147"},
+      {"a gap too small is skipped", {gigbar(80, 51), gigbar(135, 10)}, settings("static", "#FFF2D9", 60),
+       "Address d100 overlaps with GigBAR (Ch 080–130) — recommended: d145"},
+      {"three channels fit a small gap", {gigbar(1, 51), gigbar(55, 10)}, settings("static", "#FFF2D9", 60, "3ch_rgb", 49),
+       "Address d049 overlaps with GigBAR (Ch 001–051) — recommended: d052"},
+      {"the last start address that fits", {gigbar(400, 95)}, settings("static", "#FFF2D9", 60, "6ch_rgbawuv", 450),
+       "Address d450 overlaps with GigBAR (Ch 400–494) — recommended: d495"},
+      {"no room left: d100", {gigbar(400, 101)}, settings("static", "#FFF2D9", 60, "6ch_rgbawuv", 450),
+       "Address d450 overlaps with GigBAR (Ch 400–500) — recommended: d100"},
+      {"no overlap", {gigbar(1, 51)}, settings("static", "#FFF2D9", 60), ""},
+      {"right after a fixture", {gigbar(1, 51)}, settings("static", "#FFF2D9", 60, "3ch_rgb", 52), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UplightOverlapWarning(c.fixtures, c.uplights), c.warning) << c.name;
 }
 
 TEST(Uplights, LiveOutput) {

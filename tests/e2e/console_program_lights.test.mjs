@@ -235,7 +235,7 @@ function suite() {
     const mapLines = await page.$$eval('#setupList .setup-map li', (els) => els.length);
     assert.equal(mapLines, 8);
     assert.ok((await text('#setupList .setup-uplights')).includes('Uplights: 6-Ch RGBAW+UV @ d100'));
-    assert.ok((await text('#setupList .setup-uplights')).includes('Address d100 overlaps with GigBAR (Ch 100\u2013150) \u2014 recommended: d100'),
+    assert.ok((await text('#setupList .setup-uplights')).includes('Address d100 overlaps with GigBAR (Ch 100\u2013150) \u2014 recommended: d151'),
       'the program\u2019s overlap warning is shown');
     await page.screenshot({ path: join(results, 'lights_setup.png') });
     await page.keyboard.press('Escape');

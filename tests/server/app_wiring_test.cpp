@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "app/fakes.h"
@@ -44,8 +45,9 @@ struct CoreWorld {
   vc::dmx::Controller lighting{clock, std::make_unique<vc::dmx::testing::RecordingOutput>()};
   app::LightingAdapter lightsFace{lighting};
   app::testing::FakeLauncher launcher;
+  app::testing::FakeDialogs dialogs;
   TaskGroup appTasks;
-  app::AppState state{app::AppDeps{playerFace, lightsFace, nullptr, clock, launcher, nullptr, appTasks, Paths{}, {}, {}, {}}};
+  app::AppState state{app::AppDeps{playerFace, lightsFace, nullptr, clock, launcher, &dialogs, appTasks, Paths{}, {}, {}, {}}};
 
   ~CoreWorld() {
     player.Close();
@@ -401,6 +403,23 @@ TEST_F(AppHandler, CommandsReachTheCoreAndAnswerWithItsState) {
   r = handler_->handle(testing::request("GET", "/api/tv/state"));
   ASSERT_EQ(r.status, 200);
   EXPECT_EQ(json::parse(r.bodyText())["isPlaying"], true);
+}
+
+TEST_F(AppHandler, APickerRequestWhileOneIsOpenIsRefusedAtOnce) {
+  auto held = w_.dialogs.holdNextOpen();
+  std::future<HttpResponse> first = std::async(std::launch::async, [&] { return post("/api/add-tracks", ""); });
+  held.opened.wait();
+  const struct {
+    const char* route;
+    const char* body;
+  } requests[] = {{"/api/add-tracks", ""}, {"/api/project/link-folder", R"({"section":"Dinner"})"}};
+  for (const auto& q : requests) {
+    HttpResponse r = post(q.route, q.body);
+    EXPECT_EQ(r.status, 400) << q.route;
+    EXPECT_EQ(r.bodyText(), "{\"error\":\"another file or folder picker is already open\"}\n") << q.route;
+  }
+  held.close.set_value();
+  EXPECT_EQ(first.get().status, 200);
 }
 
 TEST_F(AppHandler, SectionSourcesAndTheVaultReachTheCore) {

@@ -56,8 +56,11 @@ test('the Spotify deck steers Spotify only while the local player is idle', () =
 test('now playing title: crossfade, current, cursor row, nothing', () => {
   const cases = [
     [{ audio: { isCrossfading: true, currentTrack: 'A', incomingTrack: 'B' } }, 'A \u2192 B'],
-    [{ audio: { isCrossfading: true, currentTrack: 'A', incomingTrack: '' } }, 'A'],
-    [{ audio: { currentTrack: 'A' } }, 'A'],
+    [{ audio: { isPlaying: true, isCrossfading: true, currentTrack: 'A', incomingTrack: '' } }, 'A'],
+    [{ audio: { isPlaying: true, currentTrack: 'A' } }, 'A'],
+    [{ audio: { isPaused: true, currentTrack: 'A' } }, 'A'],
+    [{ currentIndex: 1, audio: { currentTrack: 'Removed' } }, 'B'],  // idle: the row Play starts
+    [{ audio: { currentTrack: 'Removed' } }, 'No track loaded'],
     [{ currentIndex: 1 }, 'B'],
     [{ currentIndex: 7 }, 'No track loaded'],
     [{}, 'No track loaded'],
@@ -107,6 +110,8 @@ test('seek view: duration fallback to the cursor row, warnings near the end', ()
   assert.equal(v.warn, '', 'no warning while paused');
   v = D.seekView(snap({ currentIndex: 1, audio: { durationSec: 0, elapsedSec: 0 } }));
   assert.equal(v.duration, 90);
+  v = D.seekView(snap({ currentIndex: 1, audio: { durationSec: 200, elapsedSec: 0 } }));
+  assert.equal(v.duration, 90, 'idle: the length of the row Play starts, not of the track last played');
   v = D.seekView(snap({ audio: { elapsedSec: 12 } }));
   assert.deepEqual([v.max, v.value, v.remaining], [100, 0, 0]);
 });

@@ -60,7 +60,9 @@ function nowPlayingTitle(s, d) {
     return label + ' (Spotify Paused)';
   }
   if (a.isCrossfading && a.incomingTrack) return (a.currentTrack || '') + ' \u2192 ' + a.incomingTrack;
-  if (a.currentTrack) return a.currentTrack;
+  // An idle player still names the track it last played (also one an auto-pause removed); Play
+  // then starts the cursor's row, so that row is what the deck shows.
+  if (a.currentTrack && d.localRunning) return a.currentTrack;
   const row = queueRowAt(s, s && s.currentIndex);
   if (row) return row.title;
   return 'No track loaded';
@@ -139,7 +141,8 @@ function fadeHoldButton(s) {
 // Seek slider and times.
 function seekView(s) {
   const a = (s && s.audio) || {};
-  let duration = Number(a.durationSec) || 0;
+  const localRunning = !!(a.isPlaying || a.isPaused);
+  let duration = localRunning ? Number(a.durationSec) || 0 : 0;
   if (!(duration > 0)) {
     const row = queueRowAt(s, s && s.currentIndex);
     if (row) duration = Number(row.durationSec) || 0;
