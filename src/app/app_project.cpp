@@ -367,6 +367,7 @@ VoidResult AppState::UpdateIntros(const std::vector<IntroItem>& rows) {
       if (data_.Project) name = data_.Project->Name;
     }
     std::vector<IntroItem> next = normalizeIntroItems(mergeIntroEdits(current, rows), name);
+    if (auto fits = checkIntroListSize(next); !fits) return fits;
     std::lock_guard lk(mu_);
     const std::string nameNow = data_.Project ? data_.Project->Name : std::string();
     const bool changed = data_.Intros != current || nameNow != name;

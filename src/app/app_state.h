@@ -239,7 +239,8 @@ class AppState {
 
   // ---- introductions (app_project.cpp, app_settings.cpp) ----
   // Any thread, no lock held. Replaces the introduction list (rows normalised, clips kept by row
-  // id) and saves the project quietly; always succeeds while running.
+  // id) and saves the project quietly. A list too long for the project file is refused and the
+  // live list stays.
   VoidResult UpdateIntros(const std::vector<IntroItem>& rows);
   // Any thread, no lock held. Store, say and write the value; return the stored value.
   int64_t SetIntroSpacebarCooldown(int64_t seconds);

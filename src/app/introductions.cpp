@@ -550,6 +550,14 @@ void writeIntroItemsJson(JsonWriter& w, const std::vector<IntroItem>& rows) {
   w.endArray();
 }
 
+VoidResult checkIntroListSize(const std::vector<IntroItem>& rows) {
+  JsonWriter w(true);
+  writeIntroItemsJson(w, rows);
+  if (std::move(w).str().size() > kIntroListLimit)
+    return fail("introductions list too large to save (over " + std::to_string(kIntroListLimit >> 20) + " MiB)");
+  return {};
+}
+
 Result<IntroItem> readIntroItem(const json::Json& obj) {
   if (!obj.is_object()) return fail(std::string("json: cannot unmarshal ") + obj.type_name() + " into IntroItem");
   IntroItem r;

@@ -104,6 +104,11 @@ std::string IntroBoostStatus(int64_t db);
 void writeIntroItemJson(JsonWriter& w, const IntroItem& row);
 // A list of rows; an empty list is written as [] (a missing list means the default lineup).
 void writeIntroItemsJson(JsonWriter& w, const std::vector<IntroItem>& rows);
+// The list's share of the project file, as written there. The console may post a list this long;
+// one that encodes longer is refused, so the project file can still be opened again.
+inline constexpr size_t kIntroListLimit = 16 << 20;
+// Any thread. "introductions list too large to save (over 16 MiB)" for such a list.
+VoidResult checkIntroListSize(const std::vector<IntroItem>& rows);
 // One row from an object; a member of the wrong type is an error.
 Result<IntroItem> readIntroItem(const json::Json& obj);
 // The list under `key` of obj: absent or null gives nothing (the default lineup applies).
