@@ -244,7 +244,7 @@ VoidResult AppState::OpenWeddingProject(const std::string& path) {
   }
   const std::string name = project->Name;
   const std::string file = project->ProjectFile;
-  removeStaleTempFiles(file);  // save copies a killed run left beside it
+  sweepProjectFolders(*project);
   applyLoadedProject(std::move(*project));
   RescanWeddingFolders();
   recordRecentAndSaveSettings(name, file);

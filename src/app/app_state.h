@@ -364,6 +364,11 @@ class AppState {
   bool refused() const { return shuttingDown_.load(); }
   // app_persistence.cpp
   void writeSettingsCopy(const SettingsCopy& copy);
+  // Blocking, no lock held. Removes the temporary files a killed run left mid-save in every folder
+  // the program writes into: the per-user ones (settings, vault, clips and graphics without a
+  // project, the private folder), and an opened project's own (its file, graphic and clips).
+  void sweepUserFolders();
+  void sweepProjectFolders(const WeddingProject& p);
   // Runs edit under the lock, then writes the settings it left once the lock is released. An edit
   // that returns false changed nothing: nothing is written and false is returned.
   template <class Edit>

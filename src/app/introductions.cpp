@@ -419,14 +419,14 @@ std::vector<IntroItem> normalizeIntroItems(const std::optional<std::vector<Intro
   return out;
 }
 
+fs::path introductionsFolderFor(std::string_view projectRoot, const Paths& paths) {
+  if (!trimSpace(projectRoot).empty()) return fs::path(std::string(projectRoot)) / "introductions";
+  if (!paths.configDir.empty()) return paths.configDir / "Vowcaster" / "introductions";
+  return paths.tempDir / "Vowcaster" / "introductions";
+}
+
 Result<fs::path> introductionsDirFor(std::string_view projectRoot, const Paths& paths) {
-  fs::path dir;
-  if (!trimSpace(projectRoot).empty())
-    dir = fs::path(std::string(projectRoot)) / "introductions";
-  else if (!paths.configDir.empty())
-    dir = paths.configDir / "Vowcaster" / "introductions";
-  else
-    dir = paths.tempDir / "Vowcaster" / "introductions";
+  const fs::path dir = introductionsFolderFor(projectRoot, paths);
   // Create each missing level with 0755 (before the umask), as MkdirAll does.
   fs::path built;
   for (const auto& part : dir) {

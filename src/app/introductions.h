@@ -74,6 +74,8 @@ std::vector<IntroItem> normalizeIntroItems(const std::optional<std::vector<Intro
 // The clip folder: projectRoot/introductions, else <config>/Vowcaster/introductions, else
 // <temp>/Vowcaster/introductions; created (0755) on every call. Blocking.
 Result<std::filesystem::path> introductionsDirFor(std::string_view projectRoot, const Paths& paths);
+// Any thread. The same folder's path, nothing created.
+std::filesystem::path introductionsFolderFor(std::string_view projectRoot, const Paths& paths);
 
 // Rows posted by the console, merged onto the live rows before normalisation. The console cannot
 // set a clip: "audioPath" and "audioSource" come from the live row of the same id (the first
