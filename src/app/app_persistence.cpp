@@ -71,9 +71,10 @@ void AppState::sweepUserFolders() {
 }
 
 void AppState::sweepProjectFolders(const WeddingProject& p) {
-  for (const std::string& dir : {pathDir(p.ProjectFile), tvGraphicFolder(p.RootDir)})
-    if (!dir.empty()) removeStaleTempFilesIn(dir);
-  if (!trimSpace(p.RootDir).empty()) removeStaleTempFilesIn(introductionsFolderFor(p.RootDir, paths_));
+  if (!p.ProjectFile.empty()) removeStaleTempFilesIn(pathDir(p.ProjectFile));
+  if (trimSpace(p.RootDir).empty()) return;  // the folders below would be relative to the working folder
+  removeStaleTempFilesIn(tvGraphicFolder(p.RootDir));
+  removeStaleTempFilesIn(introductionsFolderFor(p.RootDir, paths_));
 }
 
 void AppState::autoSaveProjectQuiet() {
