@@ -140,7 +140,11 @@ class SocketBody final : public BodyReader {
       body.data = out.data();
       body.size = out.size();
       error_code ec;
-      http::read(stream_, buffer_, parser_, ec);
+      try {
+        http::read(stream_, buffer_, parser_, ec);
+      } catch (const std::length_error&) {
+        ec = http::error::header_limit;  // a trailer line over 64 KiB, as in the header
+      }
       if (ec == http::error::need_buffer) ec = {};
       size_t n = out.size() - parser_.get().body().size;
       if (ec) {

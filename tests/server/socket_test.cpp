@@ -446,6 +446,21 @@ TEST_F(SocketTest, HeadersOverTheLimitGet431WithAReply) {
   EXPECT_EQ(fetch(port_, "GET", "/api/state").status, 200);
 }
 
+// The same line as a trailer after a chunked body: the body read fails and the route still
+// answers, instead of the connection ending without a word.
+TEST_F(SocketTest, ATrailerLineOver64KiBEndsTheBodyWithAReply) {
+  start();
+  Client c(port_);
+  const std::string req = "POST /api/volume HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                          "\r\nTransfer-Encoding: chunked\r\n\r\nc\r\n{\"volume\":5}\r\n0\r\nX-Trace: " +
+                          std::string(70 * 1024, 'a') + "\r\n\r\n";
+  std::thread sender([&] { c.send(req); });
+  c.readToEof();
+  sender.join();
+  EXPECT_EQ(c.data().substr(0, 12), "HTTP/1.1 400") << c.data().substr(0, 200);
+  EXPECT_TRUE(log_.commands().empty());
+}
+
 TEST_F(SocketTest, OversizedBodiesAre413AndNeverHeldInMemory) {
   start();
   ASSERT_TRUE(resetPeakResident());
