@@ -1,6 +1,10 @@
 #include "app/app_state.h"
+#include "app/project_folders.h"
 #include "app/section_table.h"
 #include "common/file_writer.h"
+#include "common/path_clean.h"
+#include "common/strings.h"
+#include "spotify/vault.h"
 
 namespace vc::app {
 
@@ -57,6 +61,20 @@ std::shared_ptr<WeddingProject> AppState::buildProjectForSaveLocked() {
 std::shared_ptr<WeddingProject> AppState::copyProjectLocked() {
   // The order entries, the bulk of a project, are shared immutable lists: the copy takes pointers.
   return std::make_shared<WeddingProject>(*data_.Project);
+}
+
+void AppState::sweepUserFolders() {
+  // The vault's folder is the settings folder too (<config>/Vowcaster, or <temp>/Vowcaster).
+  for (const auto& dir : {vc::spotify::defaultVaultPath(paths_).parent_path(), introductionsFolderFor("", paths_),
+                          paths_.privateDirLocation()})
+    removeStaleTempFilesIn(dir);
+}
+
+void AppState::sweepProjectFolders(const WeddingProject& p) {
+  if (!p.ProjectFile.empty()) removeStaleTempFilesIn(pathDir(p.ProjectFile));
+  if (trimSpace(p.RootDir).empty()) return;  // the folders below would be relative to the working folder
+  removeStaleTempFilesIn(tvGraphicFolder(p.RootDir));
+  removeStaleTempFilesIn(introductionsFolderFor(p.RootDir, paths_));
 }
 
 void AppState::autoSaveProjectQuiet() {

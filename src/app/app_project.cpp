@@ -244,7 +244,7 @@ VoidResult AppState::OpenWeddingProject(const std::string& path) {
   }
   const std::string name = project->Name;
   const std::string file = project->ProjectFile;
-  removeStaleTempFiles(file);  // save copies a killed run left beside it
+  sweepProjectFolders(*project);
   applyLoadedProject(std::move(*project));
   RescanWeddingFolders();
   recordRecentAndSaveSettings(name, file);
@@ -367,6 +367,7 @@ VoidResult AppState::UpdateIntros(const std::vector<IntroItem>& rows) {
       if (data_.Project) name = data_.Project->Name;
     }
     std::vector<IntroItem> next = normalizeIntroItems(mergeIntroEdits(current, rows), name);
+    if (auto fits = checkIntroListSize(next); !fits) return fits;
     std::lock_guard lk(mu_);
     const std::string nameNow = data_.Project ? data_.Project->Name : std::string();
     const bool changed = data_.Intros != current || nameNow != name;

@@ -13,6 +13,7 @@
 namespace vc::app {
 
 void AppState::LoadSavedSession() {
+  sweepUserFolders();
   auto path = settingsFilePath(paths_);
   if (!path) return;  // no configuration folder: nothing restored, nothing ever written
   SettingsLoad loaded = loadAppSettings(*path, secrets_);

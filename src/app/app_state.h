@@ -240,7 +240,8 @@ class AppState {
 
   // ---- introductions (app_project.cpp, app_settings.cpp) ----
   // Any thread, no lock held. Replaces the introduction list (rows normalised, clips kept by row
-  // id) and saves the project quietly; always succeeds while running.
+  // id) and saves the project quietly. A list too long for the project file is refused and the
+  // live list stays.
   VoidResult UpdateIntros(const std::vector<IntroItem>& rows);
   // Any thread, no lock held. Store, say and write the value; return the stored value.
   int64_t SetIntroSpacebarCooldown(int64_t seconds);
@@ -364,6 +365,11 @@ class AppState {
   bool refused() const { return shuttingDown_.load(); }
   // app_persistence.cpp
   void writeSettingsCopy(const SettingsCopy& copy);
+  // Blocking, no lock held. Removes the temporary files a killed run left mid-save in every folder
+  // the program writes into: the per-user ones (settings, vault, clips and graphics without a
+  // project, the private folder), and an opened project's own (its file, graphic and clips).
+  void sweepUserFolders();
+  void sweepProjectFolders(const WeddingProject& p);
   // Runs edit under the lock, then writes the settings it left once the lock is released. An edit
   // that returns false changed nothing: nothing is written and false is returned.
   template <class Edit>

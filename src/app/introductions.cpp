@@ -419,14 +419,14 @@ std::vector<IntroItem> normalizeIntroItems(const std::optional<std::vector<Intro
   return out;
 }
 
+fs::path introductionsFolderFor(std::string_view projectRoot, const Paths& paths) {
+  if (!trimSpace(projectRoot).empty()) return fs::path(std::string(projectRoot)) / "introductions";
+  if (!paths.configDir.empty()) return paths.configDir / "Vowcaster" / "introductions";
+  return paths.tempDir / "Vowcaster" / "introductions";
+}
+
 Result<fs::path> introductionsDirFor(std::string_view projectRoot, const Paths& paths) {
-  fs::path dir;
-  if (!trimSpace(projectRoot).empty())
-    dir = fs::path(std::string(projectRoot)) / "introductions";
-  else if (!paths.configDir.empty())
-    dir = paths.configDir / "Vowcaster" / "introductions";
-  else
-    dir = paths.tempDir / "Vowcaster" / "introductions";
+  const fs::path dir = introductionsFolderFor(projectRoot, paths);
   // Create each missing level with 0755 (before the umask), as MkdirAll does.
   fs::path built;
   for (const auto& part : dir) {
@@ -548,6 +548,14 @@ void writeIntroItemsJson(JsonWriter& w, const std::vector<IntroItem>& rows) {
   w.beginArray();
   for (const auto& r : rows) writeIntroItemJson(w, r);
   w.endArray();
+}
+
+VoidResult checkIntroListSize(const std::vector<IntroItem>& rows) {
+  JsonWriter w(true);
+  writeIntroItemsJson(w, rows);
+  if (std::move(w).str().size() > kIntroListLimit)
+    return fail("introductions list too large to save (over " + std::to_string(kIntroListLimit >> 20) + " MiB)");
+  return {};
 }
 
 Result<IntroItem> readIntroItem(const json::Json& obj) {

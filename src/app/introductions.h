@@ -74,6 +74,8 @@ std::vector<IntroItem> normalizeIntroItems(const std::optional<std::vector<Intro
 // The clip folder: projectRoot/introductions, else <config>/Vowcaster/introductions, else
 // <temp>/Vowcaster/introductions; created (0755) on every call. Blocking.
 Result<std::filesystem::path> introductionsDirFor(std::string_view projectRoot, const Paths& paths);
+// Any thread. The same folder's path, nothing created.
+std::filesystem::path introductionsFolderFor(std::string_view projectRoot, const Paths& paths);
 
 // Rows posted by the console, merged onto the live rows before normalisation. The console cannot
 // set a clip: "audioPath" and "audioSource" come from the live row of the same id (the first
@@ -104,6 +106,11 @@ std::string IntroBoostStatus(int64_t db);
 void writeIntroItemJson(JsonWriter& w, const IntroItem& row);
 // A list of rows; an empty list is written as [] (a missing list means the default lineup).
 void writeIntroItemsJson(JsonWriter& w, const std::vector<IntroItem>& rows);
+// The list's share of the project file, as written there. The console may post a list this long;
+// one that encodes longer is refused, so the project file can still be opened again.
+inline constexpr size_t kIntroListLimit = 16 << 20;
+// Any thread. "introductions list too large to save (over 16 MiB)" for such a list.
+VoidResult checkIntroListSize(const std::vector<IntroItem>& rows);
 // One row from an object; a member of the wrong type is an error.
 Result<IntroItem> readIntroItem(const json::Json& obj);
 // The list under `key` of obj: absent or null gives nothing (the default lineup applies).

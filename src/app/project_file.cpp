@@ -340,8 +340,10 @@ VoidResult writeWeddingProjectFile(WeddingProject p, uint64_t sequence, const Cl
   if (p.ProjectFile.empty()) return fail("no project file path");
   p.UpdatedAt = formatLocalRFC3339(clock.wallNow());
   const std::string dir = pathDir(p.ProjectFile);
+  const std::string text = encodeWeddingProject(p);
+  if (auto fits = checkReadBackSize(p.ProjectFile, text.size()); !fits) return fits;
   if (auto r = makeFolders(dir); !r) return r;
-  return writeFileAtomic(p.ProjectFile, encodeWeddingProject(p), sequence, 0644);
+  return writeFileAtomic(p.ProjectFile, text, sequence, 0644);
 }
 
 }  // namespace vc::app

@@ -159,7 +159,8 @@ void applyProjectFileDefaults(WeddingProject& p, const std::string& path);
 
 // Any thread, blocking. Stamps "updatedAt" with the clock's local time, creates the file's folder
 // (0755) and writes the file atomically (0644), dropping the write when a newer sequence already
-// reached the same path. "no project file path" when the record has none.
+// reached the same path. "no project file path" when the record has none; a file too large for
+// the reader is refused unwritten ("write PATH: file too large (over 64 MiB)").
 VoidResult writeWeddingProjectFile(WeddingProject p, uint64_t sequence, const Clock& clock);
 
 // Any thread. RFC 3339 local time with seconds and the zone offset ("Z" for UTC).

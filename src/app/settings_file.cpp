@@ -265,8 +265,10 @@ SettingsLoad loadAppSettings(const std::string& path, SecretStore* store) {
 }
 
 VoidResult saveAppSettings(const std::string& path, const AppSettings& s, uint64_t sequence) {
+  const std::string text = encodeAppSettings(s);
+  if (auto fits = checkReadBackSize(path, text.size()); !fits) return fits;
   if (auto r = makeFolders(pathDir(path)); !r) return r;
-  return writeFileAtomic(path, encodeAppSettings(s), sequence, 0644);
+  return writeFileAtomic(path, text, sequence, 0644);
 }
 
 void addRecentProject(AppSettings& s, std::string_view name, std::string_view path,

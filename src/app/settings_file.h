@@ -102,7 +102,8 @@ AppSettings decodeAppSettings(std::string_view text, bool* parseFailed = nullptr
 SettingsLoad loadAppSettings(const std::string& path, SecretStore* store);
 
 // Any thread, blocking. Creates the folder (0755) and writes the whole file atomically (0644);
-// a copy older than one already written to the path is dropped.
+// a copy older than one already written to the path is dropped, a file too large for the loader
+// refused unwritten.
 VoidResult saveAppSettings(const std::string& path, const AppSettings& s, uint64_t sequence);
 
 // Any thread. Puts the project first in the recent list (newest first, each cleaned path once, at

@@ -182,19 +182,40 @@ ElevenLabsClient::ElevenLabsClient(std::string baseURL, TTSTimeouts timeouts)
   initCurlOnce();
 }
 
+namespace {
+
+// The service may quote the key back in any text it sends, and libcurl may repeat what it sent:
+// every error leaves here with the key taken out.
+template <class T>
+Result<T> withoutKey(Result<T> r, std::string_view key) {
+  if (!r) return fail(redactKey(r.error().message(), key));
+  return r;
+}
+
+}  // namespace
+
 Result<std::vector<ElevenLabsVoice>> ElevenLabsClient::ListVoices(const std::string& key) {
+  return withoutKey(listVoices(key), key);
+}
+
+Result<std::string> ElevenLabsClient::Speak(const std::string& key, const std::string& voiceId, const std::string& text) {
+  return withoutKey(speak(key, voiceId, text), key);
+}
+
+Result<std::vector<ElevenLabsVoice>> ElevenLabsClient::listVoices(const std::string& key) {
   if (!headerSafe(key)) return fail("connect to ElevenLabs: the API key holds characters a request header cannot carry");
   const Exchange ex = perform(base_ + "/v1/voices", {"xi-api-key: " + key, "Accept: application/json"}, nullptr,
                               kVoicesReplyLimit, timeouts_.voices);
   if (ex.failure == Failure::Transport) return fail("connect to ElevenLabs: " + ex.detail);
   if (ex.failure == Failure::Read) return fail("read ElevenLabs voices: " + ex.detail);
-  if (ex.reply.status != 200) return std::unexpected(parseElevenLabsError(static_cast<int>(ex.reply.status), ex.reply.body));
+  if (ex.reply.status != 200)
+    return std::unexpected(parseElevenLabsError(static_cast<int>(ex.reply.status), ex.reply.body, key));
   auto voices = parseVoicesReply(ex.reply.body);
   if (!voices) return wrapError("parse ElevenLabs voices", voices.error());
   return voices;
 }
 
-Result<std::string> ElevenLabsClient::Speak(const std::string& rawKey, const std::string& rawVoice,
+Result<std::string> ElevenLabsClient::speak(const std::string& rawKey, const std::string& rawVoice,
                                             const std::string& rawText) {
   const std::string key = trimSpace(rawKey), voice = trimSpace(rawVoice), text = trimSpace(rawText);
   if (key.empty()) return fail("ElevenLabs API key is required");
@@ -208,7 +229,8 @@ Result<std::string> ElevenLabsClient::Speak(const std::string& rawKey, const std
                               &body, kSpeechReplyLimit, timeouts_.speak);
   if (ex.failure == Failure::Transport) return fail("ElevenLabs request failed: " + ex.detail);
   if (ex.failure == Failure::Read) return fail("read ElevenLabs audio: " + ex.detail);
-  if (ex.reply.status != 200) return std::unexpected(parseElevenLabsError(static_cast<int>(ex.reply.status), ex.reply.body));
+  if (ex.reply.status != 200)
+    return std::unexpected(parseElevenLabsError(static_cast<int>(ex.reply.status), ex.reply.body, key));
   if (ex.reply.body.size() < kMinSpeechBytes) return fail("ElevenLabs returned an empty audio clip");
   return ex.reply.body;
 }

@@ -2,7 +2,8 @@
 // The small HTTPS client of the ElevenLabs text-to-speech service: list the account's voices and
 // speak one text into an MP3 clip. The peer's certificate is verified, redirects are never
 // followed (the key header must not reach another host), every reply is read up to a fixed limit
-// and no further, and the key appears in no log, error text or reply to the console.
+// and no further, and the key appears in no log, error text or reply to the console, even when
+// the service quotes it back.
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -53,6 +54,9 @@ class ElevenLabsClient {
   const std::string& baseURL() const { return base_; }
 
  private:
+  Result<std::vector<ElevenLabsVoice>> listVoices(const std::string& key);
+  Result<std::string> speak(const std::string& key, const std::string& voiceId, const std::string& text);
+
   std::string base_;
   TTSTimeouts timeouts_;
 };

@@ -5,20 +5,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 namespace vc {
 
 namespace {
 
-std::unexpected<Error> tooLarge(const std::string& path, uint64_t limit) {
-  return fail("read " + path + ": file too large (over " + std::to_string(limit >> 20) + " MiB)");
+std::unexpected<Error> tooLarge(std::string_view step, const std::string& path, uint64_t limit) {
+  return fail(std::string(step) + " " + path + ": file too large (over " + std::to_string(limit >> 20) + " MiB)");
 }
 
-}  // namespace
-
-Result<std::string> readRegularFile(const std::string& path, uint64_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return failErrno("open " + path, errno);
+// The bytes of the file open at fd, which is closed.
+Result<std::string> readOpened(int fd, const std::string& path, uint64_t limit) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int err = errno;
@@ -32,7 +30,7 @@ Result<std::string> readRegularFile(const std::string& path, uint64_t limit) {
   }
   if (static_cast<uint64_t>(st.st_size) > limit) {
     ::close(fd);
-    return tooLarge(path, limit);
+    return tooLarge("read", path, limit);
   }
   std::string text;
   text.reserve(static_cast<size_t>(st.st_size));
@@ -43,7 +41,7 @@ Result<std::string> readRegularFile(const std::string& path, uint64_t limit) {
       // The file may still be growing.
       if (text.size() + static_cast<size_t>(n) > limit) {
         ::close(fd);
-        return tooLarge(path, limit);
+        return tooLarge("read", path, limit);
       }
       text.append(chunk, static_cast<size_t>(n));
       continue;
@@ -58,6 +56,28 @@ Result<std::string> readRegularFile(const std::string& path, uint64_t limit) {
   }
   ::close(fd);
   return text;
+}
+
+}  // namespace
+
+Result<std::string> readRegularFile(const std::string& path, uint64_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return failErrno("open " + path, errno);
+  return readOpened(fd, path, limit);
+}
+
+Result<std::optional<std::string>> readRegularFileIfPresent(const std::string& path, uint64_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0 && errno == ENOENT) return std::optional<std::string>();
+  if (fd < 0) return failErrno("open " + path, errno);
+  auto text = readOpened(fd, path, limit);
+  if (!text) return std::unexpected(text.error());
+  return std::optional<std::string>(std::move(*text));
+}
+
+VoidResult checkReadBackSize(const std::string& path, uint64_t size, uint64_t limit) {
+  if (size > limit) return tooLarge("write", path, limit);
+  return {};
 }
 
 }  // namespace vc

@@ -44,26 +44,34 @@ std::string tempNameFor(const std::string& name, const std::string& suffix) {
   return "." + name + std::string(kTempMark) + suffix;
 }
 
-bool isTempNameFor(std::string_view entry, const std::string& name) {
-  const size_t prefix = 1 + name.size() + kTempMark.size();
-  if (entry.size() != prefix + kSuffixLength || entry[0] != '.' || entry.substr(1, name.size()) != name ||
-      entry.substr(1 + name.size(), kTempMark.size()) != kTempMark)
-    return false;
-  for (char c : entry.substr(prefix))
+bool isHexSuffix(std::string_view s) {
+  if (s.size() != kSuffixLength) return false;
+  for (char c : s)
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   return true;
 }
 
-// Removes the temporary files a killed run left beside path: only names of this writer's own
-// pattern, only regular files, and only when no live writer holds their lock.
-void sweepTempFiles(const fs::path& path) {
-  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  const std::string name = path.filename().string();
-  if (name.empty() || name == "." || name == "..") return;
+bool isTempNameFor(std::string_view entry, const std::string& name) {
+  const size_t prefix = 1 + name.size() + kTempMark.size();
+  return entry.size() == prefix + kSuffixLength && entry[0] == '.' && entry.substr(1, name.size()) == name &&
+         entry.substr(1 + name.size(), kTempMark.size()) == kTempMark && isHexSuffix(entry.substr(prefix));
+}
+
+// ".NAME.tmp-" and 16 hex digits, for any non-empty NAME.
+bool isTempName(std::string_view entry) {
+  const size_t tail = kTempMark.size() + kSuffixLength;
+  return entry.size() > 1 + tail && entry[0] == '.' && entry.substr(entry.size() - tail, kTempMark.size()) == kTempMark &&
+         isHexSuffix(entry.substr(entry.size() - kSuffixLength));
+}
+
+// Removes the temporary files a killed run left in dir whose names `ours` accepts: only regular
+// files, and only when no live writer holds their lock.
+template <class Ours>
+void sweepFolder(const fs::path& dir, Ours ours) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path entry = it->path();
-    if (!isTempNameFor(entry.filename().string(), name)) continue;
+    if (!ours(entry.filename().string())) continue;
     const int fd = ::open(entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat held {}, named {};
@@ -72,6 +80,14 @@ void sweepTempFiles(const fs::path& path) {
       ::unlink(entry.c_str());
     ::close(fd);
   }
+}
+
+// The leftovers beside path: this writer's temporary files for that name only.
+void sweepTempFiles(const fs::path& path) {
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const std::string name = path.filename().string();
+  if (name.empty() || name == "." || name == "..") return;
+  sweepFolder(dir, [&](std::string_view entry) { return isTempNameFor(entry, name); });
 }
 
 std::string randomSuffix() {
@@ -163,6 +179,8 @@ void removeStaleTempFiles(const fs::path& path) {
   sweepTempFiles(path);
   slot->swept = true;
 }
+
+void removeStaleTempFilesIn(const fs::path& dir) { sweepFolder(dir, isTempName); }
 
 uint64_t nextWriteSequence() { return g_sequence.fetch_add(1, std::memory_order_relaxed) + 1; }
 

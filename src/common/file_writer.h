@@ -33,5 +33,9 @@ inline VoidResult writeFileAtomic(const std::filesystem::path& path, std::string
 // that name (".NAME.tmp-" and 16 hex digits), never one a live writer holds, nothing else. The
 // first write to a path in a run does the same.
 void removeStaleTempFiles(const std::filesystem::path& path);
+// Any thread. The same for every file in dir: each of this writer's temporary files there
+// (".NAME.tmp-" and 16 hex digits, any NAME) that no live writer holds. For start-up, over the
+// folders the program writes into. A missing folder is fine.
+void removeStaleTempFilesIn(const std::filesystem::path& dir);
 
 }  // namespace vc

@@ -62,9 +62,12 @@ Paths Paths::under(const fs::path& root) {
 
 fs::path Paths::productConfigDir() const { return configDir / "Vowcaster"; }
 
+fs::path Paths::privateDirLocation() const {
+  return runtimeDir.empty() ? tempDir / ("vowcaster-" + std::to_string(geteuid())) : runtimeDir / "vowcaster";
+}
+
 Result<fs::path> Paths::privateDir() const {
-  const fs::path dir =
-      runtimeDir.empty() ? tempDir / ("vowcaster-" + std::to_string(geteuid())) : runtimeDir / "vowcaster";
+  const fs::path dir = privateDirLocation();
   const std::string where = "private folder " + dir.string();
   if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return failErrno("create " + where, errno);
 

@@ -25,6 +25,8 @@ struct Paths {
   // 0700 folder "vowcaster-<uid>" under tempDir. Created on demand; refused when it exists but is a
   // link, is not a folder, or belongs to someone else.
   Result<std::filesystem::path> privateDir() const;
+  // Where privateDir() is, nothing created or checked.
+  std::filesystem::path privateDirLocation() const;
 };
 
 // The host name (gethostname), "" when unknown.

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <limits>
+#include <stdexcept>
 
 #include "common/strings.h"
 
@@ -139,7 +140,11 @@ class SocketBody final : public BodyReader {
       body.data = out.data();
       body.size = out.size();
       error_code ec;
-      http::read(stream_, buffer_, parser_, ec);
+      try {
+        http::read(stream_, buffer_, parser_, ec);
+      } catch (const std::length_error&) {
+        ec = http::error::header_limit;  // a trailer line over 64 KiB, as in the header
+      }
       if (ec == http::error::need_buffer) ec = {};
       size_t n = out.size() - parser_.get().body().size;
       if (ec) {
@@ -278,7 +283,13 @@ void serveHttpConnection(int fd, RequestHandler& handler) {
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
     parser.header_limit(1 << 20);
     error_code ec;
-    http::read_header(stream, buffer, parser, ec);
+    try {
+      http::read_header(stream, buffer, parser, ec);
+    } catch (const std::length_error&) {
+      // Beast keeps each field's name and value lengths in 16 bits and throws for one line over
+      // 64 KiB, well inside the header block's limit: the same refusal with a reply.
+      ec = http::error::header_limit;
+    }
     if (ec == http::error::need_buffer) ec = {};  // a header with an empty body is complete
     if (ec) {
       if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/introductions.h"
 #include "common/error.h"
 #include "common/json_read.h"
 #include "server/actions.h"
@@ -71,8 +72,8 @@ using RouteCall = std::function<CallResult(const RouteSpec&, const Actions&, con
 
 // Command bodies are small JSON objects; anything longer is refused with 413 before it is read.
 inline constexpr size_t kCommandBodyLimit = 1 << 20;
-// The introduction list carries every row's names and script.
-inline constexpr size_t kIntroListBodyLimit = 16 << 20;
+// The introduction list carries every row's names and script: as much as the project file keeps.
+inline constexpr size_t kIntroListBodyLimit = vc::app::kIntroListLimit;
 
 struct RouteSpec {
   std::string_view method;

@@ -1,12 +1,10 @@
 #include "spotify/vault.h"
 
-#include <fcntl.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/file_reader.h"
 #include "common/file_writer.h"
 #include "common/json_writer.h"
 #include "common/path_clean.h"
@@ -29,7 +28,7 @@ constexpr size_t kNonceSize = 12;
 constexpr size_t kTagSize = 16;
 constexpr size_t kSecretSize = 32;
 // The vault and its key file are a few hundred bytes; anything this large is not ours.
-constexpr size_t kMaxVaultFileSize = 1 << 20;
+constexpr uint64_t kVaultFileLimit = 1 << 20;
 
 std::string errnoText(int err) {
   std::string s = std::strerror(err);
@@ -45,32 +44,16 @@ std::string opensslText() {
   return buf;
 }
 
-// Reads a whole small file. Nothing (and no error) when it does not exist.
+// Reads a whole small file. Nothing (and no error) when it does not exist; anything but a regular
+// file (a FIFO would hold the request forever) is an error.
 Result<std::optional<std::string>> readSmallFile(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::optional<std::string>();
-    return fail("open " + path.string() + ": " + errnoText(errno));
-  }
-  std::string data;
-  char buf[4096];
-  while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return fail("read " + path.string() + ": " + errnoText(err));
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-    if (data.size() > kMaxVaultFileSize) {
-      ::close(fd);
-      return fail("read " + path.string() + ": file too large");
-    }
-  }
-  ::close(fd);
-  return std::optional<std::string>(std::move(data));
+  return readRegularFileIfPresent(path.string(), kVaultFileLimit);
+}
+
+// Writes a file that readSmallFile must read back: refused, and the old file kept, when it could not.
+VoidResult writeSmallFile(const fs::path& path, std::string_view data) {
+  if (auto fits = checkReadBackSize(path.string(), data.size(), kVaultFileLimit); !fits) return fits;
+  return writeFileAtomic(path, data, 0600);
 }
 
 // Creates dir and its missing parents with mode 0700.
@@ -207,7 +190,7 @@ Result<std::string> Vault::secretForSaveLocked(const fs::path& keyFile) {
   if (auto secret = readKeyFile(keyFile)) return *secret;
   auto fresh = randomBytes(kSecretSize);
   if (!fresh) return fresh;
-  if (auto w = writeFileAtomic(keyFile, toHex(*fresh) + "\n", 0600); !w) return std::unexpected(w.error());
+  if (auto w = writeSmallFile(keyFile, toHex(*fresh) + "\n"); !w) return std::unexpected(w.error());
   return fresh;
 }
 
@@ -227,7 +210,7 @@ VoidResult Vault::SaveVault(const fs::path& pathArg, const VaultCredentials& cre
   if (!nonce) return std::unexpected(nonce.error());
   auto sealed = seal(key, *nonce, plain);
   if (!sealed) return std::unexpected(sealed.error());
-  return writeFileAtomic(path, base64Encode(*nonce + *sealed), 0600);
+  return writeSmallFile(path, base64Encode(*nonce + *sealed));
 }
 
 Result<VaultCredentials> Vault::LoadVault(const fs::path& pathArg) {

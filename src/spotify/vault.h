@@ -49,9 +49,11 @@ class Vault {
   Vault& operator=(const Vault&) = delete;
 
   // Any thread, no engine lock held (file, cipher and secret-store work). An empty path means
-  // the default path. Replaces any earlier vault.
+  // the default path. Replaces any earlier vault; credentials too large for the vault's reader are
+  // refused and the earlier vault stays.
   VoidResult SaveVault(const std::filesystem::path& path, const VaultCredentials& credentials);
-  // Any thread, no engine lock held. A missing file gives empty credentials and no error.
+  // Any thread, no engine lock held. A missing file gives empty credentials and no error; anything
+  // but a regular file there is an error.
   Result<VaultCredentials> LoadVault(const std::filesystem::path& path);
 
  private:

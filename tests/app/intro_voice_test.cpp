@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <vector>
 
 #include "app/intro_world.h"
 #include "common/path_clean.h"
@@ -166,6 +168,29 @@ TEST_F(IntroVoices, AFailureStopsTheBatchAndKeepsTheClipsMadeSoFar) {
   // The next batch picks up where this one stopped.
   ASSERT_TRUE(w.state->GenerateAllIntroVoices());
   EXPECT_EQ(w.status(), "Generated 2 AI voice(s) (1 unchanged skipped)");
+}
+
+// A service that quotes the stored key back in its refusal: neither the reply to the console nor
+// the status line shows it.
+TEST_F(IntroVoices, AKeyTheServiceQuotesBackIsShownNowhere) {
+  struct Case {
+    std::string name, status;
+    std::function<VoidResult()> run;
+  };
+  const std::vector<Case> cases = {
+      {"one row", "AI Voice error: HTTP 401: bad key [redacted]",
+       [&] { return w.state->GenerateIntroVoice("grand_entrance", ""); }},
+      {"every stale row", "AI Voice error: HTTP 401: bad key [redacted]", [&] { return w.state->GenerateAllIntroVoices(); }},
+      {"voice test", "Voice test failed: HTTP 401: bad key [redacted]", [&] { return w.state->TestElevenLabsVoice("", ""); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.script(401, R"({"detail":{"message":"bad key sk-test"}})");
+    const VoidResult r = c.run();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "HTTP 401: bad key [redacted]");
+    EXPECT_EQ(w.status(), c.status);
+  }
 }
 
 TEST_F(IntroVoices, EditsMadeWhileAClipIsSpokenAreKept) {

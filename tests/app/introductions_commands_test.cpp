@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "app/project_folders.h"
 #include "project_world.h"
@@ -58,6 +59,39 @@ TEST_F(IntroCommands, EditsAreNormalisedKeepClipsAndReachTheProjectFile) {
   ASSERT_TRUE(w.state->UpdateIntros({}));
   EXPECT_TRUE(liveRows().empty());
   EXPECT_NE(readFileText(w.project()->ProjectFile).find("\"introductions\": []"), std::string::npos);
+}
+
+// The list may take 16 MiB of the project file, as much as the console may post. A list that
+// would make the file too large to open again ("<" is written as \u003c: 11.2 million of them
+// pass 64 MiB) is refused, and the live list and the file stay as they were.
+TEST_F(IntroCommands, AListTooLongForTheProjectFileIsRefusedAndNothingChanges) {
+  ASSERT_TRUE(w.state->CreateWeddingProject("Anna & Ben"));
+  struct Case {
+    size_t scriptBytes;
+    bool kept;
+  };
+  const std::vector<Case> cases = {{2'700'000, true}, {11'200'000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scriptBytes);
+    const std::vector<IntroItem> before = liveRows();
+    std::vector<IntroItem> rows = before;
+    rows[0].Script = std::string(c.scriptBytes, '<');
+    rows[0].ScriptEdited = true;
+    const auto r = w.state->UpdateIntros(rows);
+    auto onDisk = readWeddingProjectFile(w.project()->ProjectFile);
+    ASSERT_TRUE(onDisk) << onDisk.error().message();
+    ASSERT_TRUE(onDisk->Introductions);
+    if (c.kept) {
+      ASSERT_TRUE(r) << r.error().message();
+      EXPECT_EQ(liveRows()[0].Script, rows[0].Script);
+      EXPECT_EQ((*onDisk->Introductions)[0].Script, rows[0].Script);
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().message(), "introductions list too large to save (over 16 MiB)");
+      EXPECT_EQ(liveRows(), before);
+      EXPECT_EQ(*onDisk->Introductions, before);
+    }
+  }
 }
 
 TEST_F(IntroCommands, WithoutAProjectEditsLiveInMemoryOnly) {

@@ -12,9 +12,11 @@
 
 #include "app/project_file.h"
 #include "app/project_folders.h"
+#include "app/settings_file.h"
 #include "common/clock.h"
 #include "common/file_writer.h"
 #include "golden_project.h"
+#include "golden_settings.h"
 #include "temp_files.h"
 
 namespace vc::app {
@@ -23,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::goldenProject;
+using testing::goldenSettings;
 using testing::kGoldenProject;
 using testing::readText;
 using testing::TempDir;
@@ -293,6 +296,42 @@ TEST(ProjectFileWriting, RacingSavesLeaveTheNewestParseableCopy) {
   ASSERT_TRUE(back) << back.error().message();
   EXPECT_EQ(back->Name, "copy " + std::to_string(kWriters - 1));
   EXPECT_EQ(back->Sections.at("Dinner").TrackOrder.size(), size_t(200 + (kWriters - 1) * 37));
+}
+
+// The writers check the readers' limit first: a file that could not be opened again is refused,
+// and the one on disk stays. "<" is written as \u003c, so 11.2 million of them pass 64 MiB.
+TEST(ProjectFileWriting, FilesTooLargeToReadBackAreRefusedAndTheOldFileStays) {
+  TempDir dir;
+  ManualClock clock;
+  const std::string huge(11'200'000, '<');
+  struct Case {
+    std::string name, path;
+    std::function<VoidResult(const std::string& path, const std::string& text)> write;
+  };
+  const std::vector<Case> cases = {
+      {"project", dir.str() + "/p/anna.vcq.json",
+       [&](const std::string& path, const std::string& name) {
+         WeddingProject p = goldenProject();
+         p.ProjectFile = path;
+         p.Name = name;
+         return writeWeddingProjectFile(p, nextWriteSequence(), clock);
+       }},
+      {"settings", dir.str() + "/cfg/settings.json",
+       [&](const std::string& path, const std::string& name) {
+         AppSettings s = goldenSettings();
+         s.RecentProjects = {{name, "/music/anna.vcq.json", "2026-06-01T12:00:00Z"}};
+         return saveAppSettings(path, s, nextWriteSequence());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.write(c.path, "Anna & Ben"));
+    const std::string before = readText(c.path);
+    const auto r = c.write(c.path, huge);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "write " + c.path + ": file too large (over 64 MiB)");
+    EXPECT_EQ(readText(c.path), before);
+  }
 }
 
 TEST(ProjectFileWriting, LocalTimeStampFormat) {

@@ -1,6 +1,11 @@
 // Start-up: restoring the saved settings into the record and the engines, the text-to-speech key's
 // move into the secret store, damaged and missing files, and reopening the last project.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include "app/project_folders.h"
 #include "project_world.h"
@@ -171,6 +176,58 @@ TEST(SettingsSession, StartRemovesTemporaryCopiesAKilledSaveLeft) {
   w.state->LoadSavedSession();
   EXPECT_FALSE(std::filesystem::exists(stale));
   EXPECT_EQ(w.settings().CrossfadeSeconds, 9);
+}
+
+// A run killed mid-save leaves temporary files in whichever folder it was writing into. The next
+// start removes them from every such folder (the last project's too, as it opens), and nothing
+// else: not a file of another pattern, not one a live writer still holds.
+TEST(SettingsSession, StartRemovesWhatAKilledRunLeftInEveryFolderItWritesInto) {
+  testing::WorldDir root;
+  std::string projectFile, projectRoot;
+  {
+    ProjectWorld first(root.str());
+    first.state->LoadSavedSession();
+    ASSERT_TRUE(first.state->CreateWeddingProject("Anna & Ben"));
+    projectFile = first.project()->ProjectFile;
+    projectRoot = first.project()->RootDir;
+  }
+  ProjectWorld w(root.str());
+  const std::string config = w.paths.configDir.string() + "/Vowcaster";
+  const std::string privateDir = w.paths.privateDirLocation().string();
+  ASSERT_TRUE(makeFolders(privateDir));
+  struct Case {
+    std::string folder, name;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {pathDir(projectFile), ".Anna_Ben.vcq.json.tmp-0123456789abcdef", true},
+      {tvGraphicFolder(projectRoot), ".wedding_graphic.png.tmp-0123456789abcdef", true},
+      {projectRoot + "/introductions", ".01_Introduction_Bride_and_Groom_Anna_and_Ben.mp3.tmp-fedcba9876543210", true},
+      {config, ".spotify_vault.dat.tmp-00112233445566ff", true},
+      {config, ".spotify_vault.key.tmp-00112233445566ee", true},
+      {config + "/introductions", ".03_Introduction_Guest.mp3.tmp-0123456789abcdef", true},
+      {privateDir, ".vowcaster_voice_test.mp3.tmp-0123456789abcdef", true},
+      {privateDir, ".vowcaster_wedding_graphic.png.tmp-0123456789abcdef", true},
+      {tvGraphicFolder(projectRoot), ".wedding_graphic.png.tmp-0123456789ABCDEF", false},  // not the writer's digits
+      {tvGraphicFolder(projectRoot), "wedding_graphic.png.tmp-0123456789abcdef", false},   // not hidden
+      {projectRoot + "/introductions", "01_Introduction_Bride_and_Groom_Anna_and_Ben.mp3", false},
+      {tvGraphicFolder(projectRoot), ".wedding_graphic.png.tmp-00000000000000aa", false},  // held below
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(makeFolders(c.folder));
+    writeFileText(c.folder + "/" + c.name, "half a save");
+  }
+  // A live writer's file: its lock is held.
+  const std::string live = tvGraphicFolder(projectRoot) + "/" + cases.back().name;
+  const int liveFd = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(liveFd, 0);
+  ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+
+  w.state->LoadSavedSession();
+  ASSERT_TRUE(w.project());
+  for (const auto& c : cases)
+    EXPECT_EQ(std::filesystem::exists(c.folder + "/" + c.name), !c.removed) << c.folder << "/" << c.name;
+  ::close(liveFd);
 }
 
 TEST(SettingsSession, MissingLastProjectOpensNothing) {

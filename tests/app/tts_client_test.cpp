@@ -139,6 +139,34 @@ TEST(TTSClient, ErrorRepliesAreParsedIntoOneText) {
   EXPECT_EQ(clip.error().message(), cases[0].error);
 }
 
+// A service that quotes the key back: the key is taken out of every text it sent, before the
+// 220-byte cut (which would otherwise leave its first bytes), for both requests.
+TEST(TTSClient, TheKeyIsRedactedFromEveryTextTheServiceSends) {
+  const std::string key = kKey;
+  struct Case {
+    int status;
+    std::string body, error;
+  };
+  const std::vector<Case> cases = {
+      {401, R"({"detail":{"message":"bad key )" + key + R"("}})", "HTTP 401: bad key [redacted]"},
+      {401, R"({"detail":{"status":")" + key + R"(","message":""}})", "HTTP 401: [redacted]"},
+      {401, R"({"detail":" key )" + key + " and again " + key + R"( "})", "HTTP 401: key [redacted] and again [redacted]"},
+      {403, "refused: " + key, "HTTP 403: refused: [redacted]"},
+      {502, std::string(215, 'x') + key + std::string(100, 'y'), "HTTP 502: " + std::string(215, 'x') + "[reda..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body.substr(0, 60));
+    TTSStandIn service(always(c.status, c.body));
+    ElevenLabsClient client(service.baseURL());
+    auto voices = client.ListVoices(key);
+    auto clip = client.Speak(" " + key + " ", "v", "hi");
+    ASSERT_FALSE(voices);
+    ASSERT_FALSE(clip);
+    EXPECT_EQ(voices.error().message(), c.error);
+    EXPECT_EQ(clip.error().message(), c.error);
+  }
+}
+
 TEST(TTSClient, RepliesAreReadUpToTheirLimitsAndNoFurther) {
   struct Case {
     std::string what;

@@ -152,5 +152,40 @@ TEST(WriteFileAtomic, TheFirstWriteSweepsAKilledRunsTemporaryFiles) {
   EXPECT_EQ(readFile(dir / "wedding.vcq.json"), "{}");
 }
 
+// The start-up sweep of a whole folder: this writer's temporary files of any name go, whatever
+// else is there stays, and so does one a live writer holds.
+TEST(WriteFileAtomic, AFolderSweepTakesEveryNamesLeftoversAndNothingElse) {
+  ScratchDir scratch;
+  const fs::path dir = scratch.path();
+  const struct {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {".wedding_graphic.png.tmp-0123456789abcdef", true},
+      {".01_Introduction_Guest.mp3.tmp-fedcba9876543210", true},
+      {".a.tmp-0000000000000000", true},
+      {"..tmp-0123456789abcdef", false},                        // no name
+      {".wedding_graphic.png.tmp-0123456789ABCDEF", false},     // not the writer's digits
+      {".wedding_graphic.png.tmp-0123456789abcdef0", false},    // one digit too many
+      {".wedding_graphic.png.tmp-0123456789abcde", false},      // one short
+      {"wedding_graphic.png.tmp-0123456789abcdef", false},      // not hidden
+      {".wedding_graphic.png.tmp0123456789abcdefg", false},
+      {"wedding_graphic.png", false},
+  };
+  for (const auto& c : cases) std::ofstream(dir / c.name) << "half a save";
+  const fs::path live = dir / ".settings.json.tmp-00000000000000aa";
+  std::ofstream(live) << "being written";
+  const int liveFd = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(liveFd, 0);
+  ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+  fs::create_directory(dir / ".folder.tmp-0123456789abcdef");  // only regular files are ours
+
+  removeStaleTempFilesIn(dir);
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::is_directory(dir / ".folder.tmp-0123456789abcdef"));
+  ::close(liveFd);
+}
+
 }  // namespace
 }  // namespace vc

@@ -27,6 +27,8 @@ inline std::string_view asText(const uint8_t* data, size_t size) {
 inline constexpr std::string_view kVaultSecretHex =
     "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
 inline constexpr std::string_view kVaultHost = "fuzz-host";
+// The text-to-speech key the error harness's request carried; its seeds quote it back.
+inline constexpr std::string_view kTextToSpeechKey = "sk_fuzz_4711_key";
 inline std::string vaultFolder() { return "/tmp/vowcaster-fuzz-vault-" + std::to_string(::getuid()); }
 
 }  // namespace vc::fuzz

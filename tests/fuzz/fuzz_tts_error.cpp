@@ -1,5 +1,6 @@
 // The text-to-speech service's error reply: status and body to the text the operator sees. It
-// always names the status, and an excerpt of a body is short and cut at a character boundary.
+// always names the status, an excerpt of a body is short and cut at a character boundary, and the
+// key the request carried never shows, wherever the reply quotes it.
 #include <string>
 
 #include "app/tts_error.h"
@@ -10,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const int status = data[0] | data[1] << 8;
   const std::string_view body = vc::fuzz::asText(data + 2, size - 2);
-  const std::string text = vc::app::parseElevenLabsError(status, body).message();
+  const std::string text = vc::app::parseElevenLabsError(status, body, vc::fuzz::kTextToSpeechKey).message();
+  VC_FUZZ_CHECK(text.find(vc::fuzz::kTextToSpeechKey) == std::string::npos);
   const std::string prefix = "HTTP " + std::to_string(status) + ": ";
   VC_FUZZ_CHECK(text.starts_with(prefix));
   VC_FUZZ_CHECK(text.size() > prefix.size());

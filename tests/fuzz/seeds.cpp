@@ -108,6 +108,9 @@ void textSeeds() {
   // Text-to-speech error replies: two bytes of status, then the body.
   seed("tts_error", "detail_object.txt", std::string("\x91\x01", 2) + R"({"detail":{"status":"quota_exceeded","message":"Quota exceeded."}})");
   seed("tts_error", "detail_text.txt", std::string("\x90\x01", 2) + R"({"detail":"Unauthorized"})");
+  const std::string key(vc::fuzz::kTextToSpeechKey);
+  seed("tts_error", "quoted_key.txt", std::string("\x91\x01", 2) + R"({"detail":{"message":"invalid key )" + key + R"("}})");
+  seed("tts_error", "key_at_cut.txt", std::string("\xf6\x01", 2) + std::string(214, 'x') + key + std::string(40, 'y'));
   seed("tts_error", "html.txt", std::string("\xf4\x01", 2) + "<html><body>Bad gateway \xc3\xa9" + std::string(300, 'x') + "</body></html>");
   seed("upload_name", "plain.txt", "Song.mp3");
   seed("upload_name", "windows.txt", "C:\\Music\\First Dance.WAV");

@@ -415,19 +415,50 @@ TEST_F(SocketTest, RepeatedHostOrOriginHeadersAreRefused) {
   EXPECT_TRUE(log_.commands().empty());
 }
 
+// Too much header, whether a block of many lines or one line longer than the parser can keep (a
+// field's name or value over 64 KiB), is refused with a reply, and nothing reaches a route.
 TEST_F(SocketTest, HeadersOverTheLimitGet431WithAReply) {
   start();
-  Client c(port_);
-  std::string req = "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
-  for (int i = 0; i < 300; ++i) req += "X-Filler-" + std::to_string(i) + ": " + std::string(4000, 'x') + "\r\n";
-  req += "\r\n";
-  std::thread sender([&] { c.send(req); });
-  c.readToEof();
-  sender.join();
-  EXPECT_EQ(c.data().substr(0, 12), "HTTP/1.1 431") << c.data().substr(0, 80);
+  std::string manyLines;
+  for (int i = 0; i < 300; ++i) manyLines += "X-Filler-" + std::to_string(i) + ": " + std::string(4000, 'x') + "\r\n";
+  const std::string long70k(70 * 1024, 'a');
+  struct Case {
+    std::string name, headers;
+  };
+  const std::vector<Case> cases = {
+      {"a block of many lines", manyLines},
+      {"one Range line", "Range: bytes=0-1," + long70k + "\r\n"},
+      {"one Cookie line", "Cookie: session=" + long70k + "\r\n"},
+      {"one X- line", "X-Trace: " + long70k + "\r\n"},
+      {"one long field name", "X-" + long70k + ": 1\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Client client(port_);
+    const std::string req = "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n" + c.headers + "\r\n";
+    std::thread sender([&] { client.send(req); });
+    client.readToEof();
+    sender.join();
+    EXPECT_EQ(client.data().substr(0, 12), "HTTP/1.1 431") << client.data().substr(0, 80);
+  }
   EXPECT_TRUE(log_.calls().empty());
   // The server goes on serving.
   EXPECT_EQ(fetch(port_, "GET", "/api/state").status, 200);
+}
+
+// The same line as a trailer after a chunked body: the body read fails and the route still
+// answers, instead of the connection ending without a word.
+TEST_F(SocketTest, ATrailerLineOver64KiBEndsTheBodyWithAReply) {
+  start();
+  Client c(port_);
+  const std::string req = "POST /api/volume HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                          "\r\nTransfer-Encoding: chunked\r\n\r\nc\r\n{\"volume\":5}\r\n0\r\nX-Trace: " +
+                          std::string(70 * 1024, 'a') + "\r\n\r\n";
+  std::thread sender([&] { c.send(req); });
+  c.readToEof();
+  sender.join();
+  EXPECT_EQ(c.data().substr(0, 12), "HTTP/1.1 400") << c.data().substr(0, 200);
+  EXPECT_TRUE(log_.commands().empty());
 }
 
 TEST_F(SocketTest, OversizedBodiesAre413AndNeverHeldInMemory) {

@@ -1,18 +1,25 @@
 #include "spotify/vault.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace vc::spotify {
 namespace {
+
+using namespace std::chrono_literals;
 
 class ScratchDir {
  public:
@@ -168,6 +175,86 @@ TEST_F(VaultTest, UnreadableVaultPathReportsTheReadError) {
   const auto got = vault.LoadVault({});
   ASSERT_FALSE(got);
   EXPECT_NE(got.error().message().find(vaultPath().string()), std::string::npos) << got.error().message();
+}
+
+// Writer and reader agree on the vault's size: what is saved can be read back, and a save the
+// reader could not take is refused with the earlier vault left as it was.
+TEST_F(VaultTest, ASaveTooLargeToReadBackIsRefusedAndTheEarlierVaultStays) {
+  Vault vault(store, "venue-pc", vaultPath());
+  // {"email":"","password":"…"} is 26 bytes and the password; nonce and tag add 28; Base64 makes
+  // 786432 bytes exactly 1 MiB.
+  constexpr size_t kLargestPassword = 786432 - 28 - 26;
+  struct Case {
+    size_t password;
+    bool saved;
+  };
+  const std::vector<Case> cases = {{kLargestPassword, true}, {kLargestPassword + 1, false}, {800'000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.password);
+    ASSERT_TRUE(vault.SaveVault({}, {"dj@example.com", "earlier"}));
+    const std::string before = readText(vaultPath());
+    const std::string password(c.password, 'p');
+    const auto r = vault.SaveVault({}, {"", password});
+    const auto got = vault.LoadVault({});
+    ASSERT_TRUE(got) << got.error().message();
+    if (c.saved) {
+      ASSERT_TRUE(r) << r.error().message();
+      EXPECT_EQ(got->Password, password);
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().message(), "write " + vaultPath().string() + ": file too large (over 1 MiB)");
+      EXPECT_EQ(readText(vaultPath()), before);
+      EXPECT_EQ(*got, (VaultCredentials{"dj@example.com", "earlier"}));
+    }
+  }
+}
+
+// A FIFO where the vault or its key file should be is refused at once instead of holding the
+// request until something writes into it.
+TEST_F(VaultTest, AFifoInPlaceOfTheVaultOrItsKeyFileIsAnErrorNotAHang) {
+  const fs::path keyFile = vaultPath().parent_path() / "spotify_vault.key";
+  struct Case {
+    std::string name;
+    fs::path fifo;
+    bool storeAvailable;
+    bool save;  // the operation: SaveVault, else LoadVault
+    std::string error;  // empty: succeeds
+  };
+  const std::vector<Case> cases = {
+      {"load, vault", vaultPath(), true, false, "open " + vaultPath().string() + ": not a regular file"},
+      {"load, key file", keyFile, false, false, "unable to decrypt local vault"},
+      {"save, key file", keyFile, false, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(vaultPath().parent_path());
+    store.setAvailable(c.storeAvailable);
+    Vault vault(store, "venue-pc", vaultPath());
+    ASSERT_TRUE(vault.SaveVault({}, {"a@b.c", "pw"}));
+    fs::remove(c.fifo);
+    ASSERT_EQ(::mkfifo(c.fifo.c_str(), 0600), 0);
+    auto pending = std::async(std::launch::async, [&]() -> VoidResult {
+      if (c.save) return vault.SaveVault({}, {"a@b.c", "new"});
+      auto got = vault.LoadVault({});
+      if (!got) return std::unexpected(got.error());
+      return {};
+    });
+    if (pending.wait_for(10s) != std::future_status::ready) {
+      ADD_FAILURE() << "waits on the FIFO";
+      // Opening the other end lets the blocked open return, so the test itself can end.
+      const int fd = ::open(c.fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+    }
+    const VoidResult r = pending.get();
+    if (c.error.empty()) {
+      EXPECT_TRUE(r) << r.error().message();
+      EXPECT_EQ(vault.LoadVault({}).value().Password, "new");
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().message(), c.error);
+    }
+  }
+  store.setAvailable(true);
 }
 
 TEST(VaultKey, DependsOnSecretHostAndFolder) {
