@@ -80,7 +80,7 @@ const LightsPanel = (() => {
     const btn = $('laserBtn');
     setText(btn, v.text);
     setTitle(btn, v.title);
-    btn.disabled = v.disabled;
+    setDisabled(btn, v.disabled);
     setClass(btn, 'cap-disabled', v.cls === 'cap-disabled');
     setClass(btn, 'safe-off', v.cls === 'safe-off');
   }

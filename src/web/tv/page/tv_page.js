@@ -255,14 +255,29 @@
     return mode === 'romance' ? tv.romancePreset || 'drifting_rose_petals' : tv.dancePreset || 'neon_spectrum';
   }
 
+  // The page works only while it can be seen: a hidden window, or a preview scrolled out of the
+  // console's view, stops the frames and the polls until it shows again.
+  let inView = true;
+  const seen = () => !document.hidden && inView;
+
+  // Frames run only while the visuals show.
   let lastFrame = performance.now();
+  let frameRequest = 0;
+  function wakeFrames() {
+    if (frameRequest || !seen()) return;
+    lastFrame = performance.now();
+    frameRequest = requestAnimationFrame(frame);
+  }
+
   function frame(now) {
+    frameRequest = 0;
+    if (!seen()) return;
     const dt = Math.min(0.05, Math.max(0, (now - lastFrame) / 1000));
     lastFrame = now;
-    requestAnimationFrame(frame);
     const tv = live.tv || {};
     const mode = TVRules.effectiveMode(forceMode, tv);
     if (mode !== 'dance' && mode !== 'romance') return;
+    frameRequest = requestAnimationFrame(frame);
     sizeCanvases();
     const speed = TVRules.visualSpeed(tv);
     steps.dance = dt * speed * DANCE_BASE_SPEED;
@@ -327,7 +342,10 @@
     if (content === 'visuals') visible.push('canvasLayer');
     showLayers(visible);
     updateRomanceOverlay(mode, tv);
-    if (content === 'visuals') ensureActiveVisualSlot(mode, currentPreset(mode, tv), performance.now());
+    if (content === 'visuals') {
+      ensureActiveVisualSlot(mode, currentPreset(mode, tv), performance.now());
+      wakeFrames();
+    }
     const note = $('emptyNote');
     note.classList.add('hidden');
 
@@ -353,13 +371,33 @@
     }
   }
 
+  // A reply that repeats the last one changes nothing on the screen.
+  let lastStateText = '';
   async function pollTV() {
     try {
       const r = await fetch('/api/tv/state', { cache: 'no-store' });
       if (!r.ok) return;
-      syncState(await r.json());
+      const text = await r.text();
+      if (text === lastStateText) return;
+      const next = JSON.parse(text);
+      lastStateText = text;
+      syncState(next);
     } catch (e) {
       // The next poll tries again.
+    }
+  }
+
+  let pollTimer = 0;
+  function followVisibility() {
+    if (seen()) {
+      if (!pollTimer) {
+        pollTV();
+        pollTimer = setInterval(pollTV, 50);
+      }
+      wakeFrames();
+    } else if (pollTimer) {
+      clearInterval(pollTimer);
+      pollTimer = 0;
     }
   }
 
@@ -383,8 +421,14 @@
     $('floralLayer').classList.add('visible');
     pollTV();
   } else {
-    pollTV();
-    setInterval(pollTV, 50);
+    document.addEventListener('visibilitychange', followVisibility);
+    if (typeof IntersectionObserver === 'function') {
+      new IntersectionObserver((entries) => {
+        inView = entries[entries.length - 1].isIntersecting;
+        followVisibility();
+      }).observe(document.documentElement);
+    }
+    followVisibility();
   }
-  requestAnimationFrame(frame);
+  wakeFrames();
 })();
