@@ -15,12 +15,13 @@ import { visibilitySwitch, setPageHidden } from './lib/page_visibility.mjs';
 browserSuite('console page loops', suite);
 
 // Counts, in every frame of the page, the display-frame callbacks, the canvas paints, the
-// finished fetches by path, the open event streams by path, and (in the console itself) every
-// change made to the page, naming the first few kinds.
+// fetches started by path, the open event streams by path, and (in the console itself) every
+// change made to the page, naming the first few kinds. `__vcRaf` is the uncounted original.
 function pageCounters() {
   const c = { frames: 0, draws: 0, fetches: {}, streams: {}, mutations: 0, mutated: [] };
   window.__vc = c;
   const raf = window.requestAnimationFrame.bind(window);
+  window.__vcRaf = raf;
   window.requestAnimationFrame = (cb) => raf((t) => {
     c.frames += 1;
     cb(t);
@@ -34,11 +35,11 @@ function pageCounters() {
   }
   const pathOf = (u) => new URL(u, location.href).pathname;
   const realFetch = window.fetch.bind(window);
-  window.fetch = (input, init) => realFetch(input, init).then((res) => {
+  window.fetch = (input, init) => {
     const path = pathOf(typeof input === 'string' ? input : input.url);
     c.fetches[path] = (c.fetches[path] || 0) + 1;
-    return res;
-  });
+    return realFetch(input, init);
+  };
   const RealEventSource = window.EventSource;
   window.EventSource = class extends RealEventSource {
     constructor(url, options) {
@@ -99,18 +100,16 @@ function suite() {
     }
   }
   const counters = (f) => f.evaluate(() => window.__vc);
-  // Waits until the console has applied `n` more polls (and the preview `n` more of its own).
+  // Waits until the console has applied `n` more polls.
   async function pollsPass(n) {
-    const [a, b] = [await counters(page), await counters(preview)];
-    const start = (a.fetches['/api/state'] || 0) + n;
-    const tvStart = (b.fetches['/api/tv/state'] || 0) + n;
-    await until(`${n} polls`, async () => ((await counters(page)).fetches['/api/state'] || 0) >= start
-      && ((await counters(preview)).fetches['/api/tv/state'] || 0) >= tvStart);
+    const start = ((await counters(page)).fetches['/api/state'] || 0) + n;
+    await until(`${n} polls`, async () => ((await counters(page)).fetches['/api/state'] || 0) >= start);
   }
 
   // The page at rest over five polls: no frame, no paint, no change to the page, in the console
-  // and in the preview (which shows the wedding graphic). The program's snapshot still changes on
-  // every poll (the laser's animation phase, which nothing draws).
+  // and in the preview (which shows the wedding graphic, handed to it by the console without polls
+  // of its own). The program's snapshot still changes on every poll (the laser's animation phase,
+  // which nothing draws).
   async function assertAtRest(what) {
     await pollsPass(2); // what the last change started has come to rest
     await zeroCounters();
@@ -118,7 +117,8 @@ function suite() {
     const [c, p] = [await counters(page), await counters(preview)];
     assert.deepEqual({ frames: c.frames, draws: c.draws, mutations: c.mutations, mutated: c.mutated },
       { frames: 0, draws: 0, mutations: 0, mutated: [] }, `${what}: the console at rest`);
-    assert.deepEqual({ frames: p.frames, draws: p.draws }, { frames: 0, draws: 0 }, `${what}: the preview at rest`);
+    assert.deepEqual({ frames: p.frames, draws: p.draws, polls: p.fetches['/api/tv/state'] || 0 },
+      { frames: 0, draws: 0, polls: 0 }, `${what}: the preview at rest`);
   }
 
   test('at rest nothing is drawn and an unchanged poll changes nothing on the page', async () => {
@@ -130,6 +130,8 @@ function suite() {
     await until('the light bar to animate', async () => (await counters(page)).draws > 0);
     assert.equal((await counters(page)).streams['/api/dmx/stream'], 1, 'the lighting stream is open');
     await setPageHidden(page, true);
+    // Frames asked for before the page was hidden still come once.
+    for (const f of [page, preview]) await f.evaluate(() => new Promise((r) => __vcRaf(() => __vcRaf(r))));
     await zeroCounters();
     await delay(1500);
     const [c, p] = [await counters(page), await counters(preview)];
@@ -142,7 +144,6 @@ function suite() {
     await setPageHidden(page, false);
     await until('the poll to catch up', () => page.evaluate(() => state.lighting.activeScene === 'Dinner / Warm'));
     await until('the lighting stream to reopen', async () => (await counters(page)).streams['/api/dmx/stream'] === 1);
-    await until('the preview to poll again', async () => ((await counters(preview)).fetches['/api/tv/state'] || 0) > 0);
     await assertAtRest('shown again, the lights standing still');
   });
 
@@ -168,7 +169,10 @@ function suite() {
 
   test('the preview draws in Dance mode at its shown size and rests again in graphic mode', async () => {
     await api('/api/tv/mode', { mode: 'dance' });
-    await until('the preview to draw', async () => (await counters(preview)).draws > 0);
+    await until('the preview to draw and follow the sound', async () => {
+      const p = await counters(preview);
+      return p.draws > 0 && p.fetches['/api/tv/state'] > 0;
+    });
     const sizes = await preview.evaluate(() => [...document.querySelectorAll('canvas.fx')].map((c) => [c.width, c.height]));
     const shown = await page.evaluate(() => {
       const r = $('tvPreviewFrame').getBoundingClientRect();

@@ -43,10 +43,6 @@ const LightsPanel = (() => {
     }
   }
 
-  function setClass(el, cls, on) {
-    if (el.classList.contains(cls) !== !!on) el.classList.toggle(cls, !!on);
-  }
-
   // Scene marks and the three override buttons: from a snapshot or a stream record alike.
   function applyOverrides(l) {
     for (const [scene, btn] of sceneButtons) setClass(btn, 'active', M.sceneActive(scene, l));

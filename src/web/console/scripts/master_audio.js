@@ -342,7 +342,9 @@ const MasterAudio = (() => {
     fetch('/api/tv/state', { cache: 'no-store' })
       .then((res) => (res.ok ? res.json() : null))
       .then((tv) => {
-        if (tv && meterSource === 'app') setTarget(Number(tv.audioLevel) || 0, Number(tv.audioPeak) || 0);
+        if (!tv) return;
+        BoothTVPanel.feedPreviewLive(tv);
+        if (meterSource === 'app') setTarget(Number(tv.audioLevel) || 0, Number(tv.audioPeak) || 0);
       })
       .catch(() => {});
   }

@@ -1,6 +1,8 @@
 // The Booth TV page: polls the Booth TV state every 50 ms and shows the wedding graphic, the custom
 // graphic, the slideshow or the visuals, crossfading between them, with the dimmer and the
 // blackout/whiteout cover on top. It keeps no state of its own beyond the keys that spare redraws.
+// As the console's preview it is handed the state by the console and polls only for the visuals;
+// hidden or scrolled out of view it neither polls nor draws.
 (() => {
   const P = window.Petalgrace || null;
   const $ = (id) => document.getElementById(id);
@@ -260,24 +262,34 @@
   let inView = true;
   const seen = () => !document.hidden && inView;
 
+  function showsVisuals() {
+    const mode = TVRules.effectiveMode(forceMode, live.tv || {});
+    return mode === 'dance' || mode === 'romance';
+  }
+
   // Frames run only while the visuals show.
   let lastFrame = performance.now();
   let frameRequest = 0;
   function wakeFrames() {
-    if (frameRequest || !seen()) return;
+    if (frameRequest || !seen() || !showsVisuals()) return;
     lastFrame = performance.now();
     frameRequest = requestAnimationFrame(frame);
   }
 
+  // The console's preview is a thumbnail: every other display frame shows the same motion (the
+  // visuals run on elapsed time) for half the drawing.
+  const PREVIEW_FRAME_MS = 1000 / 30 - 4;
+
   function frame(now) {
     frameRequest = 0;
     if (!seen()) return;
-    const dt = Math.min(0.05, Math.max(0, (now - lastFrame) / 1000));
-    lastFrame = now;
     const tv = live.tv || {};
     const mode = TVRules.effectiveMode(forceMode, tv);
     if (mode !== 'dance' && mode !== 'romance') return;
     frameRequest = requestAnimationFrame(frame);
+    if (preview && now - lastFrame < PREVIEW_FRAME_MS) return;
+    const dt = Math.min(0.05, Math.max(0, (now - lastFrame) / 1000));
+    lastFrame = now;
     sizeCanvases();
     const speed = TVRules.visualSpeed(tv);
     steps.dance = dt * speed * DANCE_BASE_SPEED;
@@ -318,14 +330,20 @@
   }
 
   // ---- applying the state ----
+  let lastDimmer = '';
   function syncState(state) {
     live = state || TVRules.defaultLiveState();
     const tv = live.tv || {};
     const mode = TVRules.effectiveMode(forceMode, tv);
     const fit = tv.fitMode === 'cover' ? 'cover' : 'contain';
 
-    $('overrideLayer').className = TVRules.overrideClass(forceMode, tv);
-    $('dimmerLayer').style.opacity = TVRules.dimmerOpacity(forceMode, tv);
+    const override = TVRules.overrideClass(forceMode, tv);
+    if ($('overrideLayer').className !== override) $('overrideLayer').className = override;
+    const dimmer = TVRules.dimmerOpacity(forceMode, tv);
+    if (dimmer !== lastDimmer) {
+      lastDimmer = dimmer;
+      $('dimmerLayer').style.opacity = dimmer;
+    }
 
     const content = TVRules.chooseContent(mode, tv);
     const opts = previewOptions || TVRules.graphicOptionsFromState(tv);
@@ -347,7 +365,7 @@
       wakeFrames();
     }
     const note = $('emptyNote');
-    note.classList.add('hidden');
+    note.classList.toggle('hidden', true);
 
     if (content === 'image') {
       setFit($('graphicImg'), fit);
@@ -371,39 +389,71 @@
     }
   }
 
-  // A reply that repeats the last one changes nothing on the screen.
+  // A state that repeats the last one changes nothing on the screen.
   let lastStateText = '';
+  function applyLiveText(text) {
+    if (text === lastStateText) return;
+    const next = JSON.parse(text);
+    lastStateText = text;
+    syncState(next);
+    followVisibility();
+  }
+
+  // Inside the console the preview is handed every Booth TV state the console applies, and every
+  // live state the console's meter fetches while the music plays; it polls only while the visuals
+  // show (they follow the sound) and no live state came lately.
+  const LIVE_FRESH_MS = 150;
+  let liveFedAt = -Infinity;
   async function pollTV() {
+    if (performance.now() - liveFedAt < LIVE_FRESH_MS) return;
     try {
       const r = await fetch('/api/tv/state', { cache: 'no-store' });
       if (!r.ok) return;
-      const text = await r.text();
-      if (text === lastStateText) return;
-      const next = JSON.parse(text);
-      lastStateText = text;
-      syncState(next);
+      applyLiveText(await r.text());
     } catch (e) {
       // The next poll tries again.
     }
   }
 
+  let fed = false;
+  let lastFedText = '';
+  function wantsPolls() {
+    if (forceMode === 'floral' || !seen()) return false;
+    return !fed || showsVisuals();
+  }
+
   let pollTimer = 0;
   function followVisibility() {
-    if (seen()) {
+    if (wantsPolls()) {
       if (!pollTimer) {
         pollTV();
         pollTimer = setInterval(pollTV, 50);
       }
-      wakeFrames();
     } else if (pollTimer) {
       clearInterval(pollTimer);
       pollTimer = 0;
     }
+    wakeFrames();
   }
 
   window.addEventListener('message', (ev) => {
     if (ev.origin !== location.origin) return;
     const d = ev.data;
+    if (d && typeof d === 'object' && d.type === 'tvLive' && preview && d.live && typeof d.live === 'object') {
+      liveFedAt = performance.now();
+      applyLiveText(JSON.stringify(d.live));
+      return;
+    }
+    if (d && typeof d === 'object' && d.type === 'tvState' && preview && d.tv && typeof d.tv === 'object') {
+      fed = true;
+      const text = JSON.stringify(d.tv);
+      if (text !== lastFedText) {
+        lastFedText = text;
+        syncState({ ...live, tv: d.tv });
+      }
+      followVisibility();
+      return;
+    }
     if (!d || typeof d !== 'object' || d.type !== 'floralPreview') return;
     const { type, ...opts } = d;
     previewOptions = opts;
