@@ -1,10 +1,12 @@
 // CPU of the console page: the real program in a private world (its own PulseAudio null sink),
 // headless Chromium showing the console at 1366x768, and the CPU time (utime + stime from /proc) of
 // the whole browser process tree over 20 s in four states: idle, playing, playing with the Booth TV
-// preview in Dance mode, and hidden. Prints each figure in cores beside its target and the load.
+// preview in Dance mode, and hidden (headless Chromium never hides a page, so the page and its
+// frames are made to report hidden as a minimised window's do). Prints each figure in cores beside
+// its target and the machine's load.
 import { readFileSync, readdirSync, readlinkSync } from 'node:fs';
 import { join } from 'node:path';
-import { loadavg } from 'node:os';
+import { loadavg, cpus } from 'node:os';
 import { setTimeout as delay } from 'node:timers/promises';
 import {
   startWorld, startProgram, stopProgram, launchBrowser, openConsolePage, writeToneWav, waitFor,
@@ -85,7 +87,7 @@ try {
     const load = loadavg()[0];
     const used = await cores(root);
     rows.push({ what, used, target, load });
-    console.log(`${what.padEnd(34)} ${used.toFixed(3)} cores   target <= ${target.toFixed(2)}   ${used <= target ? 'met' : 'MISSED'}   (load ${load.toFixed(1)} on ${navigatorCores()} cores)`);
+    console.log(`${what.padEnd(34)} ${used.toFixed(3)} cores   target <= ${target.toFixed(2)}   ${used <= target ? 'met' : 'MISSED'}   (load ${load.toFixed(1)} on ${cpus().length} cores)`);
   };
 
   await measure('idle', 0.10);
@@ -111,8 +113,4 @@ try {
   if (browser) await browser.close().catch(() => {});
   await stopProgram(program);
   await world.stop();
-}
-
-function navigatorCores() {
-  return readFileSync('/proc/cpuinfo', 'utf8').split('\n').filter((l) => l.startsWith('processor')).length;
 }
