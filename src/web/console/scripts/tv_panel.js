@@ -91,8 +91,10 @@ const BoothTVPanel = (() => {
     postToPreview({ type: 'tvState', tv });
   }
 
+  // Only the visuals follow the sound; a still picture needs no live state.
   function feedPreviewLive(live) {
-    postToPreview({ type: 'tvLive', live });
+    const tv = tvState();
+    if (tv && (tv.mode === 'dance' || tv.mode === 'romance')) postToPreview({ type: 'tvLive', live });
   }
 
   function drawPercent(c, applies) {
