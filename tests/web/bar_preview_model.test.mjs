@@ -13,6 +13,24 @@ test('a polled lighting block overwrites only its own fields of the stream recor
   assert.deepEqual(P.mergeSnapshot(null, { bar: {} }), { bar: {} });
 });
 
+test('the picture key follows everything the strip draws but not the laser\'s animation phase', () => {
+  const base = { activeScene: 'Dinner / Warm', bar: { pars: [{ colorHex: '#FF0000', intensity: 1 }], laser: { active: false, angle: 0.5, phase: 3.49 } } };
+  const moved = (change) => {
+    const r = structuredClone(base);
+    change(r);
+    return r;
+  };
+  const cases = [
+    ['the same record again', moved(() => {}), true],
+    ['only the laser phase advanced', moved((r) => { r.bar.laser.phase = 3.94; }), true],
+    ['the laser turned', moved((r) => { r.bar.laser.angle = 0.6; }), false],
+    ['a dimmer par', moved((r) => { r.bar.pars[0].intensity = 0.5; }), false],
+    ['a whiteout second less', moved((r) => { r.whiteoutRemainingSec = 4; }), false],
+  ];
+  for (const [what, record, same] of cases) assert.equal(P.pictureKey(record) === P.pictureKey(base), same, what);
+  assert.notEqual(P.pictureKey(null), P.pictureKey(base), 'no record draws the unlit default bar');
+});
+
 test('resolveBar: the default bar before any data, the older record, malformed parts ignored', () => {
   const empty = P.resolveBar(null, null);
   assert.equal(empty.style, 'gigbar_move');

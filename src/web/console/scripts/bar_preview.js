@@ -12,8 +12,8 @@ const BarPreview = (() => {
   let stream = null;
   let canvas = null;
   let ctx = null;
-  // Derived from `record`, rebuilt only when the record changes.
-  let drawnRecord = undefined;
+  // Derived from `record`, rebuilt only when its picture changes.
+  let drawnKey = null;
   let bar = null;
   let derbyColors = [];
   // The bar's lengths, kept while the style and the canvas size stay the same.
@@ -25,8 +25,19 @@ const BarPreview = (() => {
     return record;
   }
 
+  // The stream brings a record about 25 times a second even while the lights stand still; the
+  // strip is woken only when the picture's key changes.
+  let recordKey = PM.pictureKey(null);
+  function setRecord(rec) {
+    record = rec;
+    const key = PM.pictureKey(rec);
+    if (key === recordKey) return;
+    recordKey = key;
+    wake();
+  }
+
   function mergeSnapshot(lighting) {
-    record = PM.mergeSnapshot(record, lighting);
+    setRecord(PM.mergeSnapshot(record, lighting));
   }
 
   function onMessage(ev) {
@@ -37,7 +48,7 @@ const BarPreview = (() => {
       return;
     }
     if (!rec || typeof rec !== 'object') return;
-    record = rec;
+    setRecord(rec);
     try {
       LightsPanel.applyOverrides(rec);
     } catch (err) {
@@ -45,15 +56,24 @@ const BarPreview = (() => {
     }
   }
 
+  // The stream is open only while the page is shown: a hidden page draws nothing, and the first
+  // message after showing it brings the current record.
+  let retryTimer = 0;
   function connectDMXStream() {
-    if (typeof EventSource === 'undefined') return;
+    retryTimer = 0;
+    if (typeof EventSource === 'undefined' || stream || document.hidden) return;
     stream = new EventSource('/api/dmx/stream');
     stream.onmessage = onMessage;
     stream.onerror = () => {
-      stream.close();
-      stream = null;
-      setTimeout(connectDMXStream, STREAM_RETRY_MS);
+      closeDMXStream();
+      retryTimer = setTimeout(connectDMXStream, STREAM_RETRY_MS);
     };
+  }
+
+  function closeDMXStream() {
+    if (!stream) return;
+    stream.close();
+    stream = null;
   }
 
   function rgba(c, a) {
@@ -61,8 +81,8 @@ const BarPreview = (() => {
   }
 
   function refresh() {
-    if (record === drawnRecord) return;
-    drawnRecord = record;
+    if (recordKey === drawnKey) return;
+    drawnKey = recordKey;
     bar = PM.resolveBar(record, state && state.lighting);
     derbyColors = bar.derbies.map((d) => (d && typeof d === 'object' ? PM.derbyDotColors(d, PM.num(d.intensity, 0, 1, 0)) : []));
   }
@@ -536,9 +556,9 @@ const BarPreview = (() => {
   }
 
   // One frame of the strip. Each head is drawn on its own, so a bad one cannot stop the others.
-  // Every head's place and motion comes from the record, so a frame whose record and size are
-  // those of the last one drawn would paint the same pixels again; `force` draws it anyway.
-  let paintedRecord = undefined;
+  // Every head's place and motion comes from the record, so a frame whose picture key and size
+  // are those of the last one drawn would paint the same pixels again; `force` draws it anyway.
+  let paintedKey = null;
 
   function draw(force) {
     if (!canvas) return;
@@ -547,8 +567,8 @@ const BarPreview = (() => {
     const r = Math.min(2, window.devicePixelRatio || 1);
     const w = Math.max(320, Math.round(box.width * r));
     const h = Math.max(66, Math.round(box.height * r));
-    if (!force && record === paintedRecord && canvas.width === w && canvas.height === h) return;
-    paintedRecord = record;
+    if (!force && recordKey === paintedKey && canvas.width === w && canvas.height === h) return;
+    paintedKey = recordKey;
     if (canvas.width !== w) canvas.width = w;
     if (canvas.height !== h) canvas.height = h;
     refresh();
@@ -607,15 +627,20 @@ const BarPreview = (() => {
     drawStatusTag(c, rec, w, r);
   }
 
-  // Work the same display loop runs before the strip (the uplight drawing).
+  // Work the same display loop runs before the strip (the uplight drawing); a hook returns true
+  // while it animates on its own, which keeps the loop running.
   function addFrameHook(fn) {
     frameHooks.push(fn);
   }
 
+  // The strip changes only with the record or the canvas size, so the loop runs on a change and
+  // then rests until the next one.
+  let loop = null;
   function frame(now) {
+    let more = false;
     for (const hook of frameHooks) {
       try {
-        hook(now);
+        if (hook(now)) more = true;
       } catch (err) {
         console.error(err);
       }
@@ -625,15 +650,26 @@ const BarPreview = (() => {
     } catch (err) {
       console.error(err);
     }
-    requestAnimationFrame(frame);
+    return more;
+  }
+
+  function wake() {
+    if (loop) loop.wake();
   }
 
   function start() {
     canvas = $('gigbarPreviewCanvas');
     ctx = canvas.getContext('2d');
+    loop = PageLoops.frameLoop(frame);
+    if (typeof ResizeObserver === 'function') new ResizeObserver(wake).observe(canvas);
+    PageLoops.onHidden(() => {
+      clearTimeout(retryTimer);
+      closeDMXStream();
+    });
+    PageLoops.onShown(connectDMXStream);
     connectDMXStream();
-    requestAnimationFrame(frame);
+    wake();
   }
 
-  return { start, get, mergeSnapshot, addFrameHook, draw };
+  return { start, get, mergeSnapshot, addFrameHook, draw, wake };
 })();

@@ -33,6 +33,13 @@ const BarPreviewModel = (() => {
     return next;
   }
 
+  // What the strip's picture depends on, as text: the whole record but the laser's animation
+  // phase, which the program advances on every frame and the strip never draws. Equal keys paint
+  // the same picture, so the preview redraws only when its key changes.
+  function pictureKey(record) {
+    return JSON.stringify(record === undefined ? null : record, (k, v) => (k === 'phase' ? undefined : v));
+  }
+
   // A finite number clamped to [lo, hi]; anything else is `fallback`.
   function num(v, lo, hi, fallback) {
     const n = Number(v);
@@ -145,7 +152,7 @@ const BarPreviewModel = (() => {
   }
 
   return {
-    DEFAULT_LAYOUT, DEFAULT_SILKSCREEN, FOUR_PAR_STYLES, mergeSnapshot, num, resolveBar, geometry, rgbOf, isPurpleMix,
+    DEFAULT_LAYOUT, DEFAULT_SILKSCREEN, FOUR_PAR_STYLES, mergeSnapshot, pictureKey, num, resolveBar, geometry, rgbOf, isPurpleMix,
     derbyDotColors, derbyFaceColor, laserRayColor,
   };
 })();

@@ -13,37 +13,36 @@ function renderDeck(s) {
 
   const d = deckState(s);
   const sp = s.spotify || {};
-  $('npSpotifyPill').hidden = !d.spotifyDeck;
-  $('prevBtn').hidden = !d.spotifyDeck;
-  $('npDuckPill').hidden = !(d.spotifyDeck && sp.isDucked);
+  setHidden($('npSpotifyPill'), !d.spotifyDeck);
+  setHidden($('prevBtn'), !d.spotifyDeck);
+  setHidden($('npDuckPill'), !(d.spotifyDeck && sp.isDucked));
   const title = nowPlayingTitle(s, d);
   setText($('npTitle'), title);
   setTitle($('npTitle'), title);
   setText($('npSection'), s.activeSection || '');
 
   const badge = $('modeBadge');
-  badge.hidden = d.spotifyDeck;
+  setHidden(badge, d.spotifyDeck);
   const mb = modeBadge(s);
   setText(badge, mb.text);
   setTitle(badge, mb.tooltip);
-  const badgeClass = 'mode-badge kind-' + mb.kind;
-  if (badge.className !== badgeClass) badge.className = badgeClass;
+  setClassName(badge, 'mode-badge kind-' + mb.kind);
 
   const play = $('playPauseBtn');
   play.classList.toggle('is-playing', d.playing);
   play.classList.toggle('is-paused', !d.playing && d.paused);
 
   const skip = skipButton(s, d);
-  $('skipBtn').disabled = !skip.enabled;
+  setDisabled($('skipBtn'), !skip.enabled);
   setTitle($('skipBtn'), skip.tooltip);
 
   const fade = fadeButton(s, d);
-  $('fadeBtn').disabled = !fade.enabled;
+  setDisabled($('fadeBtn'), !fade.enabled);
   setText($('fadeBtn'), fade.text);
   setTitle($('fadeBtn'), fade.tooltip);
 
   const stopOn = stopEnabled(s, d);
-  $('stopBtn').disabled = !stopOn;
+  setDisabled($('stopBtn'), !stopOn);
   if (!stopOn) disarmStop();
 
   renderSeek(s);
@@ -66,7 +65,7 @@ function renderSeek(s) {
 function disarmStop() {
   stopGuard.disarm();
   clearTimeout(stopDisarmTimer);
-  $('stopBtn').classList.remove('armed');
+  setClass($('stopBtn'), 'armed', false);
 }
 
 function pressStop() {

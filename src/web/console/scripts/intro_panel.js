@@ -56,10 +56,10 @@ const MCIntroPanel = (() => {
       setClass(els.tele, 'playing', false);
       renderUpNext(els.next, null, true);
       setText(els.pill, 'Empty');
-      els.pill.className = 'mc-audio-pill';
+      setClassName(els.pill, 'mc-audio-pill');
       setTitle(els.pill, '');
       setText(els.play, '▶ Play Intro');
-      els.play.className = 'mc-play';
+      setClassName(els.play, 'mc-play');
       setDisabled(els.play, true);
       for (const b of [els.prev, els.nextBtn, els.reset]) setDisabled(b, true);
       if (mode.active) switchMode(false, '');
@@ -88,26 +88,26 @@ const MCIntroPanel = (() => {
     const clip = introHasAudio(row);
     if (clip) {
       setText(els.pill, row.audioSource === 'ai' ? 'AI Voice Ready' : 'Audio Ready');
-      els.pill.className = 'mc-audio-pill ready';
+      setClassName(els.pill, 'mc-audio-pill ready');
       setTitle(els.pill, row.audioName || row.audioPath || '');
     } else {
       setText(els.pill, 'Mic Only');
-      els.pill.className = 'mc-audio-pill mic-only';
+      setClassName(els.pill, 'mc-audio-pill mic-only');
       setTitle(els.pill, 'No audio clip attached — read live on mic and click Next');
     }
     if (playingThis) {
       setText(els.play, '■ Stop Intro');
-      els.play.className = 'mc-play playing';
+      setClassName(els.play, 'mc-play playing');
       setTitle(els.play, 'Stop intro clip and bring music back up');
       setDisabled(els.play, false);
     } else if (!clip) {
       setText(els.play, 'Mic Only');
-      els.play.className = 'mc-play mic-only';
+      setClassName(els.play, 'mc-play mic-only');
       setTitle(els.play, 'No audio clip attached — read live on mic and use Next ▶');
       setDisabled(els.play, true);
     } else {
       setText(els.play, '▶ Play Intro');
-      els.play.className = 'mc-play';
+      setClassName(els.play, 'mc-play');
       setTitle(els.play, 'Enables Talk-Over (25%), plays intro clip, then advances and waits for next click');
       setDisabled(els.play, false);
     }
@@ -410,7 +410,7 @@ const MCIntroPanel = (() => {
       setTitle(mirror, view.mirror ? view.title : '');
       const mcls = view.mirror ? 'dmx-intro-mirror show ' + view.phase : 'dmx-intro-mirror';
       if (mirror.className !== mcls) mirror.className = mcls;
-      mirror.hidden = !view.mirror;
+      setHidden(mirror, !view.mirror);
     }
   }
 

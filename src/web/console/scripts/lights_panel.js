@@ -43,10 +43,6 @@ const LightsPanel = (() => {
     }
   }
 
-  function setClass(el, cls, on) {
-    if (el.classList.contains(cls) !== !!on) el.classList.toggle(cls, !!on);
-  }
-
   // Scene marks and the three override buttons: from a snapshot or a stream record alike.
   function applyOverrides(l) {
     for (const [scene, btn] of sceneButtons) setClass(btn, 'active', M.sceneActive(scene, l));
@@ -80,7 +76,7 @@ const LightsPanel = (() => {
     const btn = $('laserBtn');
     setText(btn, v.text);
     setTitle(btn, v.title);
-    btn.disabled = v.disabled;
+    setDisabled(btn, v.disabled);
     setClass(btn, 'cap-disabled', v.cls === 'cap-disabled');
     setClass(btn, 'safe-off', v.cls === 'safe-off');
   }

@@ -17,8 +17,8 @@ const MasterAudio = (() => {
 
   function renderVolume() {
     setText($('masterVolValue'), String(curMasterVol));
-    $('masterVolDown').disabled = curMasterVol <= 0;
-    $('masterVolUp').disabled = curMasterVol >= 100;
+    setDisabled($('masterVolDown'), curMasterVol <= 0);
+    setDisabled($('masterVolUp'), curMasterVol >= 100);
   }
 
   function stepMaster(dir) {
@@ -229,7 +229,6 @@ const MasterAudio = (() => {
   let target = { level: 0, peak: 0 };
   let shown = { level: 0, peak: 0 };
   let meterWarnHoldUntil = 0;
-  let lastFrameAt = 0;
   let mic = null; // { stream, ctx, analyser, time, freq }
   let micBassSmooth = 0;
   let micLastPostAt = 0;
@@ -247,6 +246,7 @@ const MasterAudio = (() => {
   function saveThreshold(x) {
     meterThreshold = M.saveLimit(x);
     renderMeterControls();
+    meterLoop.wake();
     postJSON('/api/meter/threshold', { threshold: meterThreshold });
   }
 
@@ -295,6 +295,7 @@ const MasterAudio = (() => {
       if (mic !== capture) throw new Error('replaced');
       meterSource = 'mic';
       renderMeterControls();
+      meterLoop.wake();
       postJSON('/api/meter/source', { source: 'mic' });
     } catch (_) {
       if (mic !== capture) {
@@ -313,7 +314,13 @@ const MasterAudio = (() => {
 
   function syncMeter(s) {
     const m = s.meter || {};
-    if (typeof m.threshold === 'number' && m.threshold > 0) meterThreshold = M.clampLimit(m.threshold);
+    if (typeof m.threshold === 'number' && m.threshold > 0) {
+      const limit = M.clampLimit(m.threshold);
+      if (limit !== meterThreshold) {
+        meterThreshold = limit;
+        meterLoop.wake();
+      }
+    }
     playing = !!(s.audio && s.audio.isPlaying);
     // After a reload the page follows the source the program kept, restarting the microphone.
     // Without a capture facility here the program is put back on App instead.
@@ -325,7 +332,8 @@ const MasterAudio = (() => {
       }
     }
     if (meterSource === 'app') {
-      target = playing ? { level: Number(m.level) || 0, peak: Number(m.peak) || 0 } : { level: 0, peak: 0 };
+      if (playing) setTarget(Number(m.level) || 0, Number(m.peak) || 0);
+      else setTarget(0, 0);
     }
     renderMeterControls();
   }
@@ -336,7 +344,9 @@ const MasterAudio = (() => {
     fetch('/api/tv/state', { cache: 'no-store' })
       .then((res) => (res.ok ? res.json() : null))
       .then((tv) => {
-        if (tv && meterSource === 'app') target = { level: Number(tv.audioLevel) || 0, peak: Number(tv.audioPeak) || 0 };
+        if (!tv) return;
+        BoothTVPanel.feedPreviewLive(tv);
+        if (meterSource === 'app') setTarget(Number(tv.audioLevel) || 0, Number(tv.audioPeak) || 0);
       })
       .catch(() => {});
   }
@@ -358,23 +368,46 @@ const MasterAudio = (() => {
   let pip;
   let box;
   let lastClip = '';
-  function meterFrame(t) {
-    const dt = M.frameStep(lastFrameAt ? (t - lastFrameAt) / 1000 : 0.016);
-    lastFrameAt = t;
-    if (meterSource === 'mic' && mic && mic.analyser) analyseMic(dt, now());
-    shown = M.meterFrame(shown, target, dt);
+  let lastPipLeft = '';
+  let lastPipOpacity = '';
+  let meterLoop = null;
+
+  // A new target (or limit) wakes the meter; at rest it draws nothing.
+  function setTarget(level, peak) {
+    if (level === target.level && peak === target.peak) return;
+    target = { level, peak };
+    meterLoop.wake();
+  }
+
+  // One display frame; true while the meter still moves, listens to the microphone or shows
+  // the warning (which must still clear on time).
+  function meterFrame(t, sinceMs) {
+    const dt = M.frameStep(sinceMs === null ? 0.016 : sinceMs / 1000);
+    const live = meterSource === 'mic' && mic && mic.analyser;
+    if (live) analyseMic(dt, now());
+    const next = M.meterFrame(shown, target, dt);
+    const moved = next.level !== shown.level || next.peak !== shown.peak;
+    shown = next;
     const clip = 'inset(0 ' + (100 - Math.min(100, shown.level * 100)).toFixed(1) + '% 0 0)';
     if (clip !== lastClip) {
       fill.style.clipPath = clip;
       lastClip = clip;
     }
-    pip.style.left = Math.min(99.5, shown.peak * 100).toFixed(1) + '%';
-    pip.style.opacity = shown.peak > 0.03 ? '0.85' : '0';
+    const pipLeft = Math.min(99.5, shown.peak * 100).toFixed(1) + '%';
+    if (pipLeft !== lastPipLeft) {
+      pip.style.left = pipLeft;
+      lastPipLeft = pipLeft;
+    }
+    const pipOpacity = shown.peak > 0.03 ? '0.85' : '0';
+    if (pipOpacity !== lastPipOpacity) {
+      pip.style.opacity = pipOpacity;
+      lastPipOpacity = pipOpacity;
+    }
     const n = now();
     if (M.overLimit(shown, meterThreshold)) meterWarnHoldUntil = n + M.WARN_HOLD_MS;
     const over = n < meterWarnHoldUntil;
     if (box.classList.contains('over-limit') !== over) box.classList.toggle('over-limit', over);
-    requestAnimationFrame(meterFrame);
+    return !!live || moved || over;
   }
 
   function bind() {
@@ -407,8 +440,9 @@ const MasterAudio = (() => {
     renderSwitches();
     renderEQ();
     renderMeterControls();
-    setInterval(fastMeterPoll, 50);
-    requestAnimationFrame(meterFrame);
+    meterLoop = PageLoops.frameLoop(meterFrame);
+    PageLoops.every(50, fastMeterPoll);
+    meterLoop.wake();
   }
 
   // Every applied snapshot: the volume sync, the switches and equaliser, the meter.

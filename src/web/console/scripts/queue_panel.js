@@ -33,7 +33,7 @@ function renderAutoRemove(s) {
 }
 
 function applyButton(btn, view) {
-  btn.disabled = !view.enabled;
+  setDisabled(btn, !view.enabled);
   setText(btn, view.text);
   setTitle(btn, view.tooltip);
 }
@@ -42,10 +42,10 @@ function renderQueuePane(s) {
   const spotify = spotifySectionActive(s);
   setText($('queueSectionName'), s.activeSection || '');
   setText($('queueCount'), spotify ? 'Spotify Companion' : trackCountText((s.queue || []).length));
-  $('queueHeadActions').hidden = spotify;
-  $('queueActions').hidden = spotify;
-  $('queueBody').hidden = spotify;
-  $('spotifyDock').hidden = !spotify;
+  setHidden($('queueHeadActions'), spotify);
+  setHidden($('queueActions'), spotify);
+  setHidden($('queueBody'), spotify);
+  setHidden($('spotifyDock'), !spotify);
   if (spotify) laterPanel('renderSpotifyDock', s);
   applyButton($('startQueueBtn'), startQueueButton(s));
   applyButton($('fadeHoldBtn'), fadeHoldButton(s));

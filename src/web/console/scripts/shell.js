@@ -29,6 +29,24 @@ function setTitle(el, text) {
   if (el && el.title !== text) el.title = text;
 }
 
+// The same for the hidden and disabled flags and for classes: writing an unchanged value still
+// counts as a change to the page, which then recomputes its styles.
+function setHidden(el, hidden) {
+  if (el && el.hidden !== hidden) el.hidden = hidden;
+}
+
+function setDisabled(el, disabled) {
+  if (el && el.disabled !== disabled) el.disabled = disabled;
+}
+
+function setClass(el, name, on) {
+  if (el && el.classList.contains(name) !== !!on) el.classList.toggle(name, !!on);
+}
+
+function setClassName(el, cls) {
+  if (el && el.className !== cls) el.className = cls;
+}
+
 // Slider tracks: the fill colour up to the value, the rest colour after it.
 function setSliderFill(el, color) {
   if (!el) return;
@@ -83,9 +101,10 @@ async function poll() {
   applySnapshot(seq, snapshot);
 }
 
+// No polls while the page is hidden; the first one on showing it catches up at once.
 function startPolling() {
   poll();
-  setInterval(poll, POLL_MS);
+  PageLoops.every(POLL_MS, poll);
 }
 
 // Sends a command; returns the reply object, or null after a refusal or a failure.
@@ -176,11 +195,11 @@ function renderTopBar(s) {
   if (p.active) {
     setText(pill, p.name || '');
     setTitle(pill, p.rootDir || '');
-    pill.classList.remove('unsaved');
+    setClass(pill, 'unsaved', false);
   } else {
     setText(pill, 'Unsaved Session');
     setTitle(pill, 'Use File -> Create Wedding Project');
-    pill.classList.add('unsaved');
+    setClass(pill, 'unsaved', true);
   }
   renderRecentProjects(s.recentProjects);
 }

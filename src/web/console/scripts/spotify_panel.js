@@ -110,7 +110,7 @@ function openSpotifyPlaylistEditor() {
 
 function renderFloatButton(s) {
   const btn = $('floatSpotifyBtn');
-  btn.hidden = false;
+  setHidden(btn, false);
   if (spotifyFloatBusy) return;
   const v = floatButtonView(s.spotify);
   btn.classList.toggle('lit', v.lit);

@@ -54,20 +54,19 @@ function renderTimeline(s) {
   }
   sections.forEach((sec, i) => {
     const row = list.children[i];
-    row.dataset.section = sec.name;
+    if (row.dataset.section !== sec.name) row.dataset.section = sec.name;
     const kind = 'kind-' + transitionKind(sec.transitionMode);
-    const cls = 'tl-row ' + kind + (sec.name === s.activeSection ? ' active' : '');
-    if (row.className !== cls) row.className = cls;
+    setClassName(row, 'tl-row ' + kind + (sec.name === s.activeSection ? ' active' : ''));
     setText(row.querySelector('.tl-name'), sec.name);
     setTitle(row.querySelector('.tl-name'), sec.name);
     const spotify = sec.sourceMode === 'spotify';
     const tag = row.querySelector('.tl-tag');
     const count = row.querySelector('.tl-count');
-    tag.hidden = spotify;
+    setHidden(tag, spotify);
     setText(tag, compactTransition(sec.transitionMode));
-    row.querySelector('.tl-spotify').hidden = !spotify;
+    setHidden(row.querySelector('.tl-spotify'), !spotify);
     const n = sec.trackCount | 0;
-    count.hidden = spotify || n <= 0;
+    setHidden(count, spotify || n <= 0);
     setText(count, trackCountText(n));
   });
 }

@@ -24,14 +24,6 @@ const BoothTVPanel = (() => {
     return (state && state.boothTV) || null;
   }
 
-  function setClass(el, name, on) {
-    if (el && el.classList.contains(name) !== on) el.classList.toggle(name, on);
-  }
-
-  function setDisabled(el, off) {
-    if (el && el.disabled !== off) el.disabled = off;
-  }
-
   // ---- render -----------------------------------------------------------------------------------
 
   function render(s) {
@@ -84,6 +76,25 @@ const BoothTVPanel = (() => {
     setClass($('tvOnAir'), 'live', onAir.live);
 
     if (picker.category) refreshPicker(tv);
+    feedPreview(tv);
+  }
+
+  // The preview frame runs the Booth TV page, which is handed every Booth TV state applied here
+  // (in the still modes that is all it shows) and every live state the meter fetched (which the
+  // visuals follow), so it polls for itself only when neither comes.
+  function postToPreview(message) {
+    const frame = $('tvPreviewFrame');
+    if (frame && frame.contentWindow) frame.contentWindow.postMessage(message, location.origin);
+  }
+
+  function feedPreview(tv) {
+    postToPreview({ type: 'tvState', tv });
+  }
+
+  // Only the visuals follow the sound; a still picture needs no live state.
+  function feedPreviewLive(live) {
+    const tv = tvState();
+    if (tv && (tv.mode === 'dance' || tv.mode === 'romance')) postToPreview({ type: 'tvLive', live });
   }
 
   function drawPercent(c, applies) {
@@ -362,5 +373,5 @@ const BoothTVPanel = (() => {
     bindPicker();
   }
 
-  return { bind, render, handleTVVisualModeClick, openTVVisualPicker, closeTVVisualPicker };
+  return { bind, render, handleTVVisualModeClick, openTVVisualPicker, closeTVVisualPicker, feedPreviewLive };
 })();

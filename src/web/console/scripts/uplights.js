@@ -92,7 +92,7 @@ const UplightsDialog = (() => {
       setText($('uplightBrightnessValue'), rec.brightness + '%');
     }
     for (const [mode, b] of modeButtons) b.classList.toggle('selected', mode === rec.mode);
-    $('uplightFadeRow').hidden = rec.mode !== 'slow_fade';
+    setHidden($('uplightFadeRow'), rec.mode !== 'slow_fade');
     if (!fadeDragging) {
       const f = $('uplightFadeSpeed');
       if (f.value !== String(rec.fadeSpeed)) f.value = String(rec.fadeSpeed);
@@ -107,7 +107,7 @@ const UplightsDialog = (() => {
     if (document.activeElement !== prof && prof.value !== U.profileOf(rec.profile).value) prof.value = U.profileOf(rec.profile).value;
     setText($('uplightFootprint'), U.footprintBadge(rec));
     const warn = $('uplightOverlap');
-    warn.hidden = overlapWarning === '';
+    setHidden(warn, overlapWarning === '');
     setText(warn, overlapWarning);
     drawViz(performance.now());
   }
@@ -289,6 +289,7 @@ const UplightsDialog = (() => {
       wheel.place(shown.colorHex);
       drawViz(now);
     });
+    BarPreview.wake();
   }
 
   function bindSlider(id, onMove, setDrag) {
@@ -369,7 +370,11 @@ const UplightsDialog = (() => {
     $('uplightsModal').addEventListener('click', (e) => {
       if (e.target === $('uplightsModal')) close();
     });
-    BarPreview.addFrameHook(drawViz);
+    // The wall wash fades on its own clock, so the display loop keeps running while it shows.
+    BarPreview.addFrameHook((now) => {
+      drawViz(now);
+      return isOpen();
+    });
   }
 
   return { bind, open, close, sync };

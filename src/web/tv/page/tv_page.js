@@ -1,6 +1,8 @@
 // The Booth TV page: polls the Booth TV state every 50 ms and shows the wedding graphic, the custom
 // graphic, the slideshow or the visuals, crossfading between them, with the dimmer and the
 // blackout/whiteout cover on top. It keeps no state of its own beyond the keys that spare redraws.
+// As the console's preview it is handed the state by the console and polls only for the visuals;
+// hidden or scrolled out of view it neither polls nor draws.
 (() => {
   const P = window.Petalgrace || null;
   const $ = (id) => document.getElementById(id);
@@ -255,14 +257,39 @@
     return mode === 'romance' ? tv.romancePreset || 'drifting_rose_petals' : tv.dancePreset || 'neon_spectrum';
   }
 
+  // The page works only while it can be seen: a hidden window, or a preview scrolled out of the
+  // console's view, stops the frames and the polls until it shows again.
+  let inView = true;
+  const seen = () => !document.hidden && inView;
+
+  function showsVisuals() {
+    const mode = TVRules.effectiveMode(forceMode, live.tv || {});
+    return mode === 'dance' || mode === 'romance';
+  }
+
+  // Frames run only while the visuals show.
   let lastFrame = performance.now();
+  let frameRequest = 0;
+  function wakeFrames() {
+    if (frameRequest || !seen() || !showsVisuals()) return;
+    lastFrame = performance.now();
+    frameRequest = requestAnimationFrame(frame);
+  }
+
+  // The console's preview is a thumbnail: every other display frame shows the same motion (the
+  // visuals run on elapsed time) for half the drawing.
+  const PREVIEW_FRAME_MS = 1000 / 30 - 4;
+
   function frame(now) {
-    const dt = Math.min(0.05, Math.max(0, (now - lastFrame) / 1000));
-    lastFrame = now;
-    requestAnimationFrame(frame);
+    frameRequest = 0;
+    if (!seen()) return;
     const tv = live.tv || {};
     const mode = TVRules.effectiveMode(forceMode, tv);
     if (mode !== 'dance' && mode !== 'romance') return;
+    frameRequest = requestAnimationFrame(frame);
+    if (preview && now - lastFrame < PREVIEW_FRAME_MS) return;
+    const dt = Math.min(0.05, Math.max(0, (now - lastFrame) / 1000));
+    lastFrame = now;
     sizeCanvases();
     const speed = TVRules.visualSpeed(tv);
     steps.dance = dt * speed * DANCE_BASE_SPEED;
@@ -303,14 +330,20 @@
   }
 
   // ---- applying the state ----
+  let lastDimmer = '';
   function syncState(state) {
     live = state || TVRules.defaultLiveState();
     const tv = live.tv || {};
     const mode = TVRules.effectiveMode(forceMode, tv);
     const fit = tv.fitMode === 'cover' ? 'cover' : 'contain';
 
-    $('overrideLayer').className = TVRules.overrideClass(forceMode, tv);
-    $('dimmerLayer').style.opacity = TVRules.dimmerOpacity(forceMode, tv);
+    const override = TVRules.overrideClass(forceMode, tv);
+    if ($('overrideLayer').className !== override) $('overrideLayer').className = override;
+    const dimmer = TVRules.dimmerOpacity(forceMode, tv);
+    if (dimmer !== lastDimmer) {
+      lastDimmer = dimmer;
+      $('dimmerLayer').style.opacity = dimmer;
+    }
 
     const content = TVRules.chooseContent(mode, tv);
     const opts = previewOptions || TVRules.graphicOptionsFromState(tv);
@@ -327,9 +360,12 @@
     if (content === 'visuals') visible.push('canvasLayer');
     showLayers(visible);
     updateRomanceOverlay(mode, tv);
-    if (content === 'visuals') ensureActiveVisualSlot(mode, currentPreset(mode, tv), performance.now());
+    if (content === 'visuals') {
+      ensureActiveVisualSlot(mode, currentPreset(mode, tv), performance.now());
+      wakeFrames();
+    }
     const note = $('emptyNote');
-    note.classList.add('hidden');
+    note.classList.toggle('hidden', true);
 
     if (content === 'image') {
       setFit($('graphicImg'), fit);
@@ -353,19 +389,71 @@
     }
   }
 
+  // A state that repeats the last one changes nothing on the screen.
+  let lastStateText = '';
+  function applyLiveText(text) {
+    if (text === lastStateText) return;
+    const next = JSON.parse(text);
+    lastStateText = text;
+    syncState(next);
+    followVisibility();
+  }
+
+  // Inside the console the preview is handed every Booth TV state the console applies, and every
+  // live state the console's meter fetches while the music plays; it polls only while the visuals
+  // show (they follow the sound) and no live state came lately.
+  const LIVE_FRESH_MS = 150;
+  let liveFedAt = -Infinity;
   async function pollTV() {
+    if (performance.now() - liveFedAt < LIVE_FRESH_MS) return;
     try {
       const r = await fetch('/api/tv/state', { cache: 'no-store' });
       if (!r.ok) return;
-      syncState(await r.json());
+      applyLiveText(await r.text());
     } catch (e) {
       // The next poll tries again.
     }
   }
 
+  let fed = false;
+  let lastFedText = '';
+  function wantsPolls() {
+    if (forceMode === 'floral' || !seen()) return false;
+    return !fed || showsVisuals();
+  }
+
+  let pollTimer = 0;
+  function followVisibility() {
+    if (wantsPolls()) {
+      if (!pollTimer) {
+        pollTV();
+        pollTimer = setInterval(pollTV, 50);
+      }
+    } else if (pollTimer) {
+      clearInterval(pollTimer);
+      pollTimer = 0;
+    }
+    wakeFrames();
+  }
+
   window.addEventListener('message', (ev) => {
     if (ev.origin !== location.origin) return;
     const d = ev.data;
+    if (d && typeof d === 'object' && d.type === 'tvLive' && preview && d.live && typeof d.live === 'object') {
+      liveFedAt = performance.now();
+      applyLiveText(JSON.stringify(d.live));
+      return;
+    }
+    if (d && typeof d === 'object' && d.type === 'tvState' && preview && d.tv && typeof d.tv === 'object') {
+      fed = true;
+      const text = JSON.stringify(d.tv);
+      if (text !== lastFedText) {
+        lastFedText = text;
+        syncState({ ...live, tv: d.tv });
+      }
+      followVisibility();
+      return;
+    }
     if (!d || typeof d !== 'object' || d.type !== 'floralPreview') return;
     const { type, ...opts } = d;
     previewOptions = opts;
@@ -383,8 +471,14 @@
     $('floralLayer').classList.add('visible');
     pollTV();
   } else {
-    pollTV();
-    setInterval(pollTV, 50);
+    document.addEventListener('visibilitychange', followVisibility);
+    if (typeof IntersectionObserver === 'function') {
+      new IntersectionObserver((entries) => {
+        inView = entries[entries.length - 1].isIntersecting;
+        followVisibility();
+      }).observe(document.documentElement);
+    }
+    followVisibility();
   }
-  requestAnimationFrame(frame);
+  wakeFrames();
 })();
