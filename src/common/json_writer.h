@@ -56,6 +56,8 @@ class JsonWriter {
   // A list of strings; `nullWhenEmpty` writes null for an empty list (Go's nil slice).
   JsonWriter& stringArray(const std::vector<std::string>& items, bool nullWhenEmpty = false);
 
+  // Room for n bytes of output, for writers that know roughly how much they write.
+  void reserve(size_t n) { out_.reserve(n); }
   const std::string& str() const& { return out_; }
   std::string str() && { return std::move(out_); }
 
