@@ -1,8 +1,8 @@
 #pragma once
 // What a console state snapshot takes from the application state in its one locked region: plain
 // copies, shared with nothing live, so the control server can assemble and encode them after the
-// lock is released. The queue, the one large list, is shared instead: it is never changed once
-// handed out.
+// lock is released. The queue, the one large list, and the fixed fixture catalogue are shared
+// instead: neither is ever changed once handed out.
 #include <cstdint>
 #include <memory>
 #include <optional>

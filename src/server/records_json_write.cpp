@@ -36,9 +36,9 @@ void writeRecord(JsonWriter& w, std::string_view key, const T& v) {
 
 bool isZero(const std::string& s) { return s.empty(); }
 
-// The fixture catalogue is one list for the whole run and a third of every state reply, so its
-// JSON is written once and kept by the list's identity. The list is held, so its address cannot
-// name another list while it is kept.
+// The fixture catalogue is one list for the whole run and nearly half of the state beside its
+// queue, so its JSON is written once and kept by the list's identity. The list is held, so its
+// address cannot name another list while it is kept.
 std::shared_ptr<const std::string> catalogueJson(const std::shared_ptr<const std::vector<FixtureMetadata>>& list) {
   static std::mutex mu;
   static std::shared_ptr<const std::vector<FixtureMetadata>> keptList;
