@@ -48,7 +48,7 @@ StateSnapshot bigSnapshot(int queueLength) {
   s.queueVersion = 7;
   s.lighting.scenes = std::vector<std::string>{"Dinner / Warm", "Slow Dance", "Toasts / Introductions",
                                                "Dance — Groove", "Dance — Party", "UV Glow"};
-  s.lighting.availableFixtures.emplace(10);
+  s.lighting.availableFixtures = std::make_shared<const std::vector<vc::dmx::FixtureMetadata>>(10);
   s.introductions.items.emplace(19);
   s.sfxSlots.emplace(6);
   s.sfxActive = std::vector<bool>(6, false);

@@ -46,7 +46,7 @@ SnapshotCopy AppState::CopyForSnapshot(const vc::audio::Status& status) {
   // then copied in one short locked region and finished with the lock released.
   if (vc::dmx::Controller* controller = lights_.controller()) {
     LightingSnapshot& l = c.lighting.emplace();
-    l.catalogue = vc::dmx::AvailableFixtureMetadata();
+    l.catalogue = vc::dmx::SharedFixtureMetadata();
     l.preview = controller->LivePreviewSnapshot();
     l.fixtures = controller->Fixtures();
     l.settings = controller->SettingsSnapshot();

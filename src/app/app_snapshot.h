@@ -1,9 +1,10 @@
 #pragma once
 // What a console state snapshot takes from the application state in its one locked region: plain
 // copies, shared with nothing live, so the control server can assemble and encode them after the
-// lock is released. The queue, the one large list, is shared instead: it is never changed once
-// handed out.
+// lock is released. The queue, the one large list, and the fixed fixture catalogue are shared
+// instead: neither is ever changed once handed out.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ struct ProjectInfo {
 // The lighting engine as read under the application lock (absent without a controller).
 struct LightingSnapshot {
   vc::dmx::LivePreview preview;
-  std::vector<vc::dmx::FixtureMetadata> catalogue;
+  std::shared_ptr<const std::vector<vc::dmx::FixtureMetadata>> catalogue;  // shared, never changed
   std::vector<vc::dmx::FixtureConfig> fixtures;
   vc::dmx::ControllerSettings settings;
 };

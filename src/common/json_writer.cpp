@@ -284,6 +284,13 @@ JsonWriter& JsonWriter::raw(std::string_view json) {
   return *this;
 }
 
+JsonWriter& JsonWriter::compactRaw(std::string_view json) {
+  if (indent_) return raw(json);
+  beforeValue();
+  out_.append(json);
+  return *this;
+}
+
 JsonWriter& JsonWriter::integer(int64_t v) {
   beforeValue();
   out_ += std::to_string(v);

@@ -43,6 +43,9 @@ class JsonWriter {
   JsonWriter& value(const std::vector<std::string>& items) { return stringArray(items); }
   // Inserts already-encoded JSON as the next value (re-indented when indenting).
   JsonWriter& raw(std::string_view json);
+  // Inserts JSON that a compact JsonWriter wrote: copied as it is when this writer is compact too
+  // (it is already in this writer's form), re-indented otherwise.
+  JsonWriter& compactRaw(std::string_view json);
 
   // Shorthands: key then value.
   template <class T>
@@ -53,6 +56,8 @@ class JsonWriter {
   // A list of strings; `nullWhenEmpty` writes null for an empty list (Go's nil slice).
   JsonWriter& stringArray(const std::vector<std::string>& items, bool nullWhenEmpty = false);
 
+  // Room for n bytes of output, for writers that know roughly how much they write.
+  void reserve(size_t n) { out_.reserve(n); }
   const std::string& str() const& { return out_; }
   std::string str() && { return std::move(out_); }
 

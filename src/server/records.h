@@ -57,7 +57,8 @@ struct LightingStatus {
   List<std::string> activeFixtureIds;
   FixtureMetadata activeFixture;
   FixtureCapabilities activeCapabilities;
-  List<FixtureMetadata> availableFixtures;
+  // The fixture catalogue, shared and never changed (null: unset).
+  std::shared_ptr<const std::vector<FixtureMetadata>> availableFixtures;
   List<FixtureConfig> fixtures;
   UplightSettings uplights;
   std::string uplightOverlapWarning;  // omitted when empty

@@ -1,6 +1,8 @@
 // Reply writers: one per record, keys in the order the records define.
 #include "server/records_json.h"
 
+#include <mutex>
+
 namespace vc::server {
 
 namespace {
@@ -33,6 +35,28 @@ void writeRecord(JsonWriter& w, std::string_view key, const T& v) {
 }
 
 bool isZero(const std::string& s) { return s.empty(); }
+
+// The fixture catalogue is one list for the whole run and nearly half of the state beside its
+// queue, so its JSON is written once and kept by the list's identity. The list is held, so its
+// address cannot name another list while it is kept.
+std::shared_ptr<const std::string> catalogueJson(const std::shared_ptr<const std::vector<FixtureMetadata>>& list) {
+  static std::mutex mu;
+  static std::shared_ptr<const std::vector<FixtureMetadata>> keptList;
+  static std::shared_ptr<const std::string> keptJson;
+  {
+    std::lock_guard lk(mu);
+    if (list == keptList) return keptJson;
+  }
+  JsonWriter w;
+  w.beginArray();
+  for (const auto& item : *list) writeJson(w, item);
+  w.endArray();
+  auto json = std::make_shared<const std::string>(std::move(w).str());
+  std::lock_guard lk(mu);
+  keptList = list;
+  keptJson = json;
+  return json;
+}
 
 template <class T>
 void writeOmitEmpty(JsonWriter& w, std::string_view key, const T& v) {
@@ -174,7 +198,11 @@ void writeJson(JsonWriter& w, const LightingStatus& v) {
   writeList(w, "activeFixtureIds", v.activeFixtureIds);
   writeRecord(w, "activeFixture", v.activeFixture);
   writeRecord(w, "activeCapabilities", v.activeCapabilities);
-  writeList(w, "availableFixtures", v.availableFixtures);
+  w.key("availableFixtures");
+  if (v.availableFixtures)
+    w.compactRaw(*catalogueJson(v.availableFixtures));
+  else
+    w.null();
   writeList(w, "fixtures", v.fixtures);
   writeRecord(w, "uplights", v.uplights);
   writeOmitEmpty(w, "uplightOverlapWarning", v.uplightOverlapWarning);

@@ -159,6 +159,10 @@ std::shared_ptr<const std::string> encodeQueue(const std::vector<Track>& queue) 
 
 }  // namespace
 
+// The state without its queue is some 30 KB with a full lighting rig and a long introduction
+// list; writing into room for it at once saves growing into it on every poll.
+constexpr size_t kStateTextReserve = 48 << 10;
+
 std::shared_ptr<const std::string> QueueJsonCache::encode(const StateSnapshot& snapshot) {
   const auto& list = snapshot.queue;
   if (snapshot.queueVersion != 0) {
@@ -183,6 +187,7 @@ EncodedState encodeStateParts(const StateSnapshot& snapshot, QueueJsonCache* cac
     return e;
   }
   JsonWriter w;
+  w.reserve(kStateTextReserve);
   writeSnapshot(w, snapshot, &e.queueAt);
   e.text = std::move(w).str();
   if (e.text.compare(e.queueAt, 4, "null") != 0) {  // never expected; stay correct

@@ -90,6 +90,8 @@ void writeSample(JsonWriter& w) {
       .endObject()
       .key("raw")
       .raw(" { \"a\" : [1, 2], \"b\" : { }, \"s\": \"<, \\\"\" } ")
+      .key("kept")
+      .compactRaw(R"({"k":[1,{}],"s":"\u003c"})")
       .field("tags", std::vector<std::string>{})
       .key("none")
       .stringArray({}, true)
@@ -123,6 +125,13 @@ TEST(JsonWriter, IndentMatchesMarshalIndent) {
     "b": {},
     "s": "\u003c, \""
   },
+  "kept": {
+    "k": [
+      1,
+      {}
+    ],
+    "s": "\u003c"
+  },
   "tags": [],
   "none": null,
   "z": null
@@ -134,7 +143,7 @@ TEST(JsonWriter, CompactMatchesMarshal) {
   writeSample(w);
   EXPECT_EQ(w.str(),
             R"({"name":"A\u003cB\u003e","nested":{"n":1,"empty":{},"list":[],"items":[1.5,"x",{"k":true}]},)"
-            R"("raw":{"a":[1,2],"b":{},"s":"\u003c, \""},"tags":[],"none":null,"z":null})");
+            R"("raw":{"a":[1,2],"b":{},"s":"\u003c, \""},"kept":{"k":[1,{}],"s":"\u003c"},"tags":[],"none":null,"z":null})");
 }
 
 TEST(JsonWriter, IntegersAndTopLevelValues) {

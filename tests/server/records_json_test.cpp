@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "dmx/profiles/catalog.h"
 #include "server/records_json.h"
 #include "server/snapshot_encoding.h"
 
@@ -76,6 +77,39 @@ TEST(RecordsJson, TheDirectSnapshotEncoderMatchesTheRecordWriter) {
   EXPECT_EQ(encodeStateSnapshot(s), toJson(s));
   s.queue = std::make_shared<const std::vector<Track>>();
   EXPECT_EQ(encodeStateSnapshot(s), toJson(s));
+}
+
+// The catalogue's JSON is kept by its list: each list, the same again or another one after it,
+// is written as its own items are, compact and indented.
+TEST(RecordsJson, TheCatalogueIsWrittenAsItsItemsEachTime) {
+  const auto catalogue = vc::dmx::SharedFixtureMetadata();
+  auto edited = std::make_shared<std::vector<FixtureMetadata>>(*catalogue);
+  edited->front().Model = "Other <model> & more";
+  edited->pop_back();
+  const std::shared_ptr<const std::vector<FixtureMetadata>> other = edited;
+  auto itemsJson = [](const std::vector<FixtureMetadata>& list, bool indent) {
+    JsonWriter w(indent);
+    w.beginObject().key("availableFixtures").beginArray();
+    for (const auto& item : list) writeJson(w, item);
+    w.endArray().endObject();
+    const std::string json = std::move(w).str();
+    const size_t from = json.find('"'), to = json.rfind(']') + 1;  // the member alone
+    return json.substr(from, to - from);
+  };
+  const struct {
+    const char* name;
+    std::shared_ptr<const std::vector<FixtureMetadata>> list;
+  } steps[] = {{"first", catalogue}, {"kept", catalogue}, {"another list", other}, {"the first again", catalogue}};
+  for (const auto& step : steps) {
+    LightingStatus status;
+    status.availableFixtures = step.list;
+    for (const bool indent : {false, true}) {
+      JsonWriter w(indent);
+      writeJson(w, status);
+      EXPECT_NE(w.str().find(itemsJson(*step.list, indent)), std::string::npos) << step.name << (indent ? ", indented" : "");
+    }
+  }
+  EXPECT_NE(toJson(LightingStatus{}).find(R"("availableFixtures":null,)"), std::string::npos);
 }
 
 TEST(RecordsJson, RequestRecordsDecodeStrictly) {

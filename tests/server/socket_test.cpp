@@ -16,6 +16,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "common/signal.h"
@@ -559,35 +560,67 @@ TEST_F(SocketTest, KeepAliveConnectionsServeSeveralRequests) {
 }
 
 // The state reply sends the kept queue text from where it is kept, beside the rest of the reply:
-// over a real socket, large enough to need several sends, the bytes are the encoder's, each time.
+// over a real socket, large enough to need several sends, the bytes are the encoder's, each time,
+// also on one keep-alive connection whose polls see the queue change in between.
 TEST_F(SocketTest, TheStateReplyCarriesTheKeptQueueWhole) {
   std::vector<Track> tracks;
   for (int i = 0; i < 4000; ++i) {
     const std::string title = "Artist " + std::to_string(i) + " - Song <" + std::to_string(i) + "> & more";
     tracks.push_back({"/m/" + title + ".mp3", title, 180.5 + i, 44100});
   }
-  auto queue = std::make_shared<const std::vector<Track>>(std::move(tracks));
+  const auto queue = std::make_shared<const std::vector<Track>>(tracks);
+  tracks.resize(2500);
+  tracks.back().Title = "Changed \u2014 <title>";
+  const auto shorter = std::make_shared<const std::vector<Track>>(std::move(tracks));
+  std::mutex mu;
+  std::shared_ptr<const std::vector<Track>> current = queue;
+  uint64_t version = 7;
   int round = 0;
   actions_.Snapshot = [&] {
+    std::lock_guard lk(mu);
     StateSnapshot st;
-    st.queue = queue;
-    st.queueVersion = 7;
+    st.queue = current;
+    st.queueVersion = version;
     st.statusMessage = "poll " + std::to_string(++round);  // the rest of the reply changes
     return st;
   };
+  auto expected = [&](std::shared_ptr<const std::vector<Track>> list, uint64_t v) {
+    std::lock_guard lk(mu);
+    current = list;
+    version = v;
+    StateSnapshot want;
+    want.queue = list;
+    want.queueVersion = v;
+    want.statusMessage = "poll " + std::to_string(round + 1);
+    return encodeStateSnapshot(want) + "\n";
+  };
   start();
   for (int i = 1; i <= 3; ++i) {
+    const std::string body = expected(queue, 7);
     const Reply r = fetch(port_, "GET", "/api/state");
     ASSERT_EQ(r.status, 200);
-    StateSnapshot want;
-    want.queue = queue;
-    want.queueVersion = 7;
-    want.statusMessage = "poll " + std::to_string(i);
-    const std::string body = encodeStateSnapshot(want) + "\n";
     EXPECT_GT(body.size(), 300000u);
     EXPECT_NE(r.head.find("Content-Length: " + std::to_string(body.size())), std::string::npos);
     EXPECT_TRUE(r.body == body) << "round " << i << ": " << r.body.size() << " bytes, want " << body.size();
   }
+
+  Client c(port_);
+  const std::string get = "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n";
+  const struct {
+    std::shared_ptr<const std::vector<Track>> list;
+    uint64_t version;
+  } polls[] = {{queue, 7}, {shorter, 8}, {shorter, 8}, {queue, 9}};
+  for (const auto& poll : polls) {
+    const std::string body = expected(poll.list, poll.version);
+    ASSERT_TRUE(c.send(get));
+    ASSERT_TRUE(c.readUntil(body)) << "version " << poll.version << ": " << c.data().size() << " bytes";
+    const std::string& got = c.data();
+    EXPECT_TRUE(got.starts_with("HTTP/1.1 200 ")) << "version " << poll.version;
+    EXPECT_NE(got.find("Content-Length: " + std::to_string(body.size()) + "\r\n"), std::string::npos);
+    EXPECT_TRUE(got.ends_with("\r\n\r\n" + body)) << "version " << poll.version;
+    c.data().clear();
+  }
+
   const Reply head = fetch(port_, "HEAD", "/api/state");
   EXPECT_EQ(head.status, 200);
   EXPECT_TRUE(head.body.empty());

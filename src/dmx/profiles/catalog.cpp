@@ -34,6 +34,11 @@ std::vector<FixtureMetadata> AvailableFixtureMetadata() {
   return out;
 }
 
+std::shared_ptr<const std::vector<FixtureMetadata>> SharedFixtureMetadata() {
+  static const auto shared = std::make_shared<const std::vector<FixtureMetadata>>(AvailableFixtureMetadata());
+  return shared;
+}
+
 FixtureMetadata enrichFixtureMeta(FixtureMetadata meta) {
   if (!trimSpace(meta.ShortName).empty()) return meta;
   static constexpr std::array<std::pair<std::string_view, std::string_view>, kFixtureProfileCount> shortNames = {{

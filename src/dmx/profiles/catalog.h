@@ -2,6 +2,7 @@
 // The fixed catalogue of fixture profiles: ten stateless profiles in one order (the order used
 // wherever profiles are listed or packed), look-up by id with the legacy aliases, the operator's
 // set-up hint and the strobe-cell decoder the profiles' previews share.
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +31,9 @@ std::span<const FixtureProfile* const> FixtureCatalog();
 
 // Any thread. Every entry's Meta in catalogue order, passed through enrichFixtureMeta.
 std::vector<FixtureMetadata> AvailableFixtureMetadata();
+
+// Any thread. The same list, built once and shared for the whole run; it never changes.
+std::shared_ptr<const std::vector<FixtureMetadata>> SharedFixtureMetadata();
 
 // Any thread. The entry with ShortName filled when it is blank: from the short-name table by id,
 // else the model.
