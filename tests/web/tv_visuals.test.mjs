@@ -327,14 +327,27 @@ test('renderSnapshot paints a still thumbnail of every preset in 14 frames', () 
   assert.ok(arcs.length > 3, 'ambient rings plus shock rings');
 });
 
-test('on a large page canvas each backdrop is painted once and copied, growing terms and glows added over it', () => {
+test('on a large page canvas each backdrop is painted once and copied, growing terms, glows and outlines added over it', () => {
   const all = [...dancePresetIds.map((id) => ['dance', id]), ...romancePresetIds.map((id) => ['romance', id])];
   const growing = { neon_spectrum: 1, bass_shockwave: 2, synthwave_grid: 1, starfield_warp: 1, virtual_club_beams: 1 };
   const glowing = ['kaleidoscope_burst', 'electric_plasma', 'virtual_club_beams'];
+  const smoothed = ['kaleidoscope_burst', 'virtual_club_beams'];
+  const outlined = ['kaleidoscope_burst'];
+  const strokes = (l) => l.recording.ops.some((o) => o.name === 'stroke');
+  // The one copy of a layer onto the canvas, added over all of it.
+  const addedOnce = (rec, layer, id) => {
+    const copies = rec.ops.filter((o) => o.name === 'drawImage' && o.image === layer);
+    assert.equal(copies.length, 1, id);
+    assert.equal(copies[0].composite, 'lighter', id);
+    const { args } = copies[0];
+    assert.deepEqual(args.length === 2 ? [...args, layer.width, layer.height] : args.slice(-4), [0, 0, 1920, 1080], id);
+  };
   for (const [mode, id] of all) {
     const engine = createEngine({ random: seeded(3) });
     let pictures = null;
     let glow = null;
+    let half = null;
+    let outlines = null;
     for (let i = 0; i < 4; i++) {
       const t = 3 + i * FRAME;
       const e = engine.stepAudio(t, FRAME, loud(t));
@@ -344,22 +357,44 @@ test('on a large page canvas each backdrop is painted once and copied, growing t
       assert.deepEqual(rec.problems, [], id);
       assert.ok(rec.balanced, id);
       if (i === 0) {
-        pictures = rec.layers.filter((l) => l.width === 1920);
+        pictures = rec.layers.filter((l) => l.width === 1920 && !strokes(l));
+        [outlines = null] = rec.layers.filter((l) => l.width === 1920 && strokes(l));
         [glow = null] = rec.layers.filter((l) => l.width === 480);
-        assert.equal(rec.layers.length, pictures.length + (glow ? 1 : 0));
+        [half = null] = rec.layers.filter((l) => l.width === 960);
+        assert.equal(rec.layers.length, pictures.length + [glow, half, outlines].filter(Boolean).length);
       } else {
         assert.equal(rec.layers.length, 0, `${id}: pictures are made once`);
       }
       assert.equal(!!glow, glowing.includes(id), `${id}: a glow layer only for glows`);
+      assert.equal(!!half, smoothed.includes(id), `${id}: a half-size layer only for smoothed glows`);
+      assert.equal(!!outlines, outlined.includes(id), `${id}: an outline layer only for outlines`);
       if (glow) {
         assert.deepEqual(glow.recording.problems, [], `${id} (glow layer)`);
         assert.ok(glow.recording.balanced, `${id} (glow layer)`);
-        const copies = rec.ops.filter((o) => o.name === 'drawImage' && o.image === glow);
-        assert.equal(copies.length, 1, id);
-        assert.equal(copies[0].composite, 'lighter');
-        assert.deepEqual(copies[0].args.slice(-4), [0, 0, 1920, 1080]);
         assert.ok(glow.recording.paints().filter((o) => o.composite === 'lighter').length > 3, `${id}: glows painted additively`);
+        if (half) {
+          // Smoothed up to half the size in a fresh layer, then doubled onto the canvas.
+          const ops = half.recording.ops;
+          assert.deepEqual(ops.map((o) => o.name), ['clearRect', 'drawImage'], id);
+          assert.equal(ops[1].image, glow);
+          assert.equal(ops[1].composite, 'source-over');
+          assert.deepEqual(ops[1].args.slice(-4), [0, 0, 960, 540], id);
+          addedOnce(rec, half, id);
+          ops.length = 0;
+        } else {
+          addedOnce(rec, glow, id);
+        }
         glow.recording.ops.length = 0;
+      }
+      if (outlines) {
+        // Cleared, then stroked in normal blending, then added at once.
+        const ops = outlines.recording.ops;
+        assert.equal(ops[0].name, 'clearRect', id);
+        const painted = outlines.recording.paints().filter((o) => o.name !== 'clearRect');
+        assert.ok(painted.length > 3 && painted.every((o) => o.name === 'stroke' && o.composite === 'source-over'), `${id}: outlines stroked normally`);
+        addedOnce(rec, outlines, id);
+        assert.ok(!rec.ops.some((o) => o.name === 'stroke'), `${id}: no outline stroked on the canvas itself`);
+        ops.length = 0;
       }
       if (pictures.length === 0) {
         assert.ok(rec.coversCanvas(), `${id}: without a backdrop the frame paints its own background`);

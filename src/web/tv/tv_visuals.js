@@ -84,10 +84,35 @@
     return g;
   }
 
+  // In a software canvas a gradient with a middle stop costs several times more per pixel than a
+  // two-stop one. A large additive glow or cone with a middle stop therefore keeps the whole
+  // gradient only around its centre, over the square (or triangle) that holds the middle stop's
+  // circle, and paints the rest, where only the outer two stops apply, with a two-stop gradient.
+  // The pieces meet along straight edges whose anti-aliased coverage adds up to one under
+  // additive blending, so nothing shows the seam.
+  const SPLIT_MIN_RADIUS = 160;
+  // Off while an engine made to paint the plain way draws (set by each `draw`).
+  let splitGradients = true;
+
+  function splitsAt(ctx, r, mid) {
+    return splitGradients && mid !== null && r >= SPLIT_MIN_RADIUS && ctx.globalCompositeOperation === 'lighter';
+  }
+
   // A radial glow around (x, y) of radius r, painted only over its own square (outside the circle
   // the gradient is transparent, so the result is the same as filling the whole canvas).
   function glow(ctx, x, y, r, c0, mid, cMid, c1) {
     if (!(r > 0)) return;
+    if (splitsAt(ctx, r, mid)) {
+      const rm = mid * r;
+      ctx.fillStyle = radial(ctx, x, y, 0, x, y, r, [0, c0, mid, cMid, 1, c1]);
+      ctx.fillRect(x - rm, y - rm, 2 * rm, 2 * rm);
+      ctx.fillStyle = radial(ctx, x, y, rm, x, y, r, [0, cMid, 1, c1]);
+      ctx.fillRect(x - r, y - r, 2 * r, r - rm);
+      ctx.fillRect(x - r, y + rm, 2 * r, r - rm);
+      ctx.fillRect(x - r, y - rm, r - rm, 2 * rm);
+      ctx.fillRect(x + rm, y - rm, r - rm, 2 * rm);
+      return;
+    }
     const g = ctx.createRadialGradient(x, y, 0, x, y, r);
     g.addColorStop(0, c0);
     if (mid !== null) g.addColorStop(mid, cMid);
@@ -96,14 +121,41 @@
     ctx.fillRect(x - r, y - r, 2 * r, 2 * r);
   }
 
+  function triangle(ctx, x0, y0, x1, y1, x2, y2) {
+    ctx.beginPath();
+    ctx.moveTo(x0, y0);
+    ctx.lineTo(x1, y1);
+    ctx.lineTo(x2, y2);
+    ctx.closePath();
+  }
+
   // A light cone from (x, y) along `ang`, `spread` radians either side, fading with the distance.
   function cone(ctx, x, y, len, ang, spread, mid, c0, cMid, c1) {
+    const c = Math.cos(spread);
+    const x0 = Math.cos(ang - spread);
+    const y0 = Math.sin(ang - spread);
+    const x1 = Math.cos(ang + spread);
+    const y1 = Math.sin(ang + spread);
+    const whole = radial(ctx, x, y, 0, x, y, len, [0, c0, mid, cMid, 1, c1]);
+    if (!splitsAt(ctx, len, mid)) {
+      triangle(ctx, x, y, x + len * x0, y + len * y0, x + len * x1, y + len * y1);
+      ctx.fillStyle = whole;
+      ctx.fill();
+      return;
+    }
+    // Cut across the axis where the middle circle meets the sides: nearer points are all inside
+    // the circle or close to it, farther ones all outside.
+    const cut = (mid * len) / c;
+    triangle(ctx, x, y, x + cut * x0, y + cut * y0, x + cut * x1, y + cut * y1);
+    ctx.fillStyle = whole;
+    ctx.fill();
     ctx.beginPath();
-    ctx.moveTo(x, y);
-    ctx.lineTo(x + len * Math.cos(ang - spread), y + len * Math.sin(ang - spread));
-    ctx.lineTo(x + len * Math.cos(ang + spread), y + len * Math.sin(ang + spread));
+    ctx.moveTo(x + cut * x0, y + cut * y0);
+    ctx.lineTo(x + len * x0, y + len * y0);
+    ctx.lineTo(x + len * x1, y + len * y1);
+    ctx.lineTo(x + cut * x1, y + cut * y1);
     ctx.closePath();
-    ctx.fillStyle = radial(ctx, x, y, 0, x, y, len, [0, c0, mid, cMid, 1, c1]);
+    ctx.fillStyle = radial(ctx, x, y, mid * len, x, y, len, [0, cMid, 1, c1]);
     ctx.fill();
   }
 
@@ -368,9 +420,23 @@
         const barH = Math.max(0.06, a.bars[band]) * maxH;
         const x = margin + i * (barW + gap);
         const hue = 180 + (165 * i) / n + 28 * t;
-        ctx.fillStyle = linear(ctx, 0, floorY, 0, floorY - barH, [
-          0, hsl(hue, 98, 55, 0.92), 0.6, hsl(hue + 40, 100, 62, 0.95), 1, hsl(hue + 85, 100, 75, 1)]);
-        ctx.fillRect(x, floorY - barH, barW, barH);
+        // Two rectangles with two-stop gradients (cheaper than one with three), meeting on a
+        // pixel row so that no row is painted twice.
+        const top = floorY - barH;
+        const c0 = hsl(hue, 98, 55, 0.92);
+        const cMid = hsl(hue + 40, 100, 62, 0.95);
+        const c1 = hsl(hue + 85, 100, 75, 1);
+        if (splitGradients) {
+          const midY = floorY - 0.6 * barH;
+          const seam = Math.round(midY);
+          ctx.fillStyle = linear(ctx, 0, floorY, 0, midY, [0, c0, 1, cMid]);
+          ctx.fillRect(x, seam, barW, floorY - seam);
+          ctx.fillStyle = linear(ctx, 0, midY, 0, top, [0, cMid, 1, c1]);
+          ctx.fillRect(x, top, barW, seam - top);
+        } else {
+          ctx.fillStyle = linear(ctx, 0, floorY, 0, top, [0, c0, 0.6, cMid, 1, c1]);
+          ctx.fillRect(x, top, barW, barH);
+        }
         ctx.fillStyle = hsl(hue + 90, 100, 84, 0.95);
         ctx.fillRect(x, floorY - a.peaks[band] * maxH - capGap - capH, barW, capH);
         const refH = 0.28 * barH;
@@ -437,8 +503,7 @@
     glows(ctx, w, h, t, dt, e, eng) {
       kites(ctx, w, h, t, e, eng, true);
     },
-    draw(ctx, w, h, t, dt, e, eng) {
-      additive(ctx);
+    outlines(ctx, w, h, t, dt, e, eng) {
       kites(ctx, w, h, t, e, eng, false);
     },
   };
@@ -1276,28 +1341,30 @@
   // kaleidoscope's gradient fills). On large canvases they are painted at a quarter of the size
   // into a transparent layer that is then added over the whole canvas. Without smoothing the
   // enlarged copy is cheap and shows no steps where colours change over hundreds of pixels (the
-  // plasma); shapes with straight edges ask for `smoothGlows`, which costs more but still less
-  // than painting them at full size, and softens their edges like light in haze.
+  // plasma); shapes with straight edges ask for `smoothGlows`: the layer is smoothed up to half
+  // the size and that copy doubled without smoothing, which looks the same as smoothing all the
+  // way at a third of the cost, and softens their edges like light in haze.
   const GLOW_SCALE = 0.25;
 
-  function glowLayer(eng, ctx, w, h) {
-    if (eng.compact || !eng.cacheBackdrops || w * h < BACKDROP_MIN_PIXELS) return null;
-    const lw = Math.ceil(w * GLOW_SCALE);
-    const lh = Math.ceil(h * GLOW_SCALE);
-    if (!eng.glow) {
+  function layerCanvas(eng, key, ctx, lw, lh) {
+    if (!eng.layers[key]) {
       const canvas = makeCanvas(ctx, lw, lh);
       const lctx = canvas && canvas.getContext('2d');
       if (!lctx) return null;
-      eng.glow = { canvas, ctx: lctx };
+      eng.layers[key] = { canvas, ctx: lctx };
     }
-    const layer = eng.glow;
+    const layer = eng.layers[key];
     if (layer.canvas.width !== lw) layer.canvas.width = lw;
     if (layer.canvas.height !== lh) layer.canvas.height = lh;
     return layer;
   }
 
+  function usesLayers(eng, w, h) {
+    return !eng.compact && eng.cacheBackdrops && w * h >= BACKDROP_MIN_PIXELS;
+  }
+
   function drawGlows(p, ctx, w, h, t, dt, e, eng) {
-    const layer = glowLayer(eng, ctx, w, h);
+    const layer = usesLayers(eng, w, h) && layerCanvas(eng, 'glow', ctx, Math.ceil(w * GLOW_SCALE), Math.ceil(h * GLOW_SCALE));
     if (!layer) {
       additive(ctx);
       p.glows(ctx, w, h, t, dt, e, eng);
@@ -1315,17 +1382,56 @@
     } finally {
       lc.restore();
     }
+    let source = layer.canvas;
+    let sw = w * GLOW_SCALE;
+    let sh = h * GLOW_SCALE;
+    const half = p.smoothGlows && layerCanvas(eng, 'glowHalf', ctx, Math.ceil(w / 2), Math.ceil(h / 2));
+    if (half) {
+      half.ctx.clearRect(0, 0, half.canvas.width, half.canvas.height);
+      half.ctx.imageSmoothingEnabled = true;
+      half.ctx.drawImage(layer.canvas, 0, 0, sw, sh, 0, 0, w / 2, h / 2);
+      source = half.canvas;
+      sw = w / 2;
+      sh = h / 2;
+    }
     additive(ctx);
-    ctx.imageSmoothingEnabled = !!p.smoothGlows;
-    ctx.drawImage(layer.canvas, 0, 0, w * GLOW_SCALE, h * GLOW_SCALE, 0, 0, w, h);
+    ctx.imageSmoothingEnabled = false;
+    ctx.drawImage(source, 0, 0, sw, sh, 0, 0, w, h);
     ctx.imageSmoothingEnabled = true;
+    normal(ctx);
+  }
+
+  // A preset's `outlines` are thin additive strokes (the kaleidoscope's kite edges). A software
+  // canvas strokes several times faster in normal blending than in additive blending, so on large
+  // canvases they are stroked normally into a transparent full-size layer that is then added over
+  // the canvas at once. Only where two outlines cross does this differ (the crossing is as bright
+  // as the brighter line instead of the sum of both).
+  function drawOutlines(p, ctx, w, h, t, dt, e, eng) {
+    const layer = usesLayers(eng, w, h) && layerCanvas(eng, 'outlines', ctx, w, h);
+    if (!layer) {
+      additive(ctx);
+      p.outlines(ctx, w, h, t, dt, e, eng);
+      normal(ctx);
+      return;
+    }
+    const lc = layer.ctx;
+    lc.clearRect(0, 0, w, h);
+    lc.save();
+    try {
+      p.outlines(lc, w, h, t, dt, e, eng);
+    } finally {
+      lc.restore();
+    }
+    additive(ctx);
+    ctx.drawImage(layer.canvas, 0, 0);
     normal(ctx);
   }
 
   function paintPreset(p, ctx, w, h, t, dt, e, eng) {
     if (p.backdrop) drawBackdrop(eng, ctx, p, w, h, e);
     if (p.glows) drawGlows(p, ctx, w, h, t, dt, e, eng);
-    p.draw(ctx, w, h, t, dt, e, eng);
+    if (p.outlines) drawOutlines(p, ctx, w, h, t, dt, e, eng);
+    if (p.draw) p.draw(ctx, w, h, t, dt, e, eng);
   }
 
   function createEngine(options) {
@@ -1333,9 +1439,10 @@
     const random = typeof opts.random === 'function' ? opts.random : Math.random;
     const rand = (lo, hi) => lo + (hi - lo) * random();
     const compact = !!opts.compact;
-    // cacheBackdrops false paints backdrops and glows directly (to compare the two ways in tests).
+    // cacheBackdrops false paints the plain way: backdrops, glows and outlines directly and every
+    // gradient whole (to compare the two ways in tests).
     const eng = {
-      compact, rand, pools: null, audio: createAudio(), backdrops: [], glow: null, cacheBackdrops: opts.cacheBackdrops !== false,
+      compact, rand, pools: null, audio: createAudio(), backdrops: [], layers: {}, cacheBackdrops: opts.cacheBackdrops !== false,
       failures: 0, lastError: null,
     };
     eng.pools = createPools(compact, rand);
@@ -1360,6 +1467,7 @@
         const p = table.get(preset) || table.get(DEFAULT_PRESET[mode]);
         ctx.save();
         try {
+          splitGradients = eng.cacheBackdrops;
           ctx.globalCompositeOperation = 'source-over';
           ctx.globalAlpha = 1;
           paintPreset(p, ctx, w, h, finiteOr(t, 0), Math.max(0, finiteOr(dt, 0)), Math.max(0, finiteOr(energy, 0)), eng);
