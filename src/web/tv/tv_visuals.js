@@ -85,11 +85,11 @@
   }
 
   // In a software canvas a gradient with a middle stop costs several times more per pixel than a
-  // two-stop one. A large additive glow or cone with a middle stop therefore keeps the whole
-  // gradient only around its centre, over the square (or triangle) that holds the middle stop's
-  // circle, and paints the rest, where only the outer two stops apply, with a two-stop gradient.
-  // The pieces meet along straight edges whose anti-aliased coverage adds up to one under
-  // additive blending, so nothing shows the seam.
+  // two-stop one. A large additive glow or cone with a middle stop is therefore painted in pieces:
+  // where every point lies inside the middle stop's circle, or every point outside it, a two-stop
+  // gradient of the stops that apply there; only along the circle the whole gradient. The pieces
+  // meet along straight edges whose anti-aliased coverage adds up to one under additive blending,
+  // so nothing shows the seams.
   const SPLIT_MIN_RADIUS = 160;
   // Off while an engine made to paint the plain way draws (set by each `draw`).
   let splitGradients = true;
@@ -98,19 +98,29 @@
     return splitGradients && mid !== null && r >= SPLIT_MIN_RADIUS && ctx.globalCompositeOperation === 'lighter';
   }
 
+  // The frame between two squares centred on (x, y) with half-sides a < b, as four rectangles.
+  function squareFrame(ctx, x, y, a, b) {
+    ctx.fillRect(x - b, y - b, 2 * b, b - a);
+    ctx.fillRect(x - b, y + a, 2 * b, b - a);
+    ctx.fillRect(x - b, y - a, b - a, 2 * a);
+    ctx.fillRect(x + a, y - a, b - a, 2 * a);
+  }
+
   // A radial glow around (x, y) of radius r, painted only over its own square (outside the circle
   // the gradient is transparent, so the result is the same as filling the whole canvas).
   function glow(ctx, x, y, r, c0, mid, cMid, c1) {
     if (!(r > 0)) return;
     if (splitsAt(ctx, r, mid)) {
+      // Inside the square inscribed in the middle circle, between it and the square around that
+      // circle, and outside.
       const rm = mid * r;
+      const ri = rm / Math.SQRT2;
+      ctx.fillStyle = radial(ctx, x, y, 0, x, y, rm, [0, c0, 1, cMid]);
+      ctx.fillRect(x - ri, y - ri, 2 * ri, 2 * ri);
       ctx.fillStyle = radial(ctx, x, y, 0, x, y, r, [0, c0, mid, cMid, 1, c1]);
-      ctx.fillRect(x - rm, y - rm, 2 * rm, 2 * rm);
+      squareFrame(ctx, x, y, ri, rm);
       ctx.fillStyle = radial(ctx, x, y, rm, x, y, r, [0, cMid, 1, c1]);
-      ctx.fillRect(x - r, y - r, 2 * r, r - rm);
-      ctx.fillRect(x - r, y + rm, 2 * r, r - rm);
-      ctx.fillRect(x - r, y - rm, r - rm, 2 * rm);
-      ctx.fillRect(x + rm, y - rm, r - rm, 2 * rm);
+      squareFrame(ctx, x, y, rm, r);
       return;
     }
     const g = ctx.createRadialGradient(x, y, 0, x, y, r);
@@ -121,42 +131,40 @@
     ctx.fillRect(x - r, y - r, 2 * r, 2 * r);
   }
 
-  function triangle(ctx, x0, y0, x1, y1, x2, y2) {
-    ctx.beginPath();
-    ctx.moveTo(x0, y0);
-    ctx.lineTo(x1, y1);
-    ctx.lineTo(x2, y2);
-    ctx.closePath();
-  }
-
   // A light cone from (x, y) along `ang`, `spread` radians either side, fading with the distance.
   function cone(ctx, x, y, len, ang, spread, mid, c0, cMid, c1) {
-    const c = Math.cos(spread);
     const x0 = Math.cos(ang - spread);
     const y0 = Math.sin(ang - spread);
     const x1 = Math.cos(ang + spread);
     const y1 = Math.sin(ang + spread);
+    // The part of the cone between two distances along its axis (a triangle from the apex).
+    const band = (near, far) => {
+      const n = near / Math.cos(spread);
+      const f = far / Math.cos(spread);
+      ctx.beginPath();
+      ctx.moveTo(x + n * x0, y + n * y0);
+      ctx.lineTo(x + f * x0, y + f * y0);
+      ctx.lineTo(x + f * x1, y + f * y1);
+      if (n > 0) ctx.lineTo(x + n * x1, y + n * y1);
+      ctx.closePath();
+      ctx.fill();
+    };
     const whole = radial(ctx, x, y, 0, x, y, len, [0, c0, mid, cMid, 1, c1]);
     if (!splitsAt(ctx, len, mid)) {
-      triangle(ctx, x, y, x + len * x0, y + len * y0, x + len * x1, y + len * y1);
       ctx.fillStyle = whole;
-      ctx.fill();
+      band(0, len * Math.cos(spread));
       return;
     }
-    // Cut across the axis where the middle circle meets the sides: nearer points are all inside
-    // the circle or close to it, farther ones all outside.
-    const cut = (mid * len) / c;
-    triangle(ctx, x, y, x + cut * x0, y + cut * y0, x + cut * x1, y + cut * y1);
+    // Points nearer along the axis than the middle circle's distance times cos(spread) lie inside
+    // it; points farther than that distance lie outside.
+    const rm = mid * len;
+    const inner = rm * Math.cos(spread);
+    ctx.fillStyle = radial(ctx, x, y, 0, x, y, rm, [0, c0, 1, cMid]);
+    band(0, inner);
     ctx.fillStyle = whole;
-    ctx.fill();
-    ctx.beginPath();
-    ctx.moveTo(x + cut * x0, y + cut * y0);
-    ctx.lineTo(x + len * x0, y + len * y0);
-    ctx.lineTo(x + len * x1, y + len * y1);
-    ctx.lineTo(x + cut * x1, y + cut * y1);
-    ctx.closePath();
-    ctx.fillStyle = radial(ctx, x, y, mid * len, x, y, len, [0, cMid, 1, c1]);
-    ctx.fill();
+    band(inner, rm);
+    ctx.fillStyle = radial(ctx, x, y, rm, x, y, len, [0, cMid, 1, c1]);
+    band(rm, len * Math.cos(spread));
   }
 
   // A backdrop stop colour whose channels are base + e·perE + P·perP (see paintBackdrop).
