@@ -327,9 +327,9 @@ test('renderSnapshot paints a still thumbnail of every preset in 14 frames', () 
   assert.ok(arcs.length > 3, 'ambient rings plus shock rings');
 });
 
-test('on a large page canvas each backdrop is painted once and copied, growing terms, glows and outlines added over it', () => {
+test('on a large page canvas each backdrop is painted once and copied, its growth, glows and outlines added over it', () => {
   const all = [...dancePresetIds.map((id) => ['dance', id]), ...romancePresetIds.map((id) => ['romance', id])];
-  const growing = { neon_spectrum: 1, bass_shockwave: 2, synthwave_grid: 1, starfield_warp: 1, virtual_club_beams: 1 };
+  const growing = { neon_spectrum: 1, bass_shockwave: 1, synthwave_grid: 1, starfield_warp: 1, virtual_club_beams: 1 };
   const glowing = ['kaleidoscope_burst', 'electric_plasma', 'virtual_club_beams'];
   const smoothed = ['kaleidoscope_burst', 'virtual_club_beams'];
   const outlined = ['kaleidoscope_burst'];
@@ -400,17 +400,17 @@ test('on a large page canvas each backdrop is painted once and copied, growing t
         assert.ok(rec.coversCanvas(), `${id}: without a backdrop the frame paints its own background`);
         continue;
       }
-      const [base, ...lifts] = pictures;
-      assert.equal(lifts.length, growing[id] || 0, `${id}: one picture per growing term`);
-      for (const pic of pictures) {
-        assert.deepEqual([pic.width, pic.height], [1920, 1080], id);
-        assert.deepEqual(pic.recording.problems, [], `${id} (picture)`);
-      }
+      assert.equal(pictures.length, 1, `${id}: one picture of the fixed backdrop`);
+      const [base] = pictures;
+      assert.deepEqual(base.recording.problems, [], `${id} (picture)`);
       assert.ok(base.recording.coversCanvas(), `${id}: the fixed picture is a whole background`);
       assert.ok(rec.coversCanvas({ opaqueImages: [base] }), `${id}: copied over the whole canvas`);
-      const added = rec.ops.filter((o) => o.name === 'drawImage' && lifts.includes(o.image));
-      assert.ok(added.every((o) => o.composite === 'lighter' && o.alpha > 0 && o.alpha <= 1), `${id}: growing terms added`);
-      if (growing[id]) assert.ok(added.length >= 1, `${id}: the energy lifts the background`);
+      // Right after the copy, one additive gradient per growing layer.
+      const copy = rec.ops.findIndex((o) => o.name === 'drawImage' && o.image === base);
+      const growth = rec.ops.slice(copy + 1).filter((o) => o.name === 'fillRect');
+      const added = growth.slice(0, growing[id] || 0);
+      assert.ok(added.every((o) => o.composite === 'lighter' && typeof o.style === 'object' && o.style.stops.length >= 2), `${id}: the energy lifts the background`);
+      assert.equal(added.length, growing[id] || 0, id);
     }
   }
   // Thumbnails and small previews paint directly.

@@ -1243,49 +1243,97 @@
   // canvas or a rectangle of it, normal or additive) whose stop colours are fixed or grow
   // linearly with the energy and the beat pulse (`grows`). Small canvases paint it directly. On
   // large ones a full-screen gradient costs several milliseconds in a software canvas while a
-  // copy of a picture costs under one, so the fixed picture and one picture per growing term are
-  // painted once per size and each frame copies the first and adds the others at the strength of
-  // the moment (exact, since a gradient is linear in its stop colours). A growing layer must not
-  // be covered by a later layer of the same backdrop.
+  // copy of a picture costs under one, so the fixed part is painted once per size and each frame
+  // copies it and adds the growth of the moment as a gradient of its own (exact, since a gradient
+  // is linear in its stop colours), cut short where the growth has faded to nothing. A growing
+  // layer must not be covered by a later layer of the same backdrop.
   const BACKDROP_MIN_PIXELS = 800 * 450;
   const BACKDROP_CACHE = 2; // the front and the fading canvas of a crossfade
-  const TERMS = [['perE', (e) => e / ENERGY_MAX], ['perP', (e, P) => P]];
+  const BLACK = 'rgb(0,0,0)';
 
+  function grown(c, e, P, k) {
+    return e * c.perE[k] + P * c.perP[k];
+  }
+
+  // A stop colour as it is now, its fixed part ('base') or its growth alone ('growth').
   function stopColour(c, term, e, P) {
-    if (typeof c === 'string') return term === 'base' || term === 'now' ? c : 'rgb(0,0,0)';
-    if (term === 'now') {
-      return rgbFloor(c.base[0] + e * c.perE[0] + P * c.perP[0], c.base[1] + e * c.perE[1] + P * c.perP[1],
-        c.base[2] + e * c.perE[2] + P * c.perP[2]);
-    }
+    if (typeof c === 'string') return term === 'growth' ? BLACK : c;
     if (term === 'base') return rgbFloor(c.base[0], c.base[1], c.base[2]);
-    const k = term === 'perE' ? ENERGY_MAX : 1;
-    return rgbFloor(Math.round(c[term][0] * k), Math.round(c[term][1] * k), Math.round(c[term][2] * k));
+    if (term === 'growth') return rgbFloor(grown(c, e, P, 0), grown(c, e, P, 1), grown(c, e, P, 2));
+    return rgbFloor(c.base[0] + grown(c, e, P, 0), c.base[1] + grown(c, e, P, 1), c.base[2] + grown(c, e, P, 2));
   }
 
-  function layerGrows(layer, term) {
-    for (let i = 1; i < layer.stops.length; i += 2) {
-      const c = layer.stops[i];
-      if (typeof c !== 'string' && (c[term][0] || c[term][1] || c[term][2])) return true;
-    }
-    return false;
+  const isGrowing = (c) => typeof c !== 'string' && [...c.perE, ...c.perP].some((v) => v !== 0);
+
+  function layerGradient(ctx, layer, w, h, compact, term, e, P) {
+    const g = layer.radial
+      ? ctx.createRadialGradient(...layer.radial(w, h, compact))
+      : ctx.createLinearGradient(...layer.linear(w, h, compact));
+    for (let i = 0; i < layer.stops.length; i += 2) g.addColorStop(layer.stops[i], stopColour(layer.stops[i + 1], term, e, P));
+    return g;
   }
 
-  // Paints the backdrop as it is now ('now'), its fixed part ('base') or one growing term at full
-  // strength ('perE', 'perP'; only the layers that grow with it).
+  // Paints the backdrop as it is now ('now') or its fixed part ('base').
   function paintBackdrop(ctx, layers, w, h, compact, term, e, P) {
     for (const layer of layers) {
-      if (term !== 'now' && term !== 'base' && !layerGrows(layer, term)) continue;
-      const g = layer.radial
-        ? ctx.createRadialGradient(...layer.radial(w, h, compact))
-        : ctx.createLinearGradient(...layer.linear(w, h, compact));
-      for (let i = 0; i < layer.stops.length; i += 2) g.addColorStop(layer.stops[i], stopColour(layer.stops[i + 1], term, e, P));
-      ctx.globalCompositeOperation = layer.add && (term === 'now' || term === 'base') ? 'lighter' : 'source-over';
-      ctx.fillStyle = g;
+      ctx.globalCompositeOperation = layer.add ? 'lighter' : 'source-over';
+      ctx.fillStyle = layerGradient(ctx, layer, w, h, compact, term, e, P);
       const r = layer.rect ? layer.rect(w, h) : null;
       if (r) ctx.fillRect(r[0], r[1], r[2], r[3]);
       else ctx.fillRect(0, 0, w, h);
     }
     normal(ctx);
+  }
+
+  // Adds a layer's growth of the moment over its fixed part. The growth is black before the stop
+  // that precedes the first growing stop and past the stop that follows the last one, so the
+  // gradient runs between those two (its circles or points moved in, stop offsets rescaled) and
+  // only the part of the layer's area it can colour is filled.
+  function addGrowth(ctx, layer, w, h, e, P) {
+    const stops = layer.stops;
+    let first = -1;
+    let last = -1;
+    for (let i = 0; i < stops.length; i += 2) {
+      if (!isGrowing(stops[i + 1])) continue;
+      if (first < 0) first = i;
+      last = i;
+    }
+    if (last < 0) return;
+    const from = Math.max(0, first - 2);
+    const to = Math.min(stops.length - 2, last + 2);
+    const startAt = stops[from];
+    const endAt = stops[to];
+    if (!(endAt > startAt)) return;
+    const along = (a, b, at) => a + at * (b - a);
+    const area = layer.rect ? layer.rect(w, h) : [0, 0, w, h];
+    let [x0, y0, x1, y1] = [area[0], area[1], area[0] + area[2], area[1] + area[3]];
+    let g;
+    if (layer.radial) {
+      const [ax, ay, ar, bx, by, br] = layer.radial(w, h, false);
+      const [cx, cy, r] = [along(ax, bx, endAt), along(ay, by, endAt), along(ar, br, endAt)];
+      g = ctx.createRadialGradient(along(ax, bx, startAt), along(ay, by, startAt), along(ar, br, startAt), cx, cy, r);
+      // Outside the end circle the growth is black unless the last stop itself grows.
+      if (to === last + 2) [x0, y0, x1, y1] = [Math.max(x0, cx - r), Math.max(y0, cy - r), Math.min(x1, cx + r), Math.min(y1, cy + r)];
+    } else {
+      const [ax, ay, bx, by] = layer.linear(w, h, false);
+      const [sx, sy, ex, ey] = [along(ax, bx, startAt), along(ay, by, startAt), along(ax, bx, endAt), along(ay, by, endAt)];
+      g = ctx.createLinearGradient(sx, sy, ex, ey);
+      if (sx === ex) {
+        // A vertical gradient colours the rows from its start to its end, and beyond either end
+        // whose stop grows.
+        const down = ey > sy ? 1 : -1;
+        const before = from === first ? -down * Infinity : sy;
+        const past = to === last + 2 ? ey : down * Infinity;
+        y0 = Math.max(y0, Math.min(before, past));
+        y1 = Math.min(y1, Math.max(before, past));
+      }
+    }
+    for (let i = from; i <= to; i += 2) {
+      g.addColorStop(clamp((stops[i] - startAt) / (endAt - startAt), 0, 1), stopColour(stops[i + 1], 'growth', e, P));
+    }
+    if (x1 <= x0 || y1 <= y0) return;
+    ctx.fillStyle = g;
+    ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
   }
 
   function makeCanvas(ctx, w, h) {
@@ -1300,27 +1348,18 @@
     return null;
   }
 
-  // The pictures of a preset's backdrop at this size, painted on first use; null where none are
-  // worth having or none can be made.
+  // The picture of a preset's fixed backdrop at this size, painted on first use; null where none
+  // is worth having or none can be made.
   function cachedBackdrop(eng, ctx, p, w, h) {
     if (eng.compact || !eng.cacheBackdrops || w * h < BACKDROP_MIN_PIXELS) return null;
     const list = eng.backdrops;
     const i = list.findIndex((b) => b.preset === p && b.w === w && b.h === h);
     if (i >= 0) return list[i];
-    const picture = (term) => {
-      const c = makeCanvas(ctx, w, h);
-      const cc = c && c.getContext('2d');
-      if (!cc) return null;
-      paintBackdrop(cc, p.backdrop, w, h, false, term, 0, 0);
-      return c;
-    };
-    const base = picture('base');
-    if (!base) return null;
-    const lifts = [];
-    for (const [term, amount] of TERMS) {
-      if (p.backdrop.some((layer) => layerGrows(layer, term))) lifts.push({ picture: picture(term), amount });
-    }
-    const entry = { preset: p, w, h, base, lifts };
+    const base = makeCanvas(ctx, w, h);
+    const bc = base && base.getContext('2d');
+    if (!bc) return null;
+    paintBackdrop(bc, p.backdrop, w, h, false, 'base', 0, 0);
+    const entry = { preset: p, w, h, base };
     list.unshift(entry);
     if (list.length > BACKDROP_CACHE) list.pop();
     return entry;
@@ -1335,13 +1374,7 @@
     }
     ctx.drawImage(cached.base, 0, 0, w, h);
     ctx.globalCompositeOperation = 'lighter';
-    for (const lift of cached.lifts) {
-      const k = clamp(lift.amount(e, P), 0, 1);
-      if (k <= 0 || !lift.picture) continue;
-      ctx.globalAlpha = k;
-      ctx.drawImage(lift.picture, 0, 0, w, h);
-    }
-    ctx.globalAlpha = 1;
+    for (const layer of p.backdrop) addGrowth(ctx, layer, w, h, e, P);
     normal(ctx);
   }
 
