@@ -546,15 +546,46 @@
         ctx.lineTo(cx + mx * c - wing * s, cy + mx * s + wing * c);
         ctx.closePath();
         if (fill) {
-          ctx.fillStyle = linear(ctx, cx + bx * c, cy + bx * s, cx + tip * c, cy + tip * s, [
-            0, hsl(hue, 100, 70, 0.05), 0.55, hsl(hue + 45, 98, 60, 0.30 + 0.25 * e), 1, hsl(hue + 95, 100, 74, 0.44 + 0.32 * e)]);
-          ctx.fill();
+          const c0 = hsl(hue, 100, 70, 0.05);
+          const cMid = hsl(hue + 45, 98, 60, 0.30 + 0.25 * e);
+          const c1 = hsl(hue + 95, 100, 74, 0.44 + 0.32 * e);
+          if (splitGradients) {
+            kiteHalves(ctx, cx, cy, c, s, bx, mx, tip, wing, c0, cMid, c1);
+          } else {
+            ctx.fillStyle = linear(ctx, cx + bx * c, cy + bx * s, cx + tip * c, cy + tip * s, [0, c0, 0.55, cMid, 1, c1]);
+            ctx.fill();
+          }
         } else {
           ctx.strokeStyle = hsl(hue + 60, 100, 78, 0.45 + 0.35 * e);
           ctx.stroke();
         }
       }
       }
+  }
+
+  // A kite's fill as two pieces cut across its axis at the gradient's middle stop, each with a
+  // two-stop gradient (see splitsAt; the kites are painted additively). Points are given along the
+  // axis (u) and across it (v), the axis turned by (c, s) around (cx, cy).
+  function kiteHalves(ctx, cx, cy, c, s, bx, mx, tip, wing, c0, cMid, c1) {
+    const at = (u, v) => [cx + u * c + v * s, cy + u * s - v * c];
+    const piece = (points) => {
+      ctx.beginPath();
+      ctx.moveTo(...points[0]);
+      for (let k = 1; k < points.length; k++) ctx.lineTo(...points[k]);
+      ctx.closePath();
+      ctx.fill();
+    };
+    const cut = bx + 0.55 * (tip - bx);
+    const half = cut <= mx ? (wing * (cut - bx)) / (mx - bx) : (wing * (tip - cut)) / (tip - mx);
+    const [ux, uy] = at(cut, 0);
+    ctx.fillStyle = linear(ctx, cx + bx * c, cy + bx * s, ux, uy, [0, c0, 1, cMid]);
+    piece(cut <= mx
+      ? [at(bx, 0), at(cut, half), at(cut, -half)]
+      : [at(bx, 0), at(mx, wing), at(cut, half), at(cut, -half), at(mx, -wing)]);
+    ctx.fillStyle = linear(ctx, ux, uy, cx + tip * c, cy + tip * s, [0, cMid, 1, c1]);
+    piece(cut <= mx
+      ? [at(cut, half), at(mx, wing), at(tip, 0), at(mx, -wing), at(cut, -half)]
+      : [at(cut, half), at(tip, 0), at(cut, -half)]);
   }
 
   const discoMirrorBall = {
