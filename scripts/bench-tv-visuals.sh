@@ -26,11 +26,9 @@ cat >"$dir/bench.html" <<HTML
 <script src="file://$here/src/web/tv/tv_visuals.js"></script>
 <script src="file://$here/bench/tv/tv_frames.js"></script>
 <script>
-// A title loses its line breaks and runs of spaces: they travel as U+2028 and no-break spaces.
-tvFrameBench($frames, 8, 'Booth TV visuals in WebKitGTK').then((r) => { document.title = r.replace(/ /g, '\\u00a0').replace(/\\n/g, '\\u2028'); });
+tvFrameBench($frames, 8, 'Booth TV visuals in WebKitGTK').then((r) => { window.result = r; document.title = 'done'; });
 </script>
 </body></html>
 HTML
 # A private display as large as the Booth TV, and no GPU: the canvas is painted in software.
-LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" "$runner" "file://$dir/bench.html" |
-  sed -e 's/\xe2\x80\xa8/\n/g' -e 's/\xc2\xa0/ /g'
+LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" "$runner" "file://$dir/bench.html"

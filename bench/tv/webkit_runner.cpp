@@ -1,6 +1,6 @@
 // Opens a page in a WebKitGTK view of 1920x1080 in a window, as the Booth TV window does, and
-// prints the page's title once the page sets it to its result (a title that starts with "Booth
-// ..."); the Booth TV visuals benchmark uses it to measure frames in the engine of the real window.
+// once the page's title reads "done" prints the text the page left in `window.result`; the Booth
+// TV visuals benchmark uses it to measure frames in the engine of the real window.
 // Usage: tv_webkit_bench file:///page.html  (needs a display, e.g. under xvfb-run)
 #include <webkit2/webkit2.h>
 
@@ -14,14 +14,28 @@ struct Run {
   int status = 1;
 };
 
-void onTitle(WebKitWebView* view, GParamSpec*, gpointer data) {
+void onResult(GObject* view, GAsyncResult* result, gpointer data) {
   auto* run = static_cast<Run*>(data);
-  const char* title = webkit_web_view_get_title(view);
-  if (title == nullptr || std::strncmp(title, "Booth", 5) != 0) return;
-  std::puts(title);
-  std::fflush(stdout);
-  run->status = 0;
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value == nullptr) {
+    std::fprintf(stderr, "reading the result failed: %s\n", error->message);
+    g_error_free(error);
+  } else {
+    char* text = jsc_value_to_string(value);
+    std::puts(text);
+    std::fflush(stdout);
+    g_free(text);
+    g_object_unref(value);
+    run->status = 0;
+  }
   g_main_loop_quit(run->loop);
+}
+
+void onTitle(WebKitWebView* view, GParamSpec*, gpointer data) {
+  const char* title = webkit_web_view_get_title(view);
+  if (title == nullptr || std::strcmp(title, "done") != 0) return;
+  webkit_web_view_evaluate_javascript(view, "window.result", -1, nullptr, nullptr, nullptr, onResult, data);
 }
 
 gboolean onTimeout(gpointer data) {
@@ -31,7 +45,6 @@ gboolean onTimeout(gpointer data) {
 }
 
 }  // namespace
-
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("usage: tv_webkit_bench file:///page.html\n", stderr);
