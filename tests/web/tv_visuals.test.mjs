@@ -219,11 +219,13 @@ test('every preset draws a whole frame: background over the canvas, something on
       const { engine, records } = drawFrames(mode, id, size, 40, loud);
       const label = `${mode} ${id} (${size.name})`;
       assert.equal(engine.failures, 0, `${label}: ${engine.lastError}`);
+      // A layer that paints its own opaque background may be copied as the frame's background.
+      const opaqueImages = records.flatMap((r) => r.layers).filter((l) => l.recording && l.recording.coversCanvas());
       for (const rec of records) {
         assert.deepEqual(rec.problems, [], label);
         assert.ok(rec.balanced, `${label}: save/restore balanced`);
         assert.equal(rec.state.globalCompositeOperation, 'source-over', `${label}: blending restored`);
-        assert.ok(rec.coversCanvas(), `${label}: the background covers the canvas`);
+        assert.ok(rec.coversCanvas({ opaqueImages }), `${label}: the background covers the canvas`);
         assert.ok(rec.paints().length > 3, `${label}: paints more than its background`);
       }
       // The picture moves from frame to frame.
@@ -333,12 +335,14 @@ test('on a large page canvas each backdrop is painted once and copied, its growt
   const glowing = ['kaleidoscope_burst', 'electric_plasma', 'virtual_club_beams'];
   const smoothed = ['kaleidoscope_burst', 'virtual_club_beams'];
   const outlined = ['kaleidoscope_burst'];
+  const overBackdrop = ['kaleidoscope_burst', 'electric_plasma'];
   const strokes = (l) => l.recording.ops.some((o) => o.name === 'stroke');
-  // The one copy of a layer onto the canvas, added over all of it.
-  const addedOnce = (rec, layer, id) => {
+  // The one copy of a layer onto the canvas, added over all of it (or, with the backdrop painted
+  // in it, copied over all of it).
+  const addedOnce = (rec, layer, id, composite = 'lighter') => {
     const copies = rec.ops.filter((o) => o.name === 'drawImage' && o.image === layer);
     assert.equal(copies.length, 1, id);
-    assert.equal(copies[0].composite, 'lighter', id);
+    assert.equal(copies[0].composite, composite, id);
     const { args } = copies[0];
     assert.deepEqual(args.length === 2 ? [...args, layer.width, layer.height] : args.slice(-4), [0, 0, 1920, 1080], id);
   };
@@ -372,18 +376,25 @@ test('on a large page canvas each backdrop is painted once and copied, its growt
         assert.deepEqual(glow.recording.problems, [], `${id} (glow layer)`);
         assert.ok(glow.recording.balanced, `${id} (glow layer)`);
         assert.ok(glow.recording.paints().filter((o) => o.composite === 'lighter').length > 3, `${id}: glows painted additively`);
+        const over = overBackdrop.includes(id);
+        const copied = half || glow;
+        if (over) {
+          // The backdrop painted opaque in the layer that is copied, and nowhere else.
+          assert.ok(copied.recording.coversCanvas(), `${id}: the backdrop fills the copied layer`);
+          assert.equal(pictures.length, 0, `${id}: no backdrop picture`);
+          assert.ok(rec.coversCanvas({ opaqueImages: [copied] }), `${id}: copied over the whole canvas`);
+        }
         if (half) {
           // Smoothed up to half the size in a fresh layer, then doubled onto the canvas.
           const ops = half.recording.ops;
-          assert.deepEqual(ops.map((o) => o.name), ['clearRect', 'drawImage'], id);
-          assert.equal(ops[1].image, glow);
-          assert.equal(ops[1].composite, 'source-over');
-          assert.deepEqual(ops[1].args.slice(-4), [0, 0, 960, 540], id);
-          addedOnce(rec, half, id);
+          const copy = ops.find((o) => o.name === 'drawImage');
+          assert.equal(ops[0].name, 'clearRect', id);
+          assert.equal(copy.image, glow);
+          assert.equal(copy.composite, over ? 'lighter' : 'source-over');
+          assert.deepEqual(copy.args.slice(-4), [0, 0, 960, 540], id);
           ops.length = 0;
-        } else {
-          addedOnce(rec, glow, id);
         }
+        addedOnce(rec, copied, id, over ? 'source-over' : 'lighter');
         glow.recording.ops.length = 0;
       }
       if (outlines) {
@@ -397,7 +408,7 @@ test('on a large page canvas each backdrop is painted once and copied, its growt
         ops.length = 0;
       }
       if (pictures.length === 0) {
-        assert.ok(rec.coversCanvas(), `${id}: without a backdrop the frame paints its own background`);
+        if (!overBackdrop.includes(id)) assert.ok(rec.coversCanvas(), `${id}: without a backdrop the frame paints its own background`);
         continue;
       }
       assert.equal(pictures.length, 1, `${id}: one picture of the fixed backdrop`);

@@ -504,6 +504,7 @@
   const kaleidoscopeBurst = {
     id: 'kaleidoscope_burst',
     smoothGlows: true,
+    glowsOverBackdrop: true,
     backdrop: [{
       radial: (w, h) => [0.5 * w, 0.5 * h, 0, 0.5 * w, 0.5 * h, 0.65 * Math.max(w, h)],
       stops: [0, '#140724', 1, '#03020a'],
@@ -808,6 +809,7 @@
 
   const electricPlasma = {
     id: 'electric_plasma',
+    glowsOverBackdrop: true,
     backdrop: [{ linear: (w, h) => [0, 0, 0, h], stops: [0, '#04030f', 1, '#04030f'] }],
     glows(ctx, w, h, t, dt, e, eng) {
       const m = Math.min(w, h);
@@ -1435,19 +1437,25 @@
     return !eng.compact && eng.cacheBackdrops && w * h >= BACKDROP_MIN_PIXELS;
   }
 
+  // With `glowsOverBackdrop` (a backdrop that does not grow, smooth enough to be painted at the
+  // layer's size) the backdrop is painted into the layer under the glows and the enlarged layer
+  // is copied over the canvas: one copy instead of a copy and a full-screen additive pass.
   function drawGlows(p, ctx, w, h, t, dt, e, eng) {
     const layer = usesLayers(eng, w, h) && layerCanvas(eng, 'glow', ctx, Math.ceil(w * GLOW_SCALE), Math.ceil(h * GLOW_SCALE));
+    const under = !!p.glowsOverBackdrop;
     if (!layer) {
+      if (under) drawBackdrop(eng, ctx, p, w, h, e);
       additive(ctx);
       p.glows(ctx, w, h, t, dt, e, eng);
       normal(ctx);
       return;
     }
+    const half = p.smoothGlows && layerCanvas(eng, 'glowHalf', ctx, Math.ceil(w / 2), Math.ceil(h / 2));
     const lc = layer.ctx;
     lc.save();
     try {
-      lc.setTransform(1, 0, 0, 1, 0, 0);
       lc.clearRect(0, 0, layer.canvas.width, layer.canvas.height);
+      if (under && !half) paintBackdrop(lc, p.backdrop, w * GLOW_SCALE, h * GLOW_SCALE, false, 'now', e, eng.audio.pulse);
       lc.setTransform(GLOW_SCALE, 0, 0, GLOW_SCALE, 0, 0);
       lc.globalCompositeOperation = 'lighter';
       p.glows(lc, w, h, t, dt, e, eng);
@@ -1457,16 +1465,25 @@
     let source = layer.canvas;
     let sw = w * GLOW_SCALE;
     let sh = h * GLOW_SCALE;
-    const half = p.smoothGlows && layerCanvas(eng, 'glowHalf', ctx, Math.ceil(w / 2), Math.ceil(h / 2));
     if (half) {
-      half.ctx.clearRect(0, 0, half.canvas.width, half.canvas.height);
-      half.ctx.imageSmoothingEnabled = true;
-      half.ctx.drawImage(layer.canvas, 0, 0, sw, sh, 0, 0, w / 2, h / 2);
+      const hc = half.ctx;
+      hc.save();
+      try {
+        hc.clearRect(0, 0, half.canvas.width, half.canvas.height);
+        if (under) {
+          paintBackdrop(hc, p.backdrop, w / 2, h / 2, false, 'now', e, eng.audio.pulse);
+          hc.globalCompositeOperation = 'lighter';
+        }
+        hc.imageSmoothingEnabled = true;
+        hc.drawImage(layer.canvas, 0, 0, sw, sh, 0, 0, w / 2, h / 2);
+      } finally {
+        hc.restore();
+      }
       source = half.canvas;
       sw = w / 2;
       sh = h / 2;
     }
-    additive(ctx);
+    ctx.globalCompositeOperation = under ? 'source-over' : 'lighter';
     ctx.imageSmoothingEnabled = false;
     ctx.drawImage(source, 0, 0, sw, sh, 0, 0, w, h);
     ctx.imageSmoothingEnabled = true;
@@ -1500,7 +1517,8 @@
   }
 
   function paintPreset(p, ctx, w, h, t, dt, e, eng) {
-    if (p.backdrop) drawBackdrop(eng, ctx, p, w, h, e);
+    // A backdrop under the glows is painted with them.
+    if (p.backdrop && !p.glowsOverBackdrop) drawBackdrop(eng, ctx, p, w, h, e);
     if (p.glows) drawGlows(p, ctx, w, h, t, dt, e, eng);
     if (p.outlines) drawOutlines(p, ctx, w, h, t, dt, e, eng);
     if (p.draw) p.draw(ctx, w, h, t, dt, e, eng);
