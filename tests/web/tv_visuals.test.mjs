@@ -331,11 +331,11 @@ test('renderSnapshot paints a still thumbnail of every preset in 14 frames', () 
 
 test('on a large page canvas each backdrop is painted once and copied, its growth, glows and outlines added over it', () => {
   const all = [...dancePresetIds.map((id) => ['dance', id]), ...romancePresetIds.map((id) => ['romance', id])];
-  const growing = { neon_spectrum: 1, bass_shockwave: 1, synthwave_grid: 1, starfield_warp: 1, virtual_club_beams: 1 };
-  const glowing = ['kaleidoscope_burst', 'electric_plasma', 'virtual_club_beams'];
+  const growing = { bass_shockwave: 1, synthwave_grid: 1, starfield_warp: 1 };
+  const glowing = ['neon_spectrum', 'kaleidoscope_burst', 'electric_plasma', 'virtual_club_beams'];
   const smoothed = ['kaleidoscope_burst', 'virtual_club_beams'];
   const outlined = ['kaleidoscope_burst'];
-  const overBackdrop = ['kaleidoscope_burst', 'electric_plasma'];
+  const overBackdrop = ['neon_spectrum', 'kaleidoscope_burst', 'electric_plasma', 'virtual_club_beams'];
   const strokes = (l) => l.recording.ops.some((o) => o.name === 'stroke');
   // The one copy of a layer onto the canvas, added over all of it (or, with the backdrop painted
   // in it, copied over all of it).
@@ -375,12 +375,13 @@ test('on a large page canvas each backdrop is painted once and copied, its growt
       if (glow) {
         assert.deepEqual(glow.recording.problems, [], `${id} (glow layer)`);
         assert.ok(glow.recording.balanced, `${id} (glow layer)`);
-        assert.ok(glow.recording.paints().filter((o) => o.composite === 'lighter').length > 3, `${id}: glows painted additively`);
+        assert.ok(glow.recording.paints().some((o) => o.composite === 'lighter'), `${id}: glows painted additively`);
         const over = overBackdrop.includes(id);
         const copied = half || glow;
         if (over) {
           // The backdrop painted opaque in the layer that is copied, and nowhere else.
-          assert.ok(copied.recording.coversCanvas(), `${id}: the backdrop fills the copied layer`);
+          assert.ok(glow.recording.coversCanvas(), `${id}: the backdrop fills the glow layer`);
+          assert.ok(copied.recording.coversCanvas({ opaqueImages: [glow] }), `${id}: and the copied layer`);
           assert.equal(pictures.length, 0, `${id}: no backdrop picture`);
           assert.ok(rec.coversCanvas({ opaqueImages: [copied] }), `${id}: copied over the whole canvas`);
         }
@@ -390,7 +391,7 @@ test('on a large page canvas each backdrop is painted once and copied, its growt
           const copy = ops.find((o) => o.name === 'drawImage');
           assert.equal(ops[0].name, 'clearRect', id);
           assert.equal(copy.image, glow);
-          assert.equal(copy.composite, over ? 'lighter' : 'source-over');
+          assert.equal(copy.composite, 'source-over');
           assert.deepEqual(copy.args.slice(-4), [0, 0, 960, 540], id);
           ops.length = 0;
         }

@@ -401,17 +401,19 @@
 
   const neonSpectrum = {
     id: 'neon_spectrum',
+    glowsOverBackdrop: true,
     backdrop: [{
       radial: (w, h) => [0.5 * w, 0.65 * h, 0.05 * w, 0.5 * w, 0.5 * h, 0.8 * w],
       stops: [0, grows([22, 14, 58], [45, 24, 75]), 0.6, '#070914', 1, '#020308'],
     }],
+    // The floor glow.
+    glows(ctx, w, h, t, dt, e) {
+      glow(ctx, 0.5 * w, 0.78 * h, 0.55 * w, hsl(40 * t, 95, 55, 0.16 + 0.26 * e), null, null, 'rgba(0,0,0,0)');
+    },
     draw(ctx, w, h, t, dt, e, eng) {
       const a = eng.audio;
       const P = a.pulse;
       const floorY = 0.78 * h;
-      additive(ctx);
-      glow(ctx, 0.5 * w, floorY, 0.55 * w, hsl(40 * t, 95, 55, 0.16 + 0.26 * e), null, null, 'rgba(0,0,0,0)');
-      normal(ctx);
       const n = eng.compact ? 16 : 32;
       const margin = 0.06 * w;
       const usable = w - 2 * margin;
@@ -934,6 +936,7 @@
   const virtualClubBeams = {
     id: 'virtual_club_beams',
     smoothGlows: true,
+    glowsOverBackdrop: true,
     backdrop: [{
       radial: (w, h) => [0.5 * w, 0.5 * h, 0.02 * w, 0.5 * w, 0.5 * h, 0.72 * w],
       stops: [0, grows([38, 14, 72], [68, 30, 95]), 0.55, '#090716', 1, '#020206'],
@@ -1437,9 +1440,9 @@
     return !eng.compact && eng.cacheBackdrops && w * h >= BACKDROP_MIN_PIXELS;
   }
 
-  // With `glowsOverBackdrop` (a backdrop that does not grow, smooth enough to be painted at the
-  // layer's size) the backdrop is painted into the layer under the glows and the enlarged layer
-  // is copied over the canvas: one copy instead of a copy and a full-screen additive pass.
+  // With `glowsOverBackdrop` (a backdrop smooth enough to be painted at a quarter of the size) the
+  // backdrop as it is now is painted into the layer under the glows and the enlarged layer is
+  // copied over the canvas: one copy instead of a copy and a full-screen additive pass.
   function drawGlows(p, ctx, w, h, t, dt, e, eng) {
     const layer = usesLayers(eng, w, h) && layerCanvas(eng, 'glow', ctx, Math.ceil(w * GLOW_SCALE), Math.ceil(h * GLOW_SCALE));
     const under = !!p.glowsOverBackdrop;
@@ -1455,7 +1458,7 @@
     lc.save();
     try {
       lc.clearRect(0, 0, layer.canvas.width, layer.canvas.height);
-      if (under && !half) paintBackdrop(lc, p.backdrop, w * GLOW_SCALE, h * GLOW_SCALE, false, 'now', e, eng.audio.pulse);
+      if (under) paintBackdrop(lc, p.backdrop, w * GLOW_SCALE, h * GLOW_SCALE, false, 'now', e, eng.audio.pulse);
       lc.setTransform(GLOW_SCALE, 0, 0, GLOW_SCALE, 0, 0);
       lc.globalCompositeOperation = 'lighter';
       p.glows(lc, w, h, t, dt, e, eng);
@@ -1470,10 +1473,6 @@
       hc.save();
       try {
         hc.clearRect(0, 0, half.canvas.width, half.canvas.height);
-        if (under) {
-          paintBackdrop(hc, p.backdrop, w / 2, h / 2, false, 'now', e, eng.audio.pulse);
-          hc.globalCompositeOperation = 'lighter';
-        }
         hc.imageSmoothingEnabled = true;
         hc.drawImage(layer.canvas, 0, 0, sw, sh, 0, 0, w / 2, h / 2);
       } finally {
