@@ -331,11 +331,11 @@ test('renderSnapshot paints a still thumbnail of every preset in 14 frames', () 
 
 test('on a large page canvas each backdrop is painted once and copied, its growth, glows and outlines added over it', () => {
   const all = [...dancePresetIds.map((id) => ['dance', id]), ...romancePresetIds.map((id) => ['romance', id])];
-  const growing = { bass_shockwave: 1, synthwave_grid: 1, starfield_warp: 1 };
-  const glowing = ['neon_spectrum', 'kaleidoscope_burst', 'electric_plasma', 'virtual_club_beams'];
-  const smoothed = ['kaleidoscope_burst', 'virtual_club_beams'];
+  const growing = { synthwave_grid: 1, starfield_warp: 1 };
+  const glowing = ['neon_spectrum', 'kaleidoscope_burst', 'bass_shockwave', 'electric_plasma', 'virtual_club_beams'];
+  const smoothed = ['kaleidoscope_burst', 'bass_shockwave', 'virtual_club_beams'];
   const outlined = ['kaleidoscope_burst'];
-  const overBackdrop = ['neon_spectrum', 'kaleidoscope_burst', 'electric_plasma', 'virtual_club_beams'];
+  const overBackdrop = ['neon_spectrum', 'kaleidoscope_burst', 'bass_shockwave', 'electric_plasma', 'virtual_club_beams'];
   const strokes = (l) => l.recording.ops.some((o) => o.name === 'stroke');
   // The one copy of a layer onto the canvas, added over all of it (or, with the backdrop painted
   // in it, copied over all of it).

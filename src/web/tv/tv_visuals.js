@@ -680,13 +680,21 @@
 
   const bassShockwave = {
     id: 'bass_shockwave',
+    smoothGlows: true,
+    glowsOverBackdrop: true,
     backdrop: [{
       radial: (w, h) => [0.5 * w, 0.5 * h, 0, 0.5 * w, 0.5 * h, 0.72 * Math.max(w, h)],
       stops: [0, grows([42, 10, 78], [0, 30, 100], [95, 0, 0]), 0.55, '#070412', 1, '#020106'],
     }],
-    draw(ctx, w, h, t, dt, e, eng) {
+    // The core (the rings are added over it, which gives the same sum).
+    glows(ctx, w, h, t, dt, e, eng) {
       const a = eng.audio;
-      const P = a.pulse;
+      const m = Math.min(w, h);
+      const c = m * (0.10 + 0.11 * a.level + 0.09 * a.pulse);
+      glow(ctx, 0.5 * w, 0.5 * h, 2.2 * c, hsl(50 * t + 280, 100, 82, 0.65 + 0.35 * a.pulse), 0.42,
+        hsl(50 * t + 330, 100, 58, 0.32 + 0.35 * e), 'rgba(0,0,0,0)');
+    },
+    draw(ctx, w, h, t, dt, e, eng) {
       const m = Math.min(w, h);
       const M = Math.max(w, h);
       const cx = 0.5 * w;
@@ -719,9 +727,6 @@
         ctx.lineWidth = Math.max(1, 0.005 * m);
         ctx.stroke();
       }
-      const c = m * (0.10 + 0.11 * a.level + 0.09 * P);
-      glow(ctx, cx, cy, 2.2 * c, hsl(50 * t + 280, 100, 82, 0.65 + 0.35 * P), 0.42,
-        hsl(50 * t + 330, 100, 58, 0.32 + 0.35 * e), 'rgba(0,0,0,0)');
     },
   };
 
