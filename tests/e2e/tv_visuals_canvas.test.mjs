@@ -1,6 +1,7 @@
 // The Booth TV visual engine in headless Chromium (no program needed): on a large canvas the
-// backdrops come from pictures painted once and the glows from a quarter-size layer; the frames
-// must look like the ones painted directly, pixel for pixel within a few levels of rounding.
+// backdrops come from pictures painted once (or with the glows), the glows from a quarter-size
+// layer, outlines from a layer of their own and large gradients in pieces; the frames must look
+// like the ones painted the plain way, pixel for pixel within a few levels of rounding.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';

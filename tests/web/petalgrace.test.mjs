@@ -107,6 +107,31 @@ test('computeLayout: slanted and horizontal placements', () => {
   assert.equal(h.showDate, false);
 });
 
+test('computeLayout with a measure: names too wide for the frame get the largest size that fits', () => {
+  // Every letter a quarter of the size either side of the centre.
+  const measure = (text, size) => ({ left: 0.25 * size * text.length, right: 0.25 * size * text.length, ascent: 0.5 * size, descent: 0.2 * size });
+  const long = 'Chloé Dupré and Matías Núñez';
+  const cases = [
+    // style, layout, couple, the size it gets (half the allowed width / quarter of the letters)
+    ['wedding_color_match', 'horizontal', 'Ann & Bo', 168],
+    ['wedding_color_match', 'horizontal', long, Math.floor(0.43 * 1920 / (0.25 * 28))],
+    ['petalgrace', 'horizontal', long, Math.floor(0.32 * 1920 / (0.25 * 28))],
+    ['petalgrace', 'stacked', 'Maximiliana Théodora & Bo', Math.floor(0.32 * 1920 / (0.25 * 20))],
+    ['petalgrace', 'stacked', 'Ann & Bo', 176],
+  ];
+  for (const [graphicStyle, nameLayout, coupleText, want] of cases) {
+    const opts = { graphicStyle, nameLayout, coupleText, weddingDate: 'June 6, 2026', connector: 'and' };
+    const l = P.computeLayout(opts, measure);
+    assert.equal(l.nameSize, want, `${graphicStyle} ${nameLayout} ${coupleText}`);
+    assert.equal(l.nameSizeVw, want / 1920 * 100);
+    if (nameLayout === 'stacked') assert.equal(l.step, Math.round(want * l.stepFactor));
+  }
+  assert.equal(P.computeLayout({ nameLayout: 'horizontal', coupleText: long, weddingDate: 'June 6, 2026' }).nameSize, 168, 'no measure, no fitting');
+  // Turned pieces: their corners count, so a slanted name shrinks more than its width alone asks.
+  const slanted = P.computeLayout({ nameLayout: 'slanted', coupleText: 'Anneliese-Margarethe & Jo', weddingDate: 'May 1' }, measure);
+  assert.ok(slanted.nameSize < Math.floor((0.36 - 0.18) * 1920 / (0.25 * 20)), String(slanted.nameSize));
+});
+
 test('deriveColorMatchPalette: dark inputs lift the frame, greys stay neutral', () => {
   const dark = P.deriveColorMatchPalette('#1A2B5C');
   assert.equal(dark.darkInput, true);

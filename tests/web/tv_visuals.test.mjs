@@ -219,11 +219,13 @@ test('every preset draws a whole frame: background over the canvas, something on
       const { engine, records } = drawFrames(mode, id, size, 40, loud);
       const label = `${mode} ${id} (${size.name})`;
       assert.equal(engine.failures, 0, `${label}: ${engine.lastError}`);
+      // A layer that paints its own opaque background may be copied as the frame's background.
+      const opaqueImages = records.flatMap((r) => r.layers).filter((l) => l.recording && l.recording.coversCanvas());
       for (const rec of records) {
         assert.deepEqual(rec.problems, [], label);
         assert.ok(rec.balanced, `${label}: save/restore balanced`);
         assert.equal(rec.state.globalCompositeOperation, 'source-over', `${label}: blending restored`);
-        assert.ok(rec.coversCanvas(), `${label}: the background covers the canvas`);
+        assert.ok(rec.coversCanvas({ opaqueImages }), `${label}: the background covers the canvas`);
         assert.ok(rec.paints().length > 3, `${label}: paints more than its background`);
       }
       // The picture moves from frame to frame.
@@ -327,14 +329,29 @@ test('renderSnapshot paints a still thumbnail of every preset in 14 frames', () 
   assert.ok(arcs.length > 3, 'ambient rings plus shock rings');
 });
 
-test('on a large page canvas each backdrop is painted once and copied, growing terms and glows added over it', () => {
+test('on a large page canvas each backdrop is painted once and copied, its growth, glows and outlines added over it', () => {
   const all = [...dancePresetIds.map((id) => ['dance', id]), ...romancePresetIds.map((id) => ['romance', id])];
-  const growing = { neon_spectrum: 1, bass_shockwave: 2, synthwave_grid: 1, starfield_warp: 1, virtual_club_beams: 1 };
-  const glowing = ['kaleidoscope_burst', 'electric_plasma', 'virtual_club_beams'];
+  const growing = { synthwave_grid: 1, starfield_warp: 1 };
+  const glowing = ['neon_spectrum', 'kaleidoscope_burst', 'bass_shockwave', 'electric_plasma', 'virtual_club_beams'];
+  const smoothed = ['kaleidoscope_burst', 'bass_shockwave', 'virtual_club_beams'];
+  const outlined = ['kaleidoscope_burst'];
+  const overBackdrop = ['neon_spectrum', 'kaleidoscope_burst', 'bass_shockwave', 'electric_plasma', 'virtual_club_beams'];
+  const strokes = (l) => l.recording.ops.some((o) => o.name === 'stroke');
+  // The one copy of a layer onto the canvas, added over all of it (or, with the backdrop painted
+  // in it, copied over all of it).
+  const addedOnce = (rec, layer, id, composite = 'lighter') => {
+    const copies = rec.ops.filter((o) => o.name === 'drawImage' && o.image === layer);
+    assert.equal(copies.length, 1, id);
+    assert.equal(copies[0].composite, composite, id);
+    const { args } = copies[0];
+    assert.deepEqual(args.length === 2 ? [...args, layer.width, layer.height] : args.slice(-4), [0, 0, 1920, 1080], id);
+  };
   for (const [mode, id] of all) {
     const engine = createEngine({ random: seeded(3) });
     let pictures = null;
     let glow = null;
+    let half = null;
+    let outlines = null;
     for (let i = 0; i < 4; i++) {
       const t = 3 + i * FRAME;
       const e = engine.stepAudio(t, FRAME, loud(t));
@@ -344,38 +361,68 @@ test('on a large page canvas each backdrop is painted once and copied, growing t
       assert.deepEqual(rec.problems, [], id);
       assert.ok(rec.balanced, id);
       if (i === 0) {
-        pictures = rec.layers.filter((l) => l.width === 1920);
+        pictures = rec.layers.filter((l) => l.width === 1920 && !strokes(l));
+        [outlines = null] = rec.layers.filter((l) => l.width === 1920 && strokes(l));
         [glow = null] = rec.layers.filter((l) => l.width === 480);
-        assert.equal(rec.layers.length, pictures.length + (glow ? 1 : 0));
+        [half = null] = rec.layers.filter((l) => l.width === 960);
+        assert.equal(rec.layers.length, pictures.length + [glow, half, outlines].filter(Boolean).length);
       } else {
         assert.equal(rec.layers.length, 0, `${id}: pictures are made once`);
       }
       assert.equal(!!glow, glowing.includes(id), `${id}: a glow layer only for glows`);
+      assert.equal(!!half, smoothed.includes(id), `${id}: a half-size layer only for smoothed glows`);
+      assert.equal(!!outlines, outlined.includes(id), `${id}: an outline layer only for outlines`);
       if (glow) {
         assert.deepEqual(glow.recording.problems, [], `${id} (glow layer)`);
         assert.ok(glow.recording.balanced, `${id} (glow layer)`);
-        const copies = rec.ops.filter((o) => o.name === 'drawImage' && o.image === glow);
-        assert.equal(copies.length, 1, id);
-        assert.equal(copies[0].composite, 'lighter');
-        assert.deepEqual(copies[0].args.slice(-4), [0, 0, 1920, 1080]);
-        assert.ok(glow.recording.paints().filter((o) => o.composite === 'lighter').length > 3, `${id}: glows painted additively`);
+        assert.ok(glow.recording.paints().some((o) => o.composite === 'lighter'), `${id}: glows painted additively`);
+        const over = overBackdrop.includes(id);
+        const copied = half || glow;
+        if (over) {
+          // The backdrop painted opaque in the layer that is copied, and nowhere else.
+          assert.ok(glow.recording.coversCanvas(), `${id}: the backdrop fills the glow layer`);
+          assert.ok(copied.recording.coversCanvas({ opaqueImages: [glow] }), `${id}: and the copied layer`);
+          assert.equal(pictures.length, 0, `${id}: no backdrop picture`);
+          assert.ok(rec.coversCanvas({ opaqueImages: [copied] }), `${id}: copied over the whole canvas`);
+        }
+        if (half) {
+          // Smoothed up to half the size in a fresh layer, then doubled onto the canvas.
+          const ops = half.recording.ops;
+          const copy = ops.find((o) => o.name === 'drawImage');
+          assert.equal(ops[0].name, 'clearRect', id);
+          assert.equal(copy.image, glow);
+          assert.equal(copy.composite, 'source-over');
+          assert.deepEqual(copy.args.slice(-4), [0, 0, 960, 540], id);
+          ops.length = 0;
+        }
+        addedOnce(rec, copied, id, over ? 'source-over' : 'lighter');
         glow.recording.ops.length = 0;
       }
+      if (outlines) {
+        // Cleared, then stroked in normal blending, then added at once.
+        const ops = outlines.recording.ops;
+        assert.equal(ops[0].name, 'clearRect', id);
+        const painted = outlines.recording.paints().filter((o) => o.name !== 'clearRect');
+        assert.ok(painted.length > 3 && painted.every((o) => o.name === 'stroke' && o.composite === 'source-over'), `${id}: outlines stroked normally`);
+        addedOnce(rec, outlines, id);
+        assert.ok(!rec.ops.some((o) => o.name === 'stroke'), `${id}: no outline stroked on the canvas itself`);
+        ops.length = 0;
+      }
       if (pictures.length === 0) {
-        assert.ok(rec.coversCanvas(), `${id}: without a backdrop the frame paints its own background`);
+        if (!overBackdrop.includes(id)) assert.ok(rec.coversCanvas(), `${id}: without a backdrop the frame paints its own background`);
         continue;
       }
-      const [base, ...lifts] = pictures;
-      assert.equal(lifts.length, growing[id] || 0, `${id}: one picture per growing term`);
-      for (const pic of pictures) {
-        assert.deepEqual([pic.width, pic.height], [1920, 1080], id);
-        assert.deepEqual(pic.recording.problems, [], `${id} (picture)`);
-      }
+      assert.equal(pictures.length, 1, `${id}: one picture of the fixed backdrop`);
+      const [base] = pictures;
+      assert.deepEqual(base.recording.problems, [], `${id} (picture)`);
       assert.ok(base.recording.coversCanvas(), `${id}: the fixed picture is a whole background`);
       assert.ok(rec.coversCanvas({ opaqueImages: [base] }), `${id}: copied over the whole canvas`);
-      const added = rec.ops.filter((o) => o.name === 'drawImage' && lifts.includes(o.image));
-      assert.ok(added.every((o) => o.composite === 'lighter' && o.alpha > 0 && o.alpha <= 1), `${id}: growing terms added`);
-      if (growing[id]) assert.ok(added.length >= 1, `${id}: the energy lifts the background`);
+      // Right after the copy, one additive gradient per growing layer.
+      const copy = rec.ops.findIndex((o) => o.name === 'drawImage' && o.image === base);
+      const growth = rec.ops.slice(copy + 1).filter((o) => o.name === 'fillRect');
+      const added = growth.slice(0, growing[id] || 0);
+      assert.ok(added.every((o) => o.composite === 'lighter' && typeof o.style === 'object' && o.style.stops.length >= 2), `${id}: the energy lifts the background`);
+      assert.equal(added.length, growing[id] || 0, id);
     }
   }
   // Thumbnails and small previews paint directly.

@@ -1,7 +1,7 @@
 // The wedding graphic composer, shared by the Booth TV page and the console's set-up wizard: the
 // typography table, name splitting, date title case, the 1920×1080 layout (also in stage-relative
-// units, so live text and the exported picture match), the colour-match backdrop, and an off-screen
-// renderer of the finished graphic. Published as the global `Petalgrace`; the pure helpers are also
+// units, so live text and the exported picture match; long names shrunk to stay inside the frame),
+// the colour-match backdrop, and an off-screen renderer of the finished graphic. Published as the global `Petalgrace`; the pure helpers are also
 // exported for node's test runner.
 (function (root) {
   'use strict';
@@ -110,7 +110,9 @@
 
   const round3 = (v) => Math.round(v * 1000) / 1000;
 
-  function computeLayout(opts) {
+  // The layout at the sizes of the typography table; `nameCap`, when given, is the largest name
+  // size allowed (smaller than the table's, to fit long names inside the frame).
+  function layoutAt(opts, nameCap) {
     const o = opts || {};
     const style = normalizeGraphicStyle(o.graphicStyle);
     const colorMatch = style === 'wedding_color_match';
@@ -147,11 +149,12 @@
     let dateX = 960;
     let dateY = Math.round(TARGET_H * 0.7);
     let divider = Math.round(TARGET_H * 0.66);
+    const cap = nameCap > 0 ? nameCap : Infinity;
     let nameSize, connectorSize, step = 0;
     const col = showDate ? 'date' : 'noDate';
 
     if (layout === 'slanted') {
-      nameSize = Math.max(48, Math.round(fontSpec.cascade[col] * totalScale));
+      nameSize = Math.min(cap, Math.max(48, Math.round(fontSpec.cascade[col] * totalScale)));
       connectorSize = Math.round(nameSize * 0.55);
       namesCenter = Math.round(TARGET_H * cascadeCenter / 100);
       if (names.isPair) {
@@ -165,12 +168,12 @@
     } else {
       let namesHeight;
       if (layout === 'stacked') {
-        nameSize = Math.max(48, Math.round(fontSpec.stacked[col] * totalScale));
+        nameSize = Math.min(cap, Math.max(48, Math.round(fontSpec.stacked[col] * totalScale)));
         connectorSize = Math.round(nameSize * fontSpec.connectorRatio);
         step = Math.round(nameSize * stepFactor);
         namesHeight = names.isPair ? 2 * step + Math.round(nameSize * 0.92) : Math.round(nameSize * cssLineHeight);
       } else {
-        nameSize = Math.max(48, Math.round(fontSpec.horizontal[col] * totalScale));
+        nameSize = Math.min(cap, Math.max(48, Math.round(fontSpec.horizontal[col] * totalScale)));
         connectorSize = nameSize;
         namesHeight = Math.round(nameSize * cssLineHeight);
       }
@@ -196,6 +199,72 @@
       cascade, stepFactor, cssLineHeight,
       nameSizeVw: px(nameSize), connectorSizeVw: px(connectorSize), dateSizeVw: px(DATE_SIZE),
     };
+  }
+
+  // Where names may be written, in 1920×1080 pixels: inside the colour-match backdrop's inner
+  // frame less the width of the band between the two frames, or the floral card's plain centre
+  // (the flowers begin outside it).
+  const NAME_BOUNDS = {
+    wedding_color_match: { left: 0.07 * TARGET_W, right: 0.93 * TARGET_W },
+    petalgrace: { left: 0.18 * TARGET_W, right: 0.82 * TARGET_W },
+  };
+  const FIT_MIN_SIZE = 24;
+
+  // The name pieces as they are drawn: text, centre, size and turn in degrees.
+  function namePieces(l) {
+    if (l.layout === 'slanted') {
+      const c = l.cascade;
+      if (!l.isPair) return [{ text: l.name1, x: TARGET_W / 2, size: l.nameSize, angle: -8 }];
+      return [
+        { text: l.name1, x: TARGET_W * c.name1.x / 100, size: l.nameSize, angle: c.name1.angle },
+        { text: l.connector, x: TARGET_W * c.connector.x / 100, size: l.connectorSize, angle: c.connector.angle },
+        { text: l.name2, x: TARGET_W * c.name2.x / 100, size: l.nameSize, angle: c.name2.angle },
+      ];
+    }
+    if (l.layout === 'horizontal') return [{ text: l.oneLine, x: TARGET_W / 2, size: l.nameSize, angle: 0 }];
+    if (!l.isPair) return [{ text: l.name1, x: TARGET_W / 2, size: l.nameSize, angle: 0 }];
+    return [
+      { text: l.name1, x: TARGET_W / 2, size: l.nameSize, angle: 0 },
+      { text: l.connector, x: TARGET_W / 2, size: l.connectorSize, angle: 0 },
+      { text: l.name2, x: TARGET_W / 2, size: l.nameSize, angle: 0 },
+    ];
+  }
+
+  // How much the names must shrink to stay inside their bounds: 1 when they fit, else the
+  // largest factor that brings every piece's drawn extent (turned with the piece) inside.
+  function fitFactor(l, measure) {
+    const bounds = NAME_BOUNDS[l.style];
+    let k = 1;
+    for (const p of namePieces(l)) {
+      if (!p.text) continue;
+      const ink = measure(p.text, p.size, l.spec);
+      const a = p.angle * Math.PI / 180;
+      const cos = Math.cos(a), sin = Math.sin(a);
+      let lo = 0, hi = 0;
+      for (const [x, y] of [[-ink.left, -ink.ascent], [ink.right, -ink.ascent], [-ink.left, ink.descent], [ink.right, ink.descent]]) {
+        const rx = x * cos - y * sin;
+        lo = Math.min(lo, rx);
+        hi = Math.max(hi, rx);
+      }
+      if (p.x + lo < bounds.left) k = Math.min(k, (p.x - bounds.left) / -lo);
+      if (p.x + hi > bounds.right) k = Math.min(k, (bounds.right - p.x) / hi);
+    }
+    return Math.max(0, k);
+  }
+
+  // The layout of the graphic. With `measure` (text, size in pixels, font spec → drawn extent
+  // left and right of the centre and above and below the middle), names that would run past the
+  // frame or into the flowers get the largest size that fits; names that fit keep the table's.
+  function computeLayout(opts, measure) {
+    let l = layoutAt(opts);
+    if (typeof measure !== 'function') return l;
+    for (let i = 0; i < 12 && l.nameSize > FIT_MIN_SIZE; i++) {
+      const k = fitFactor(l, measure);
+      if (k >= 1) break;
+      const cap = Math.max(FIT_MIN_SIZE, Math.min(l.nameSize - 1, Math.floor(l.nameSize * k)));
+      l = layoutAt(opts, cap);
+    }
+    return l;
   }
 
   // ---- colour match ----
@@ -424,6 +493,23 @@
     return fontsPromise;
   }
 
+  // The drawn extent of a piece of text as the graphic writes it (centred on its point, middle
+  // baseline), the hairline outline included.
+  let measureCtx = null;
+  function measureInk(piece, size, fontSpec) {
+    if (!measureCtx) measureCtx = document.createElement('canvas').getContext('2d');
+    const ctx = measureCtx;
+    ctx.font = fontSpec.weight + ' ' + size + 'px ' + fontSpec.family + ', ' + fontSpec.fallback;
+    ctx.textAlign = 'center';
+    ctx.textBaseline = 'middle';
+    const m = ctx.measureText(piece);
+    const pad = fontSpec.hairline ? Math.max(0.6, size * 0.0036) / 2 : 0;
+    return {
+      left: m.actualBoundingBoxLeft + pad, right: m.actualBoundingBoxRight + pad,
+      ascent: m.actualBoundingBoxAscent + pad, descent: m.actualBoundingBoxDescent + pad,
+    };
+  }
+
   function loadImage(url) {
     return new Promise((resolve, reject) => {
       const img = new Image();
@@ -489,7 +575,7 @@
     ctx.imageSmoothingEnabled = true;
     ctx.imageSmoothingQuality = 'high';
     ctx.clearRect(0, 0, TARGET_W, TARGET_H);
-    const layout = computeLayout(o);
+    const layout = computeLayout(o, measureInk);
     const colorMatch = layout.style === 'wedding_color_match';
     if (colorMatch) {
       drawColorMatchBackdrop(ctx, TARGET_W, TARGET_H, o.primaryColor || DEFAULT_PRIMARY, layout.showDate, layout.dividerPct);
@@ -532,7 +618,7 @@
   const Petalgrace = {
     ensureFonts, buildBgURL, splitCoupleNames, formatDateTitleCase, normalizeGraphicStyle,
     deriveColorMatchPalette, drawColorMatchBackdrop, normalizeFontStyle, normalizeNameLayout,
-    normalizeConnector, computeLayout, render,
+    normalizeConnector, computeLayout, render, measureInk,
     FONT_SPECS, FONTS, DATE_FONT,
   };
   root.Petalgrace = Petalgrace;

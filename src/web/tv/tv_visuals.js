@@ -84,10 +84,45 @@
     return g;
   }
 
+  // In a software canvas a gradient with a middle stop costs several times more per pixel than a
+  // two-stop one. A large additive glow or cone with a middle stop is therefore painted in pieces:
+  // where every point lies inside the middle stop's circle, or every point outside it, a two-stop
+  // gradient of the stops that apply there; only along the circle the whole gradient. The pieces
+  // meet along straight edges whose anti-aliased coverage adds up to one under additive blending,
+  // so nothing shows the seams.
+  const SPLIT_MIN_RADIUS = 160;
+  // Off while an engine made to paint the plain way draws (set by each `draw`).
+  let splitGradients = true;
+
+  function splitsAt(ctx, r, mid) {
+    return splitGradients && mid !== null && r >= SPLIT_MIN_RADIUS && ctx.globalCompositeOperation === 'lighter';
+  }
+
+  // The frame between two squares centred on (x, y) with half-sides a < b, as four rectangles.
+  function squareFrame(ctx, x, y, a, b) {
+    ctx.fillRect(x - b, y - b, 2 * b, b - a);
+    ctx.fillRect(x - b, y + a, 2 * b, b - a);
+    ctx.fillRect(x - b, y - a, b - a, 2 * a);
+    ctx.fillRect(x + a, y - a, b - a, 2 * a);
+  }
+
   // A radial glow around (x, y) of radius r, painted only over its own square (outside the circle
   // the gradient is transparent, so the result is the same as filling the whole canvas).
   function glow(ctx, x, y, r, c0, mid, cMid, c1) {
     if (!(r > 0)) return;
+    if (splitsAt(ctx, r, mid)) {
+      // Inside the square inscribed in the middle circle, between it and the square around that
+      // circle, and outside.
+      const rm = mid * r;
+      const ri = rm / Math.SQRT2;
+      ctx.fillStyle = radial(ctx, x, y, 0, x, y, rm, [0, c0, 1, cMid]);
+      ctx.fillRect(x - ri, y - ri, 2 * ri, 2 * ri);
+      ctx.fillStyle = radial(ctx, x, y, 0, x, y, r, [0, c0, mid, cMid, 1, c1]);
+      squareFrame(ctx, x, y, ri, rm);
+      ctx.fillStyle = radial(ctx, x, y, rm, x, y, r, [0, cMid, 1, c1]);
+      squareFrame(ctx, x, y, rm, r);
+      return;
+    }
     const g = ctx.createRadialGradient(x, y, 0, x, y, r);
     g.addColorStop(0, c0);
     if (mid !== null) g.addColorStop(mid, cMid);
@@ -98,13 +133,38 @@
 
   // A light cone from (x, y) along `ang`, `spread` radians either side, fading with the distance.
   function cone(ctx, x, y, len, ang, spread, mid, c0, cMid, c1) {
-    ctx.beginPath();
-    ctx.moveTo(x, y);
-    ctx.lineTo(x + len * Math.cos(ang - spread), y + len * Math.sin(ang - spread));
-    ctx.lineTo(x + len * Math.cos(ang + spread), y + len * Math.sin(ang + spread));
-    ctx.closePath();
-    ctx.fillStyle = radial(ctx, x, y, 0, x, y, len, [0, c0, mid, cMid, 1, c1]);
-    ctx.fill();
+    const x0 = Math.cos(ang - spread);
+    const y0 = Math.sin(ang - spread);
+    const x1 = Math.cos(ang + spread);
+    const y1 = Math.sin(ang + spread);
+    // The part of the cone between two distances along its axis (a triangle from the apex).
+    const band = (near, far) => {
+      const n = near / Math.cos(spread);
+      const f = far / Math.cos(spread);
+      ctx.beginPath();
+      ctx.moveTo(x + n * x0, y + n * y0);
+      ctx.lineTo(x + f * x0, y + f * y0);
+      ctx.lineTo(x + f * x1, y + f * y1);
+      if (n > 0) ctx.lineTo(x + n * x1, y + n * y1);
+      ctx.closePath();
+      ctx.fill();
+    };
+    const whole = radial(ctx, x, y, 0, x, y, len, [0, c0, mid, cMid, 1, c1]);
+    if (!splitsAt(ctx, len, mid)) {
+      ctx.fillStyle = whole;
+      band(0, len * Math.cos(spread));
+      return;
+    }
+    // Points nearer along the axis than the middle circle's distance times cos(spread) lie inside
+    // it; points farther than that distance lie outside.
+    const rm = mid * len;
+    const inner = rm * Math.cos(spread);
+    ctx.fillStyle = radial(ctx, x, y, 0, x, y, rm, [0, c0, 1, cMid]);
+    band(0, inner);
+    ctx.fillStyle = whole;
+    band(inner, rm);
+    ctx.fillStyle = radial(ctx, x, y, rm, x, y, len, [0, cMid, 1, c1]);
+    band(rm, len * Math.cos(spread));
   }
 
   // A backdrop stop colour whose channels are base + e·perE + P·perP (see paintBackdrop).
@@ -341,17 +401,19 @@
 
   const neonSpectrum = {
     id: 'neon_spectrum',
+    glowsOverBackdrop: true,
     backdrop: [{
       radial: (w, h) => [0.5 * w, 0.65 * h, 0.05 * w, 0.5 * w, 0.5 * h, 0.8 * w],
       stops: [0, grows([22, 14, 58], [45, 24, 75]), 0.6, '#070914', 1, '#020308'],
     }],
+    // The floor glow.
+    glows(ctx, w, h, t, dt, e) {
+      glow(ctx, 0.5 * w, 0.78 * h, 0.55 * w, hsl(40 * t, 95, 55, 0.16 + 0.26 * e), null, null, 'rgba(0,0,0,0)');
+    },
     draw(ctx, w, h, t, dt, e, eng) {
       const a = eng.audio;
       const P = a.pulse;
       const floorY = 0.78 * h;
-      additive(ctx);
-      glow(ctx, 0.5 * w, floorY, 0.55 * w, hsl(40 * t, 95, 55, 0.16 + 0.26 * e), null, null, 'rgba(0,0,0,0)');
-      normal(ctx);
       const n = eng.compact ? 16 : 32;
       const margin = 0.06 * w;
       const usable = w - 2 * margin;
@@ -368,9 +430,23 @@
         const barH = Math.max(0.06, a.bars[band]) * maxH;
         const x = margin + i * (barW + gap);
         const hue = 180 + (165 * i) / n + 28 * t;
-        ctx.fillStyle = linear(ctx, 0, floorY, 0, floorY - barH, [
-          0, hsl(hue, 98, 55, 0.92), 0.6, hsl(hue + 40, 100, 62, 0.95), 1, hsl(hue + 85, 100, 75, 1)]);
-        ctx.fillRect(x, floorY - barH, barW, barH);
+        // Two rectangles with two-stop gradients (cheaper than one with three), meeting on a
+        // pixel row so that no row is painted twice.
+        const top = floorY - barH;
+        const c0 = hsl(hue, 98, 55, 0.92);
+        const cMid = hsl(hue + 40, 100, 62, 0.95);
+        const c1 = hsl(hue + 85, 100, 75, 1);
+        if (splitGradients) {
+          const midY = floorY - 0.6 * barH;
+          const seam = Math.round(midY);
+          ctx.fillStyle = linear(ctx, 0, floorY, 0, midY, [0, c0, 1, cMid]);
+          ctx.fillRect(x, seam, barW, floorY - seam);
+          ctx.fillStyle = linear(ctx, 0, midY, 0, top, [0, cMid, 1, c1]);
+          ctx.fillRect(x, top, barW, seam - top);
+        } else {
+          ctx.fillStyle = linear(ctx, 0, floorY, 0, top, [0, c0, 0.6, cMid, 1, c1]);
+          ctx.fillRect(x, top, barW, barH);
+        }
         ctx.fillStyle = hsl(hue + 90, 100, 84, 0.95);
         ctx.fillRect(x, floorY - a.peaks[band] * maxH - capGap - capH, barW, capH);
         const refH = 0.28 * barH;
@@ -430,6 +506,7 @@
   const kaleidoscopeBurst = {
     id: 'kaleidoscope_burst',
     smoothGlows: true,
+    glowsOverBackdrop: true,
     backdrop: [{
       radial: (w, h) => [0.5 * w, 0.5 * h, 0, 0.5 * w, 0.5 * h, 0.65 * Math.max(w, h)],
       stops: [0, '#140724', 1, '#03020a'],
@@ -437,8 +514,7 @@
     glows(ctx, w, h, t, dt, e, eng) {
       kites(ctx, w, h, t, e, eng, true);
     },
-    draw(ctx, w, h, t, dt, e, eng) {
-      additive(ctx);
+    outlines(ctx, w, h, t, dt, e, eng) {
       kites(ctx, w, h, t, e, eng, false);
     },
   };
@@ -473,15 +549,46 @@
         ctx.lineTo(cx + mx * c - wing * s, cy + mx * s + wing * c);
         ctx.closePath();
         if (fill) {
-          ctx.fillStyle = linear(ctx, cx + bx * c, cy + bx * s, cx + tip * c, cy + tip * s, [
-            0, hsl(hue, 100, 70, 0.05), 0.55, hsl(hue + 45, 98, 60, 0.30 + 0.25 * e), 1, hsl(hue + 95, 100, 74, 0.44 + 0.32 * e)]);
-          ctx.fill();
+          const c0 = hsl(hue, 100, 70, 0.05);
+          const cMid = hsl(hue + 45, 98, 60, 0.30 + 0.25 * e);
+          const c1 = hsl(hue + 95, 100, 74, 0.44 + 0.32 * e);
+          if (splitGradients) {
+            kiteHalves(ctx, cx, cy, c, s, bx, mx, tip, wing, c0, cMid, c1);
+          } else {
+            ctx.fillStyle = linear(ctx, cx + bx * c, cy + bx * s, cx + tip * c, cy + tip * s, [0, c0, 0.55, cMid, 1, c1]);
+            ctx.fill();
+          }
         } else {
           ctx.strokeStyle = hsl(hue + 60, 100, 78, 0.45 + 0.35 * e);
           ctx.stroke();
         }
       }
       }
+  }
+
+  // A kite's fill as two pieces cut across its axis at the gradient's middle stop, each with a
+  // two-stop gradient (see splitsAt; the kites are painted additively). Points are given along the
+  // axis (u) and across it (v), the axis turned by (c, s) around (cx, cy).
+  function kiteHalves(ctx, cx, cy, c, s, bx, mx, tip, wing, c0, cMid, c1) {
+    const at = (u, v) => [cx + u * c + v * s, cy + u * s - v * c];
+    const piece = (points) => {
+      ctx.beginPath();
+      ctx.moveTo(...points[0]);
+      for (let k = 1; k < points.length; k++) ctx.lineTo(...points[k]);
+      ctx.closePath();
+      ctx.fill();
+    };
+    const cut = bx + 0.55 * (tip - bx);
+    const half = cut <= mx ? (wing * (cut - bx)) / (mx - bx) : (wing * (tip - cut)) / (tip - mx);
+    const [ux, uy] = at(cut, 0);
+    ctx.fillStyle = linear(ctx, cx + bx * c, cy + bx * s, ux, uy, [0, c0, 1, cMid]);
+    piece(cut <= mx
+      ? [at(bx, 0), at(cut, half), at(cut, -half)]
+      : [at(bx, 0), at(mx, wing), at(cut, half), at(cut, -half), at(mx, -wing)]);
+    ctx.fillStyle = linear(ctx, ux, uy, cx + tip * c, cy + tip * s, [0, cMid, 1, c1]);
+    piece(cut <= mx
+      ? [at(cut, half), at(mx, wing), at(tip, 0), at(mx, -wing), at(cut, -half)]
+      : [at(cut, half), at(tip, 0), at(cut, -half)]);
   }
 
   const discoMirrorBall = {
@@ -573,13 +680,21 @@
 
   const bassShockwave = {
     id: 'bass_shockwave',
+    smoothGlows: true,
+    glowsOverBackdrop: true,
     backdrop: [{
       radial: (w, h) => [0.5 * w, 0.5 * h, 0, 0.5 * w, 0.5 * h, 0.72 * Math.max(w, h)],
       stops: [0, grows([42, 10, 78], [0, 30, 100], [95, 0, 0]), 0.55, '#070412', 1, '#020106'],
     }],
-    draw(ctx, w, h, t, dt, e, eng) {
+    // The core (the rings are added over it, which gives the same sum).
+    glows(ctx, w, h, t, dt, e, eng) {
       const a = eng.audio;
-      const P = a.pulse;
+      const m = Math.min(w, h);
+      const c = m * (0.10 + 0.11 * a.level + 0.09 * a.pulse);
+      glow(ctx, 0.5 * w, 0.5 * h, 2.2 * c, hsl(50 * t + 280, 100, 82, 0.65 + 0.35 * a.pulse), 0.42,
+        hsl(50 * t + 330, 100, 58, 0.32 + 0.35 * e), 'rgba(0,0,0,0)');
+    },
+    draw(ctx, w, h, t, dt, e, eng) {
       const m = Math.min(w, h);
       const M = Math.max(w, h);
       const cx = 0.5 * w;
@@ -612,9 +727,6 @@
         ctx.lineWidth = Math.max(1, 0.005 * m);
         ctx.stroke();
       }
-      const c = m * (0.10 + 0.11 * a.level + 0.09 * P);
-      glow(ctx, cx, cy, 2.2 * c, hsl(50 * t + 280, 100, 82, 0.65 + 0.35 * P), 0.42,
-        hsl(50 * t + 330, 100, 58, 0.32 + 0.35 * e), 'rgba(0,0,0,0)');
     },
   };
 
@@ -704,6 +816,7 @@
 
   const electricPlasma = {
     id: 'electric_plasma',
+    glowsOverBackdrop: true,
     backdrop: [{ linear: (w, h) => [0, 0, 0, h], stops: [0, '#04030f', 1, '#04030f'] }],
     glows(ctx, w, h, t, dt, e, eng) {
       const m = Math.min(w, h);
@@ -828,6 +941,7 @@
   const virtualClubBeams = {
     id: 'virtual_club_beams',
     smoothGlows: true,
+    glowsOverBackdrop: true,
     backdrop: [{
       radial: (w, h) => [0.5 * w, 0.5 * h, 0.02 * w, 0.5 * w, 0.5 * h, 0.72 * w],
       stops: [0, grows([38, 14, 72], [68, 30, 95]), 0.55, '#090716', 1, '#020206'],
@@ -1170,49 +1284,97 @@
   // canvas or a rectangle of it, normal or additive) whose stop colours are fixed or grow
   // linearly with the energy and the beat pulse (`grows`). Small canvases paint it directly. On
   // large ones a full-screen gradient costs several milliseconds in a software canvas while a
-  // copy of a picture costs under one, so the fixed picture and one picture per growing term are
-  // painted once per size and each frame copies the first and adds the others at the strength of
-  // the moment (exact, since a gradient is linear in its stop colours). A growing layer must not
-  // be covered by a later layer of the same backdrop.
+  // copy of a picture costs under one, so the fixed part is painted once per size and each frame
+  // copies it and adds the growth of the moment as a gradient of its own (exact, since a gradient
+  // is linear in its stop colours), cut short where the growth has faded to nothing. A growing
+  // layer must not be covered by a later layer of the same backdrop.
   const BACKDROP_MIN_PIXELS = 800 * 450;
   const BACKDROP_CACHE = 2; // the front and the fading canvas of a crossfade
-  const TERMS = [['perE', (e) => e / ENERGY_MAX], ['perP', (e, P) => P]];
+  const BLACK = 'rgb(0,0,0)';
 
+  function grown(c, e, P, k) {
+    return e * c.perE[k] + P * c.perP[k];
+  }
+
+  // A stop colour as it is now, its fixed part ('base') or its growth alone ('growth').
   function stopColour(c, term, e, P) {
-    if (typeof c === 'string') return term === 'base' || term === 'now' ? c : 'rgb(0,0,0)';
-    if (term === 'now') {
-      return rgbFloor(c.base[0] + e * c.perE[0] + P * c.perP[0], c.base[1] + e * c.perE[1] + P * c.perP[1],
-        c.base[2] + e * c.perE[2] + P * c.perP[2]);
-    }
+    if (typeof c === 'string') return term === 'growth' ? BLACK : c;
     if (term === 'base') return rgbFloor(c.base[0], c.base[1], c.base[2]);
-    const k = term === 'perE' ? ENERGY_MAX : 1;
-    return rgbFloor(Math.round(c[term][0] * k), Math.round(c[term][1] * k), Math.round(c[term][2] * k));
+    if (term === 'growth') return rgbFloor(grown(c, e, P, 0), grown(c, e, P, 1), grown(c, e, P, 2));
+    return rgbFloor(c.base[0] + grown(c, e, P, 0), c.base[1] + grown(c, e, P, 1), c.base[2] + grown(c, e, P, 2));
   }
 
-  function layerGrows(layer, term) {
-    for (let i = 1; i < layer.stops.length; i += 2) {
-      const c = layer.stops[i];
-      if (typeof c !== 'string' && (c[term][0] || c[term][1] || c[term][2])) return true;
-    }
-    return false;
+  const isGrowing = (c) => typeof c !== 'string' && [...c.perE, ...c.perP].some((v) => v !== 0);
+
+  function layerGradient(ctx, layer, w, h, compact, term, e, P) {
+    const g = layer.radial
+      ? ctx.createRadialGradient(...layer.radial(w, h, compact))
+      : ctx.createLinearGradient(...layer.linear(w, h, compact));
+    for (let i = 0; i < layer.stops.length; i += 2) g.addColorStop(layer.stops[i], stopColour(layer.stops[i + 1], term, e, P));
+    return g;
   }
 
-  // Paints the backdrop as it is now ('now'), its fixed part ('base') or one growing term at full
-  // strength ('perE', 'perP'; only the layers that grow with it).
+  // Paints the backdrop as it is now ('now') or its fixed part ('base').
   function paintBackdrop(ctx, layers, w, h, compact, term, e, P) {
     for (const layer of layers) {
-      if (term !== 'now' && term !== 'base' && !layerGrows(layer, term)) continue;
-      const g = layer.radial
-        ? ctx.createRadialGradient(...layer.radial(w, h, compact))
-        : ctx.createLinearGradient(...layer.linear(w, h, compact));
-      for (let i = 0; i < layer.stops.length; i += 2) g.addColorStop(layer.stops[i], stopColour(layer.stops[i + 1], term, e, P));
-      ctx.globalCompositeOperation = layer.add && (term === 'now' || term === 'base') ? 'lighter' : 'source-over';
-      ctx.fillStyle = g;
+      ctx.globalCompositeOperation = layer.add ? 'lighter' : 'source-over';
+      ctx.fillStyle = layerGradient(ctx, layer, w, h, compact, term, e, P);
       const r = layer.rect ? layer.rect(w, h) : null;
       if (r) ctx.fillRect(r[0], r[1], r[2], r[3]);
       else ctx.fillRect(0, 0, w, h);
     }
     normal(ctx);
+  }
+
+  // Adds a layer's growth of the moment over its fixed part. The growth is black before the stop
+  // that precedes the first growing stop and past the stop that follows the last one, so the
+  // gradient runs between those two (its circles or points moved in, stop offsets rescaled) and
+  // only the part of the layer's area it can colour is filled.
+  function addGrowth(ctx, layer, w, h, e, P) {
+    const stops = layer.stops;
+    let first = -1;
+    let last = -1;
+    for (let i = 0; i < stops.length; i += 2) {
+      if (!isGrowing(stops[i + 1])) continue;
+      if (first < 0) first = i;
+      last = i;
+    }
+    if (last < 0) return;
+    const from = Math.max(0, first - 2);
+    const to = Math.min(stops.length - 2, last + 2);
+    const startAt = stops[from];
+    const endAt = stops[to];
+    if (!(endAt > startAt)) return;
+    const along = (a, b, at) => a + at * (b - a);
+    const area = layer.rect ? layer.rect(w, h) : [0, 0, w, h];
+    let [x0, y0, x1, y1] = [area[0], area[1], area[0] + area[2], area[1] + area[3]];
+    let g;
+    if (layer.radial) {
+      const [ax, ay, ar, bx, by, br] = layer.radial(w, h, false);
+      const [cx, cy, r] = [along(ax, bx, endAt), along(ay, by, endAt), along(ar, br, endAt)];
+      g = ctx.createRadialGradient(along(ax, bx, startAt), along(ay, by, startAt), along(ar, br, startAt), cx, cy, r);
+      // Outside the end circle the growth is black unless the last stop itself grows.
+      if (to === last + 2) [x0, y0, x1, y1] = [Math.max(x0, cx - r), Math.max(y0, cy - r), Math.min(x1, cx + r), Math.min(y1, cy + r)];
+    } else {
+      const [ax, ay, bx, by] = layer.linear(w, h, false);
+      const [sx, sy, ex, ey] = [along(ax, bx, startAt), along(ay, by, startAt), along(ax, bx, endAt), along(ay, by, endAt)];
+      g = ctx.createLinearGradient(sx, sy, ex, ey);
+      if (sx === ex) {
+        // A vertical gradient colours the rows from its start to its end, and beyond either end
+        // whose stop grows.
+        const down = ey > sy ? 1 : -1;
+        const before = from === first ? -down * Infinity : sy;
+        const past = to === last + 2 ? ey : down * Infinity;
+        y0 = Math.max(y0, Math.min(before, past));
+        y1 = Math.min(y1, Math.max(before, past));
+      }
+    }
+    for (let i = from; i <= to; i += 2) {
+      g.addColorStop(clamp((stops[i] - startAt) / (endAt - startAt), 0, 1), stopColour(stops[i + 1], 'growth', e, P));
+    }
+    if (x1 <= x0 || y1 <= y0) return;
+    ctx.fillStyle = g;
+    ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
   }
 
   function makeCanvas(ctx, w, h) {
@@ -1227,27 +1389,18 @@
     return null;
   }
 
-  // The pictures of a preset's backdrop at this size, painted on first use; null where none are
-  // worth having or none can be made.
+  // The picture of a preset's fixed backdrop at this size, painted on first use; null where none
+  // is worth having or none can be made.
   function cachedBackdrop(eng, ctx, p, w, h) {
     if (eng.compact || !eng.cacheBackdrops || w * h < BACKDROP_MIN_PIXELS) return null;
     const list = eng.backdrops;
     const i = list.findIndex((b) => b.preset === p && b.w === w && b.h === h);
     if (i >= 0) return list[i];
-    const picture = (term) => {
-      const c = makeCanvas(ctx, w, h);
-      const cc = c && c.getContext('2d');
-      if (!cc) return null;
-      paintBackdrop(cc, p.backdrop, w, h, false, term, 0, 0);
-      return c;
-    };
-    const base = picture('base');
-    if (!base) return null;
-    const lifts = [];
-    for (const [term, amount] of TERMS) {
-      if (p.backdrop.some((layer) => layerGrows(layer, term))) lifts.push({ picture: picture(term), amount });
-    }
-    const entry = { preset: p, w, h, base, lifts };
+    const base = makeCanvas(ctx, w, h);
+    const bc = base && base.getContext('2d');
+    if (!bc) return null;
+    paintBackdrop(bc, p.backdrop, w, h, false, 'base', 0, 0);
+    const entry = { preset: p, w, h, base };
     list.unshift(entry);
     if (list.length > BACKDROP_CACHE) list.pop();
     return entry;
@@ -1262,13 +1415,7 @@
     }
     ctx.drawImage(cached.base, 0, 0, w, h);
     ctx.globalCompositeOperation = 'lighter';
-    for (const lift of cached.lifts) {
-      const k = clamp(lift.amount(e, P), 0, 1);
-      if (k <= 0 || !lift.picture) continue;
-      ctx.globalAlpha = k;
-      ctx.drawImage(lift.picture, 0, 0, w, h);
-    }
-    ctx.globalAlpha = 1;
+    for (const layer of p.backdrop) addGrowth(ctx, layer, w, h, e, P);
     normal(ctx);
   }
 
@@ -1276,56 +1423,109 @@
   // kaleidoscope's gradient fills). On large canvases they are painted at a quarter of the size
   // into a transparent layer that is then added over the whole canvas. Without smoothing the
   // enlarged copy is cheap and shows no steps where colours change over hundreds of pixels (the
-  // plasma); shapes with straight edges ask for `smoothGlows`, which costs more but still less
-  // than painting them at full size, and softens their edges like light in haze.
+  // plasma); shapes with straight edges ask for `smoothGlows`: the layer is smoothed up to half
+  // the size and that copy doubled without smoothing, which looks the same as smoothing all the
+  // way at a third of the cost, and softens their edges like light in haze.
   const GLOW_SCALE = 0.25;
 
-  function glowLayer(eng, ctx, w, h) {
-    if (eng.compact || !eng.cacheBackdrops || w * h < BACKDROP_MIN_PIXELS) return null;
-    const lw = Math.ceil(w * GLOW_SCALE);
-    const lh = Math.ceil(h * GLOW_SCALE);
-    if (!eng.glow) {
+  function layerCanvas(eng, key, ctx, lw, lh) {
+    if (!eng.layers[key]) {
       const canvas = makeCanvas(ctx, lw, lh);
       const lctx = canvas && canvas.getContext('2d');
       if (!lctx) return null;
-      eng.glow = { canvas, ctx: lctx };
+      eng.layers[key] = { canvas, ctx: lctx };
     }
-    const layer = eng.glow;
+    const layer = eng.layers[key];
     if (layer.canvas.width !== lw) layer.canvas.width = lw;
     if (layer.canvas.height !== lh) layer.canvas.height = lh;
     return layer;
   }
 
+  function usesLayers(eng, w, h) {
+    return !eng.compact && eng.cacheBackdrops && w * h >= BACKDROP_MIN_PIXELS;
+  }
+
+  // With `glowsOverBackdrop` (a backdrop smooth enough to be painted at a quarter of the size) the
+  // backdrop as it is now is painted into the layer under the glows and the enlarged layer is
+  // copied over the canvas: one copy instead of a copy and a full-screen additive pass.
   function drawGlows(p, ctx, w, h, t, dt, e, eng) {
-    const layer = glowLayer(eng, ctx, w, h);
+    const layer = usesLayers(eng, w, h) && layerCanvas(eng, 'glow', ctx, Math.ceil(w * GLOW_SCALE), Math.ceil(h * GLOW_SCALE));
+    const under = !!p.glowsOverBackdrop;
     if (!layer) {
+      if (under) drawBackdrop(eng, ctx, p, w, h, e);
       additive(ctx);
       p.glows(ctx, w, h, t, dt, e, eng);
       normal(ctx);
       return;
     }
+    const half = p.smoothGlows && layerCanvas(eng, 'glowHalf', ctx, Math.ceil(w / 2), Math.ceil(h / 2));
     const lc = layer.ctx;
     lc.save();
     try {
-      lc.setTransform(1, 0, 0, 1, 0, 0);
       lc.clearRect(0, 0, layer.canvas.width, layer.canvas.height);
+      if (under) paintBackdrop(lc, p.backdrop, w * GLOW_SCALE, h * GLOW_SCALE, false, 'now', e, eng.audio.pulse);
       lc.setTransform(GLOW_SCALE, 0, 0, GLOW_SCALE, 0, 0);
       lc.globalCompositeOperation = 'lighter';
       p.glows(lc, w, h, t, dt, e, eng);
     } finally {
       lc.restore();
     }
-    additive(ctx);
-    ctx.imageSmoothingEnabled = !!p.smoothGlows;
-    ctx.drawImage(layer.canvas, 0, 0, w * GLOW_SCALE, h * GLOW_SCALE, 0, 0, w, h);
+    let source = layer.canvas;
+    let sw = w * GLOW_SCALE;
+    let sh = h * GLOW_SCALE;
+    if (half) {
+      const hc = half.ctx;
+      hc.save();
+      try {
+        hc.clearRect(0, 0, half.canvas.width, half.canvas.height);
+        hc.imageSmoothingEnabled = true;
+        hc.drawImage(layer.canvas, 0, 0, sw, sh, 0, 0, w / 2, h / 2);
+      } finally {
+        hc.restore();
+      }
+      source = half.canvas;
+      sw = w / 2;
+      sh = h / 2;
+    }
+    ctx.globalCompositeOperation = under ? 'source-over' : 'lighter';
+    ctx.imageSmoothingEnabled = false;
+    ctx.drawImage(source, 0, 0, sw, sh, 0, 0, w, h);
     ctx.imageSmoothingEnabled = true;
     normal(ctx);
   }
 
+  // A preset's `outlines` are thin additive strokes (the kaleidoscope's kite edges). A software
+  // canvas strokes several times faster in normal blending than in additive blending, so on large
+  // canvases they are stroked normally into a transparent full-size layer that is then added over
+  // the canvas at once. Only where two outlines cross does this differ (the crossing is as bright
+  // as the brighter line instead of the sum of both).
+  function drawOutlines(p, ctx, w, h, t, dt, e, eng) {
+    const layer = usesLayers(eng, w, h) && layerCanvas(eng, 'outlines', ctx, w, h);
+    if (!layer) {
+      additive(ctx);
+      p.outlines(ctx, w, h, t, dt, e, eng);
+      normal(ctx);
+      return;
+    }
+    const lc = layer.ctx;
+    lc.clearRect(0, 0, w, h);
+    lc.save();
+    try {
+      p.outlines(lc, w, h, t, dt, e, eng);
+    } finally {
+      lc.restore();
+    }
+    additive(ctx);
+    ctx.drawImage(layer.canvas, 0, 0);
+    normal(ctx);
+  }
+
   function paintPreset(p, ctx, w, h, t, dt, e, eng) {
-    if (p.backdrop) drawBackdrop(eng, ctx, p, w, h, e);
+    // A backdrop under the glows is painted with them.
+    if (p.backdrop && !p.glowsOverBackdrop) drawBackdrop(eng, ctx, p, w, h, e);
     if (p.glows) drawGlows(p, ctx, w, h, t, dt, e, eng);
-    p.draw(ctx, w, h, t, dt, e, eng);
+    if (p.outlines) drawOutlines(p, ctx, w, h, t, dt, e, eng);
+    if (p.draw) p.draw(ctx, w, h, t, dt, e, eng);
   }
 
   function createEngine(options) {
@@ -1333,9 +1533,10 @@
     const random = typeof opts.random === 'function' ? opts.random : Math.random;
     const rand = (lo, hi) => lo + (hi - lo) * random();
     const compact = !!opts.compact;
-    // cacheBackdrops false paints backdrops and glows directly (to compare the two ways in tests).
+    // cacheBackdrops false paints the plain way: backdrops, glows and outlines directly and every
+    // gradient whole (to compare the two ways in tests).
     const eng = {
-      compact, rand, pools: null, audio: createAudio(), backdrops: [], glow: null, cacheBackdrops: opts.cacheBackdrops !== false,
+      compact, rand, pools: null, audio: createAudio(), backdrops: [], layers: {}, cacheBackdrops: opts.cacheBackdrops !== false,
       failures: 0, lastError: null,
     };
     eng.pools = createPools(compact, rand);
@@ -1360,6 +1561,7 @@
         const p = table.get(preset) || table.get(DEFAULT_PRESET[mode]);
         ctx.save();
         try {
+          splitGradients = eng.cacheBackdrops;
           ctx.globalCompositeOperation = 'source-over';
           ctx.globalAlpha = 1;
           paintPreset(p, ctx, w, h, finiteOr(t, 0), Math.max(0, finiteOr(dt, 0)), Math.max(0, finiteOr(energy, 0)), eng);

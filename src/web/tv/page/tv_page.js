@@ -54,7 +54,7 @@
     }
     lastGraphicKey[style] = key;
     await P.ensureFonts();
-    const layout = P.computeLayout(opts);
+    const layout = P.computeLayout(opts, P.measureInk);
     const colorMatch = style === 'wedding_color_match';
     const stage = colorMatch ? $('colorMatchStage') : $('floralStage');
     const stack = colorMatch ? $('colorMatchStack') : $('floralStack');
