@@ -196,6 +196,8 @@ function suite() {
     const bottom = await rowBox(page, 4);
     await drag(page, { x: top.x + 120, y: top.y + top.height / 2 }, bottom.y + bottom.height + 6);
     assert.deepEqual((await sentTo(fake, '/api/reorder', 2))[1].body, { from: 0, to: 4 });
+    // Rows measured before the reply is drawn would be pressed as the rows they were.
+    await waitFor('the reply drawn', async () => (await page.locator('#queueList .q-song').last().textContent()) === 'Echo');
 
     fake.commands.length = 0;
     const r2 = await rowBox(page, 2);
