@@ -231,6 +231,7 @@ struct ServerOutputCase {
   std::unique_ptr<AudioOutputFactory> (*make)();
   const char* lostCause;  // how DeviceError begins once the server is gone
 };
+void PrintTo(const ServerOutputCase& c, std::ostream* os) { *os << c.name; }
 
 class ServerOutputTest : public ::testing::TestWithParam<ServerOutputCase> {
  protected:
