@@ -8,28 +8,9 @@ for tool in curl lame mpg123 pulseaudio pactl perl; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed; skipped"; exit 0; }
 done
 seconds=60
-root=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
-  rm -rf "$root"
-}
-trap cleanup EXIT
-mkdir -p "$root/home" "$root/run" "$root/bin" "$root/tmp"
-chmod 700 "$root/run"
-printf '#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s/opened"\n' "$root" > "$root/bin/xdg-open"
-chmod +x "$root/bin/xdg-open"
-export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_RUNTIME_DIR="$root/run" TMPDIR="$root/tmp"
-export PULSE_RUNTIME_PATH="$root/run/pulse" LANG=C.UTF-8 PATH="$root/bin:$PATH"
-unset DISPLAY WAYLAND_DISPLAY
-
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr --log-level=error \
-  --load="module-null-sink sink_name=vc_cpu_sink rate=44100 channels=2" \
-  --load=module-native-protocol-unix 2>"$root/pulse.log" &
-pids+=($!)
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null 2>&1 || { echo "pulseaudio did not start: $(cat "$root/pulse.log")"; exit 1; }
-pactl set-default-sink vc_cpu_sink
+# shellcheck source=lib/bench-world.sh
+. "$(dirname "$0")/lib/bench-world.sh"
+bench_world vc_cpu_sink
 
 # Music-like content, so the encoder spends its 320 kbps: chords and noise, in stereo.
 perl -e 'srand(7); for $i (0 .. 44100 * ($ARGV[0] + 10) - 1) { $t = $i / 44100;
@@ -37,20 +18,15 @@ perl -e 'srand(7); for $i (0 .. 44100 * ($ARGV[0] + 10) - 1) { $t = $i / 44100;
   print pack("s<s<", $m + 2500 * (rand() - 0.5), $m * 0.8 + 2500 * (rand() - 0.5)) }' "$seconds" |
   lame --quiet -r -s 44.1 --bitwidth 16 --signed --little-endian -m s -b 320 - "$root/music.mp3" 2>"$root/lame.log"
 
-"$build/vowcaster" >"$root/out.log" 2>&1 &
-program=$!
-pids+=("$program")
-for _ in $(seq 100); do [ -s "$root/opened" ] && break; sleep 0.1; done
-url=$(grep -m1 '^http://127.0.0.1:' "$root/opened" || true)
-[ -n "$url" ] || { echo "vowcaster did not open its console: $(cat "$root/out.log")"; exit 1; }
-url=${url%/}
+bench_program "$build"
+program=$pid
 queue=$(curl -sf -X POST -H 'X-Filename: Music.mp3' -H 'Content-Type: application/octet-stream' \
   --data-binary @"$root/music.mp3" "$url/api/upload-track")
 index=$(($(grep -o '"title":' <<<"$queue" | wc -l) - 1))
 curl -sf -X POST -H 'Content-Type: application/json' -d "{\"index\":$index}" "$url/api/play" >/dev/null
 mpg123 -q -o pulse "$root/music.mp3" 2>"$root/mpg123.log" &
 player=$!
-pids+=("$player")
+trap 'kill "$player" 2>/dev/null; bench_cleanup' EXIT
 
 # Process CPU time (user + system, all threads) in clock ticks.
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
