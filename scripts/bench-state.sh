@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # GET /api/state under 20 concurrent keep-alive clients against the real program with a 9x5000
 # wedding project open and a track playing: a private home, its own PulseAudio daemon with a null
-# sink (ALSA's default reaches it, so the audio really plays), browser mode with a stand-in xdg-open
+# sink (the program plays into it, so the audio really plays), browser mode with a stand-in xdg-open
 # that records the console's address. Prints the p99 latency; target under 5 ms. Beside it, in the
 # same run, the floor: a file of the reply's size served by the same server (a Booth TV slide),
 # which costs the socket and the wake-ups but no state at all.
@@ -11,41 +11,15 @@ for tool in wrk curl lame pulseaudio pactl perl; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed; skipped"; exit 0; }
 done
 perSection=${VC_BENCH_PER_SECTION:-5000}
-root=$(mktemp -d)
-pid='' pulse=''
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [ -n "$pulse" ] && kill "$pulse" 2>/dev/null && wait "$pulse" 2>/dev/null
-  rm -rf "$root"
-}
-trap cleanup EXIT
-mkdir -p "$root/home" "$root/run" "$root/bin" "$root/tmp"
-chmod 700 "$root/run"
-printf '#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s/opened"\n' "$root" > "$root/bin/xdg-open"
-chmod +x "$root/bin/xdg-open"
-export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_RUNTIME_DIR="$root/run" TMPDIR="$root/tmp"
-export PULSE_RUNTIME_PATH="$root/run/pulse" LANG=C.UTF-8 PATH="$root/bin:$PATH"
-unset DISPLAY WAYLAND_DISPLAY
-
-# The sound server: a null sink as the default output.
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr --log-level=error \
-  --load="module-null-sink sink_name=vc_bench_sink rate=44100 channels=2" \
-  --load=module-native-protocol-unix 2>"$root/pulse.log" &
-pulse=$!
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null 2>&1 || { echo "pulseaudio did not start: $(cat "$root/pulse.log")"; exit 1; }
-pactl set-default-sink vc_bench_sink
+# shellcheck source=lib/bench-world.sh
+. "$(dirname "$0")/lib/bench-world.sh"
+bench_world vc_bench_sink
 
 # A real MP3: two minutes of a quiet 440 Hz tone, longer than the whole run.
 perl -e 'for $s (0 .. 119) { print pack("s<*", map { int(6000 * sin(6.283185307 * 440 * $_ / 44100)) } 0 .. 44099) }' |
   lame --quiet -r -s 44.1 --bitwidth 16 --signed --little-endian -m m -b 128 - "$root/tone.mp3" 2>"$root/lame.log"
 
-"$build/vowcaster" >"$root/out.log" 2>&1 &
-pid=$!
-for _ in $(seq 100); do [ -s "$root/opened" ] && break; sleep 0.1; done
-url=$(grep -m1 '^http://127.0.0.1:' "$root/opened" || true)
-[ -n "$url" ] || { echo "vowcaster did not open its console: $(cat "$root/out.log")"; exit 1; }
-url=${url%/}
+bench_program "$build"
 post() { curl -sf -X POST -H 'Content-Type: application/json' -d "$2" "$url$1"; }
 
 # The project: created by the program, every section folder filled with the MP3 (hard links),

@@ -43,7 +43,7 @@ int run() {
 
   // The engines, in their start-up order: player, Spotify controller, (Booth TV screen), lighting
   // controller.
-  std::unique_ptr<vc::audio::AudioOutputFactory> output = vc::audio::MakeAlsaOutputFactory();
+  std::unique_ptr<vc::audio::AudioOutputFactory> output = vc::audio::MakeDesktopOutputFactory();
   vc::TaskGroup playerTasks;
   vc::FifoWorker trackEvents;
   vc::audio::Player player(*output, playerTasks, trackEvents);

@@ -1,8 +1,8 @@
 #pragma once
 // The audio output layer: one stream that pulls interleaved S16LE stereo frames at 44100 Hz from
-// a read callback on a thread of its own. Production uses ALSA "default"; tests use the null
-// (clocked) or the manual (pumped by hand) output. The program never falls back from one to
-// another by itself.
+// a read callback on a thread of its own. Production uses the desktop's sound server, or ALSA
+// "default" when no server answers at opening; tests use the null (clocked) or the manual (pumped
+// by hand) output. Once open, an output never changes to another by itself.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,6 +47,8 @@ class AudioOutputFactory {
   virtual Result<std::unique_ptr<AudioOutput>> Open(ReadFn read) = 0;
 };
 
+std::unique_ptr<AudioOutputFactory> MakeDesktopOutputFactory();     // the sound server, else ALSA "default"
+std::unique_ptr<AudioOutputFactory> MakePulseOutputFactory();       // the sound server, our own feeding thread
 std::unique_ptr<AudioOutputFactory> MakeAlsaOutputFactory();        // ALSA "default", our own feeding thread
 std::unique_ptr<AudioOutputFactory> MakeNullClockedOutputFactory();  // paced in real time, discards samples
 class ManualOutputFactory;  // tests: the test pulls N frames through the ReadFn by hand (Pump(frames))

@@ -31,13 +31,7 @@ void silenceAlsa() {
   std::call_once(once, [] { snd_lib_error_set_handler(silentAlsaErrors); });
 }
 
-std::string alsaReason(int err) {
-  std::string s = snd_strerror(err);
-  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z' && !(s.size() > 1 && s[1] >= 'A' && s[1] <= 'Z')) {
-    s[0] = static_cast<char>(s[0] - 'A' + 'a');
-  }
-  return s;
-}
+std::string alsaReason(int err) { return lowerFirst(snd_strerror(err)); }
 
 // The default device opened for the engine's format; its period in frames through period.
 Result<snd_pcm_t*> openDefaultDevice(snd_pcm_uframes_t& period) {

@@ -4,6 +4,12 @@
 
 namespace vc::audio {
 
+std::string lowerFirst(std::string s) {
+  const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  if (!s.empty() && upper(s[0]) && !(s.size() > 1 && upper(s[1]))) s[0] = static_cast<char>(s[0] - 'A' + 'a');
+  return s;
+}
+
 OutputFeeder::OutputFeeder(ReadFn read, size_t chunkFrames, std::unique_ptr<OutputSink> sink, bool realtime)
     : read_(std::move(read)), chunk_(chunkFrames * kOutputFrameBytes), sink_(std::move(sink)) {
   thread_ = std::thread([this, realtime] {
@@ -29,6 +35,7 @@ void OutputFeeder::Pause() {
   abandon_ = true;
   cv_.notify_all();
   if (std::this_thread::get_id() == thread_.get_id()) return;
+  sink_->Interrupt();
   // A Play from another thread meanwhile overrides this pause; do not wait for it then.
   cv_.wait(lk, [&] { return idle_ || playing_; });
 }
@@ -41,6 +48,7 @@ void OutputFeeder::Close() {
     abandon_ = true;
     cv_.notify_all();
   }
+  sink_->Interrupt();
   // From the feeding thread itself the thread ends after this chunk; the owner's Close joins it.
   if (std::this_thread::get_id() == thread_.get_id()) return;
   if (thread_.joinable()) thread_.join();

@@ -29,6 +29,8 @@ class OutputSink {
   // (a pause or close is waiting), so a stalled device cannot hold them up. An error means the
   // device is lost for good; short underruns are recovered inside.
   virtual VoidResult Write(std::span<const uint8_t> chunk, const std::atomic<bool>& abandon) = 0;
+  // Any thread, after `abandon` was set: a Write waiting for the device looks at it at once.
+  virtual void Interrupt() {}
   // After a lost device, with no chunk in flight: open the device again.
   virtual VoidResult Reopen() { return {}; }
   // On pause and before the thread ends: drop what is queued.
@@ -36,6 +38,10 @@ class OutputSink {
   // After the thread has been joined: release the device.
   virtual void Release() = 0;
 };
+
+// A library's message as the cause after a colon: "Connection refused" -> "connection refused"
+// (an acronym such as "ALSA" stays).
+std::string lowerFirst(std::string s);
 
 class OutputFeeder final : public AudioOutput {
  public:

@@ -11,7 +11,9 @@
 #include "audio/output.h"
 #include "audio/output_feeder.h"
 #include "audio/output_manual.h"
+#include "common/scratch_dir.h"
 #include "common/thread_state.h"
+#include "audio/sound_server.h"
 
 namespace vc::audio {
 namespace {
@@ -223,19 +225,79 @@ TEST(FailingOutputTest, OpenFailsWithTheGivenMessage) {
   EXPECT_EQ(out.error().message(), "no audio device");
 }
 
-TEST(AlsaOutputTest, FeedsTheDefaultDeviceWhenThereIsOne) {
-  auto factory = MakeAlsaOutputFactory();
+// The outputs that reach a sound server, each against a private one of the test's own.
+struct ServerOutputCase {
+  const char* name;
+  std::unique_ptr<AudioOutputFactory> (*make)();
+  const char* lostCause;  // how DeviceError begins once the server is gone
+};
+void PrintTo(const ServerOutputCase& c, std::ostream* os) { *os << c.name; }
+
+class ServerOutputTest : public ::testing::TestWithParam<ServerOutputCase> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server.Start()) << "pulseaudio could not be started"; }
+
+  // Waits until the monitor has received half a second of the rising counter in one piece.
+  bool heardTheCounter() {
+    for (int i = 0; i < 200; ++i) {
+      if (testing::longestRisingRun(server.Recorded()) >= 44100) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  vc::testing::ScratchDir dir;
+  testing::SoundServer server{dir.path()};
+};
+
+TEST_P(ServerOutputTest, WhatThePlayerPullsReachesTheSinkSampleForSample) {
+  auto factory = GetParam().make();
+  CountingReader reader;
+  ASSERT_TRUE(server.StartRecording());
+  auto out = factory->Open(reader.fn());
+  ASSERT_TRUE(out) << out.error().message();
+  ASSERT_TRUE((*out)->Play());
+  EXPECT_TRUE(heardTheCounter()) << "longest run " << testing::longestRisingRun(server.Recorded());
+  (*out)->Pause();
+  const int afterPause = reader.callCount();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(reader.callCount(), afterPause) << "pulled after Pause returned";
+  ASSERT_TRUE((*out)->Play());
+  EXPECT_TRUE(reader.waitForCalls(afterPause + 2));
+  (*out)->Close();
+  EXPECT_EQ(out->get()->DeviceError(), "");
+}
+
+TEST_P(ServerOutputTest, ALostServerStopsThePullingAndANewOneTakesTheMusicOn) {
+  auto factory = GetParam().make();
   CountingReader reader;
   auto out = factory->Open(reader.fn());
-  if (!out) GTEST_SKIP() << "ALSA default device cannot be opened here: " << out.error().message();
+  ASSERT_TRUE(out) << out.error().message();
   ASSERT_TRUE((*out)->Play());
-  ASSERT_TRUE(reader.waitForCalls(2));
-  (*out)->Pause();
-  int afterPause = reader.callCount();
-  std::this_thread::sleep_for(30ms);
-  EXPECT_EQ(reader.callCount(), afterPause);
+  ASSERT_TRUE(reader.waitForCalls(3));
+
+  server.Kill();
+  std::string why;
+  for (int i = 0; i < 400 && why.empty(); ++i, std::this_thread::sleep_for(25ms)) why = (*out)->DeviceError();
+  EXPECT_TRUE(why.starts_with(GetParam().lostCause)) << why;
+  const int stoppedAt = reader.callCount();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(reader.callCount(), stoppedAt) << "the mixer was pulled while no server answered";
+
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(server.StartRecording());
+  // Reopened within about a second, from where the pulling stopped.
+  EXPECT_TRUE(heardTheCounter());
+  EXPECT_EQ((*out)->DeviceError(), "");
   (*out)->Close();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ServerOutputTest,
+    ::testing::Values(ServerOutputCase{"SoundServer", MakePulseOutputFactory, "sound server lost: "},
+                      ServerOutputCase{"Desktop", MakeDesktopOutputFactory, "sound server lost: "},
+                      ServerOutputCase{"AlsaDefault", MakeAlsaOutputFactory, "ALSA device \"default\" lost: "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vc::audio

@@ -1,6 +1,6 @@
 // The real program as a new user meets it: started in a private home, it opens its console in the
-// "browser" (a stand-in xdg-open), takes an uploaded WAV, plays it through ALSA into a PulseAudio
-// null sink whose monitor is recorded, and exits with code 0 when asked, leaving no drop folder.
+// "browser" (a stand-in xdg-open), takes an uploaded WAV, plays it through the sound server into a
+// PulseAudio null sink whose monitor is recorded, and exits with code 0 when asked, leaving no drop folder.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
@@ -87,7 +87,7 @@ programTest('a song whose sound server dies waits where its sound stopped, shows
     const a = await state();
     return a.audioError ? a : null;
   }, { timeoutMs: 8000 });
-  assert.match(lost.audioError, /ALSA device "default"/);
+  assert.match(lost.audioError, /sound server/);
   assert.equal(lost.isPlaying, true, 'the song is still the one playing');
   const stoppedAt = (await state()).elapsedSec;
   await delay(1500);

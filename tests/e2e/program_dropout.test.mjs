@@ -1,11 +1,11 @@
-// The music never drops out on a busy machine: the real program and an equal-priority CPU loop
-// share one core while three MP3s play in "Crossfade" into the null sink. The sound server and
-// the recorder run on the other cores, so a silence in the recording is the program's own.
+// The music never drops out on a crowded machine: three MP3s play in "Crossfade" into the null sink
+// of a sound server started as a desktop's is (real-time where the system allows), while two dozen
+// CPU loops, on no core in particular, keep every core busy. Once with the priority the program gets
+// for itself, once with real-time priority refused to it: ordinary users on many systems get none.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { availableParallelism } from 'node:os';
 import { join } from 'node:path';
 import {
   startWorld, startProgram, stopProgram, startRecording, writeToneWav, toneLevelsOf, missingTools, waitFor,
@@ -15,26 +15,15 @@ const tones = [330, 440, 550];
 const trackSeconds = 12;
 const crossfadeSeconds = 3;
 const windowFrames = 441; // 10 ms
-
-// The CPUs this process may run on, from the kernel's list ("0-3,6").
-function allowedCpus() {
-  const line = readFileSync('/proc/self/status', 'utf8').match(/^Cpus_allowed_list:\s*(\S+)/m)?.[1] ?? '';
-  return line.split(',').filter(Boolean).flatMap((part) => {
-    const [from, to = from] = part.split('-').map(Number);
-    return Array.from({ length: to - from + 1 }, (_, i) => from + i);
-  });
-}
+const hogs = 24;
+// The loops end by themselves after this, whatever happens to the test.
+const hogSeconds = 150;
 
 function whyNot() {
-  if (availableParallelism() < 2) return `one core only (${availableParallelism()}): the program and the CPU loop need one of their own beside the sound server`;
-  if (spawnSync('sh', ['-c', 'command -v taskset && command -v lame']).status !== 0) return 'taskset or lame is not installed';
+  if (spawnSync('sh', ['-c', 'command -v lame && command -v prlimit && command -v timeout']).status !== 0) {
+    return 'lame, prlimit or timeout is not installed';
+  }
   return missingTools();
-}
-
-// Pins a process and every thread it has; threads it starts later inherit the set.
-function pin(pid, cpus) {
-  const r = spawnSync('taskset', ['-a', '-p', '-c', cpus.join(','), String(pid)], { encoding: 'utf8' });
-  assert.equal(r.status, 0, `taskset ${pid}: ${r.stderr}`);
 }
 
 function mp3Tone(dir, freq) {
@@ -72,63 +61,79 @@ function silencesOf(buf) {
   return { silences, heard, musicMs: first < 0 ? 0 : (last - first + 1) * 10 };
 }
 
-test('three MP3s crossfade without a dropout while a CPU loop shares the program\'s core', { skip: whyNot() ?? false, timeout: 180000 }, async (t) => {
-  const cpus = allowedCpus();
-  const core = cpus.at(-1);
-  // This process, and so the sound server and the recorder it starts, stay off the shared core.
-  pin(process.pid, cpus.slice(0, -1));
-  const world = await startWorld();
-  let program;
-  let burner;
-  try {
-    program = await startProgram(world);
-    pin(program.proc.pid, [core]);
-    burner = spawn('taskset', ['-c', String(core), 'sh', '-c', 'while :; do :; done'], { stdio: 'ignore' });
+// Real-time priority refused: no real-time limit, no capability to pass it (root's is dropped
+// from the bounding set), and no system bus for rtkit.
+function refusedPrefix() {
+  const prefix = ['prlimit', '--rtprio=0:0', '--'];
+  if (process.getuid() === 0) prefix.push('setpriv', '--inh-caps=-all', '--ambient-caps=-all', '--bounding-set=-all', '--');
+  return prefix;
+}
 
-    const api = async (path, body, method = 'POST', headers = {}) => {
-      const res = await fetch(new URL(path, program.url), method === 'GET' ? {} : { method, body, headers });
-      const text = await res.text();
-      assert.ok(res.status < 300, `${path}: ${res.status} ${text}`);
-      return text ? JSON.parse(text) : null;
-    };
-    let queue = [];
-    for (const freq of tones) {
-      const mp3 = mp3Tone(world.root, freq);
-      queue = (await api('/api/upload-track', readFileSync(mp3), 'POST',
-        { 'X-Filename': `Tone ${freq}.mp3`, 'Content-Type': 'application/octet-stream' })).queue;
+const runs = [
+  { name: 'at the priority the program gets for itself', prefix: [], env: {}, refused: false },
+  {
+    name: 'with real-time priority refused', prefix: refusedPrefix(),
+    env: { DBUS_SYSTEM_BUS_ADDRESS: 'unix:path=/nonexistent/system_bus_socket' }, refused: true,
+  },
+];
+
+for (const run of runs) {
+  test(`three MP3s crossfade without a dropout under two dozen CPU loops, ${run.name}`, { skip: whyNot() ?? false, timeout: 240000 }, async (t) => {
+    const world = await startWorld({ realtime: true });
+    let program;
+    const burners = [];
+    try {
+      program = await startProgram(world, { prefix: run.prefix, env: run.env });
+      const api = async (path, body, method = 'POST', headers = {}) => {
+        const res = await fetch(new URL(path, program.url), method === 'GET' ? {} : { method, body, headers });
+        const text = await res.text();
+        assert.ok(res.status < 300, `${path}: ${res.status} ${text}`);
+        return text ? JSON.parse(text) : null;
+      };
+      let queue = [];
+      for (const freq of tones) {
+        const mp3 = mp3Tone(world.root, freq);
+        queue = (await api('/api/upload-track', readFileSync(mp3), 'POST',
+          { 'X-Filename': `Tone ${freq}.mp3`, 'Content-Type': 'application/octet-stream' })).queue;
+      }
+      const first = queue.findIndex((q) => q.title === `Tone ${tones[0]}`);
+      assert.deepEqual(queue.slice(first).map((q) => q.title), tones.map((f) => `Tone ${f}`));
+      await api('/api/settings/crossfade', JSON.stringify({ seconds: crossfadeSeconds }));
+      await api('/api/transition-set', JSON.stringify({ section: '', mode: 'Crossfade' }));
+
+      for (let i = 0; i < hogs; i++) {
+        burners.push(spawn('timeout', [String(hogSeconds), 'sh', '-c', 'while :; do :; done'], { stdio: 'ignore' }));
+      }
+      const rec = startRecording(world);
+      await api('/api/play', JSON.stringify({ index: first }));
+      const said = await waitFor('the output thread to say its priority', () => program.stderr().match(/audio output thread [^\n]*/)?.[0]);
+      t.diagnostic(said);
+      if (run.refused) assert.match(said, /keeps normal priority/, 'real-time priority was refused');
+      const played = new Set();
+      // The recording is looked at even when the queue did not finish: its silences say why.
+      const finished = await waitFor('the queue to play through', async () => {
+        const s = await api('/api/state', undefined, 'GET');
+        if (s.audio.isPlaying) played.add(s.audio.currentTrack);
+        return played.size === tones.length && !s.audio.isPlaying;
+      }, { timeoutMs: 3 * trackSeconds * 1000 + 60000, everyMs: 250 }).catch((e) => e);
+      const { silences, heard, musicMs } = silencesOf(await rec.stop());
+
+      const longest = Math.max(0, ...silences.map((s) => s.ms));
+      t.diagnostic(`longest gap ${longest} ms; ${musicMs} ms from the first sound to the last; silences over 100 ms: ${JSON.stringify(silences.filter((s) => s.ms > 100))}`);
+      assert.equal(finished, true, `${finished.message ?? finished}: ${[...played].join(', ')} played`);
+      assert.deepEqual(heard, tones, 'every track was heard');
+      // Each track is one unbroken tone: any silence between the first sound and the last is a dropout.
+      assert.ok(longest <= 100, `the music dropped out: ${JSON.stringify(silences.filter((s) => s.ms > 100))}`);
+      const expected = (tones.length * trackSeconds - (tones.length - 1) * crossfadeSeconds) * 1000;
+      assert.ok(Math.abs(musicMs - expected) < 1500, `${musicMs} ms of music, ${expected} expected`);
+    } finally {
+      await Promise.all(burners.filter((b) => b.exitCode === null).map((b) => {
+        const gone = new Promise((r) => b.once('exit', r));
+        b.kill('SIGTERM');
+        return gone;
+      }));
+      await stopProgram(program);
+      await world.stop();
     }
-    const first = queue.findIndex((t) => t.title === `Tone ${tones[0]}`);
-    assert.deepEqual(queue.slice(first).map((t) => t.title), tones.map((f) => `Tone ${f}`));
-    await api('/api/settings/crossfade', JSON.stringify({ seconds: crossfadeSeconds }));
-    await api('/api/transition-set', JSON.stringify({ section: '', mode: 'Crossfade' }));
-
-    const rec = startRecording(world);
-    await api('/api/play', JSON.stringify({ index: first }));
-    // Sharing a core with an equal-priority loop is survivable only at real-time priority; where
-    // the system refuses it the program says so and there is nothing to hold it to.
-    await waitFor('the output thread to say its priority', () => /audio output thread/.test(program.stderr()));
-    if (/keeps normal priority/.test(program.stderr())) {
-      await rec.stop();
-      t.skip(`no real-time priority here: ${program.stderr().match(/keeps normal priority[^\n]*/)[0]}`);
-      return;
-    }
-    const played = new Set();
-    await waitFor('the queue to play through', async () => {
-      const s = await api('/api/state', undefined, 'GET');
-      if (s.audio.isPlaying) played.add(s.audio.currentTrack);
-      return played.size === tones.length && !s.audio.isPlaying;
-    }, { timeoutMs: 3 * trackSeconds * 1000 + 30000, everyMs: 250 });
-    const { silences, heard, musicMs } = silencesOf(await rec.stop());
-
-    assert.deepEqual(heard, tones, 'every track was heard');
-    // Each track is one unbroken tone: any silence between the first sound and the last is a dropout.
-    const longest = Math.max(0, ...silences.map((s) => s.ms));
-    assert.ok(longest <= 100, `the music dropped out: ${JSON.stringify(silences.filter((s) => s.ms > 100))}`);
-    const expected = (tones.length * trackSeconds - (tones.length - 1) * crossfadeSeconds) * 1000;
-    assert.ok(Math.abs(musicMs - expected) < 1500, `${musicMs} ms of music, ${expected} expected`);
-  } finally {
-    if (burner && burner.exitCode === null) burner.kill('SIGKILL');
-    await stopProgram(program);
-    await world.stop();
-  }
-});
+  });
+}

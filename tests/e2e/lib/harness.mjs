@@ -35,9 +35,14 @@ export async function waitFor(what, fn, { timeoutMs = 15000, everyMs = 50 } = {}
   }
 }
 
-async function startPulse(env) {
+// With realtime true the server asks for real-time priority for its threads and a raised nice
+// level, as a desktop's does (where the system refuses, it runs at normal priority); false keeps
+// it at normal priority; left out, its configuration decides.
+async function startPulse(env, { realtime } = {}) {
+  const priority = realtime === undefined ? [] : [`--realtime=${realtime ? 'yes' : 'no'}`, `--high-priority=${realtime ? 'yes' : 'no'}`];
   const pulse = spawn('pulseaudio', [
     '-n', '--daemonize=no', '--exit-idle-time=-1', '--disallow-exit', '--log-target=stderr', '--log-level=error',
+    ...priority,
     `--load=module-null-sink sink_name=${sinkName} rate=44100 channels=2`,
     '--load=module-native-protocol-unix',
   ], { env, stdio: ['ignore', 'ignore', 'pipe'] });
@@ -57,8 +62,9 @@ async function stopPulse(pulse, signal) {
 }
 
 // A private world: HOME, XDG folders, a PulseAudio daemon with a null sink, and a bin folder on
-// PATH whose xdg-open appends its arguments to a file.
-export async function startWorld() {
+// PATH whose xdg-open appends its arguments to a file. `realtime` starts the sound server as a
+// desktop does (see startPulse).
+export async function startWorld({ realtime } = {}) {
   const root = mkdtempSync(join(tmpdir(), 'vc-e2e-'));
   const home = join(root, 'home');
   const runtime = join(root, 'run');
@@ -77,7 +83,7 @@ export async function startWorld() {
     LANG: 'C.UTF-8',
     PULSE_RUNTIME_PATH: join(runtime, 'pulse'),
   };
-  let pulse = await startPulse(env);
+  let pulse = await startPulse(env, { realtime });
 
   const world = {
     root, home, env, opened, tmp,
@@ -90,7 +96,7 @@ export async function startWorld() {
     },
     // ... and a new one comes up on the same socket.
     async startSound() {
-      pulse = await startPulse(env);
+      pulse = await startPulse(env, { realtime });
     },
     async stop() {
       await stopPulse(pulse, 'SIGTERM');
@@ -102,10 +108,12 @@ export async function startWorld() {
 
 // Starts vowcaster and waits for its console address: in browser mode (no DISPLAY) the address
 // it opens; with `windowed` (its own window on the world's X display) the loopback port it
-// listens on.
-export async function startProgram(world, { windowed = false } = {}) {
+// listens on. `prefix` is a command line that runs the binary (e.g. to change its limits), `env`
+// adds to the world's environment.
+export async function startProgram(world, { windowed = false, prefix = [], env = {} } = {}) {
   const before = world.openedLines().length;  // a restart opens its own address
-  const proc = spawn(binary, [], { env: world.env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const [cmd, ...args] = [...prefix, binary];
+  const proc = spawn(cmd, args, { env: { ...world.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   proc.stdout.resume();
   proc.stderr.on('data', (d) => { stderr += d; });
