@@ -19,6 +19,7 @@ export function visibilitySwitch() {
 export async function setPageHidden(page, hidden) {
   await page.evaluate((h) => { window.__vcPageHidden = h; }, hidden);
   for (const frame of page.frames()) {
-    await frame.evaluate(() => document.dispatchEvent(new Event('visibilitychange'))).catch(() => {});
+    if (frame.isDetached()) continue;
+    await frame.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
   }
 }
