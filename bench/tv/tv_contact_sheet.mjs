@@ -8,6 +8,7 @@ import { createRequire } from 'node:module';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { seeded } from '../../tests/web/recording_canvas.mjs';
+import { installImagePixels } from '../../tests/e2e/lib/image_pixels.mjs';
 
 const root = join(import.meta.dirname, '../..');
 const require = createRequire(join(root, 'tests/e2e/package.json'));
@@ -20,6 +21,7 @@ const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', arg
 try {
   const page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
   await page.setContent('<!DOCTYPE html><body style="margin:0"></body>');
+  await installImagePixels(page);
   await page.addScriptTag({ content: readFileSync(engine, 'utf8') });
   await page.addScriptTag({ content: `window.seeded = ${seeded.toString()};` });
   const ids = await page.evaluate(() => [
@@ -68,17 +70,7 @@ try {
     for (const [, id] of ids) {
       if (!existsSync(join(reference, `${id}.png`))) continue;
       const r = await page.evaluate(async ([a, b]) => {
-        const data = await Promise.all([a, b].map(async (src) => {
-          const img = new Image();
-          img.src = src;
-          await img.decode();
-          const c = document.createElement('canvas');
-          c.width = img.width;
-          c.height = img.height;
-          const ctx = c.getContext('2d');
-          ctx.drawImage(img, 0, 0);
-          return ctx.getImageData(0, 0, c.width, c.height);
-        }));
+        const data = await Promise.all([a, b].map((src) => imagePixels(src)));
         const d = new ImageData(data[0].width, data[0].height);
         let sum = 0;
         let max = 0;

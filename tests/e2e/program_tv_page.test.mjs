@@ -6,7 +6,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, writeFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startWorld, startProgram, launchBrowser, missingBrowserTools, waitFor, rgbPng } from './lib/harness.mjs';
+import { startWorld, startProgram, launchBrowser, missingBrowserTools, waitFor, rgbPng, postCommand } from './lib/harness.mjs';
+import { installImagePixels, pngDataUrl } from './lib/image_pixels.mjs';
 
 const shots = join(import.meta.dirname, 'test-results');
 
@@ -17,14 +18,7 @@ const solidPng = (w, h, rgb) => rgbPng(w, h, () => rgb);
 
 let world, program, browser, page, probe, base;
 
-async function post(path, body) {
-  const r = await fetch(base + path, {
-    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body ?? {}),
-  });
-  const text = await r.text();
-  assert.equal(r.status, 200, `${path}: ${text}`);
-  return JSON.parse(text);
-}
+const post = (path, body) => postCommand(base, path, body);
 
 async function tvState() {
   return (await (await fetch(base + '/api/tv/state')).json()).tv;
@@ -33,17 +27,13 @@ async function tvState() {
 // The screenshot's pixels at points given as fractions of the viewport.
 async function pixels(name, points) {
   const png = await page.screenshot({ path: join(shots, `${name}.png`) });
-  return probe.evaluate(async ({ b64, points }) => {
-    const img = new Image();
-    img.src = `data:image/png;base64,${b64}`;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.width;
-    c.height = img.height;
-    const ctx = c.getContext('2d');
-    ctx.drawImage(img, 0, 0);
-    return points.map(([fx, fy]) => Array.from(ctx.getImageData(Math.floor(fx * img.width), Math.floor(fy * img.height), 1, 1).data.slice(0, 3)));
-  }, { b64: png.toString('base64'), points });
+  return probe.evaluate(async ({ src, points }) => {
+    const img = await imagePixels(src);
+    return points.map(([fx, fy]) => {
+      const at = (Math.floor(fy * img.height) * img.width + Math.floor(fx * img.width)) * 4;
+      return Array.from(img.data.slice(at, at + 3));
+    });
+  }, { src: pngDataUrl(png), points });
 }
 
 // How many sampled pixels of a grid over a region are near-black ink.
@@ -85,6 +75,7 @@ before(async () => {
   browser = await launchBrowser();
   page = await browser.newPage({ viewport: { width: 960, height: 540 } });
   probe = await browser.newPage();
+  await installImagePixels(probe);
   page.on('pageerror', (e) => { throw e; });
   // A console page keeps the program's presence; the test drives it through the API instead.
   await post('/api/tv/brightness', { brightness: 100 });

@@ -8,7 +8,8 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
-import { startWorld, startProgram, launchBrowser, missingBrowserTools, waitFor } from './lib/harness.mjs';
+import { startWorld, startProgram, launchBrowser, missingBrowserTools, waitFor, postCommand } from './lib/harness.mjs';
+import { installImagePixels, pngDataUrl } from './lib/image_pixels.mjs';
 
 const P = createRequire(import.meta.url)('../../src/web/tv/petalgrace.js');
 const shots = join(import.meta.dirname, 'test-results');
@@ -33,14 +34,7 @@ const CASES = [
 
 let world, program, browser, page, base;
 
-async function post(path, body) {
-  const r = await fetch(base + path, {
-    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body ?? {}),
-  });
-  const text = await r.text();
-  assert.equal(r.status, 200, `${path}: ${text}`);
-  return JSON.parse(text);
-}
+const post = (path, body) => postCommand(base, path, body);
 
 before(async () => {
   if (whyNot()) return;
@@ -51,6 +45,7 @@ before(async () => {
   browser = await launchBrowser();
   page = await browser.newPage({ viewport: { width: W, height: 1080 }, deviceScaleFactor: 1 });
   page.on('pageerror', (e) => { throw e; });
+  await installImagePixels(page);
   await page.goto(`${base}/tv`);
 });
 
@@ -89,20 +84,10 @@ async function liveInk(name, stackSel) {
   await hide(stackSel, 'hidden');
   const bare = await page.screenshot();
   await hide(stackSel, '');
-  return page.evaluate(async ({ pngs, ink }) => {
-    const data = await Promise.all(pngs.map(async (b64) => {
-      const img = new Image();
-      img.src = `data:image/png;base64,${b64}`;
-      await img.decode();
-      const c = document.createElement('canvas');
-      c.width = img.width;
-      c.height = img.height;
-      const ctx = c.getContext('2d');
-      ctx.drawImage(img, 0, 0);
-      return ctx.getImageData(0, 0, img.width, img.height).data;
-    }));
+  return page.evaluate(async ({ srcs, ink }) => {
+    const data = await Promise.all(srcs.map(async (src) => (await imagePixels(src)).data));
     return eval(`(${ink})`)(data[0], data[1]);
-  }, { pngs: [shown.toString('base64'), bare.toString('base64')], ink: inkColumns.toString() });
+  }, { srcs: [pngDataUrl(shown), pngDataUrl(bare)], ink: inkColumns.toString() });
 }
 
 test('long names shrink inside the frame, names that fit keep their sizes, live and exported alike', { skip: whyNot() || false }, async () => {

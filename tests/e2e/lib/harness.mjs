@@ -2,6 +2,7 @@
 // daemon (a null sink whose monitor can be recorded), a stand-in xdg-open that records what the
 // program asked to open, and headless Chromium through playwright-core.
 import { test } from 'node:test';
+import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import {
   mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, rmSync, chmodSync, readdirSync, readlinkSync,
@@ -259,6 +260,16 @@ export function writeTones(world, tones) {
 }
 
 // Why the browser tests against the real program cannot run here, or null when they can.
+// Posts a command to the program at base and gives its reply, failing the test on any status but 200.
+export async function postCommand(base, path, body) {
+  const r = await fetch(base + path, {
+    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body ?? {}),
+  });
+  const text = await r.text();
+  assert.equal(r.status, 200, `${path}: ${text}`);
+  return JSON.parse(text);
+}
+
 export function missingBrowserTools() {
   if (!existsSync('/usr/bin/chromium')) return '/usr/bin/chromium is not installed';
   if (!existsSync(join(import.meta.dirname, '..', 'node_modules', 'playwright-core'))) return 'tests/e2e/node_modules is missing';
