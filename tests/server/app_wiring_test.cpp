@@ -184,6 +184,11 @@ TEST(AppSnapshot, PollsRunAlongsideCommandsInLockOrder) {
   // The ranked locks assert on an out-of-order acquisition; snapshots take application, lighting
   // and player locks while commands take them from other threads.
   CoreWorld w;
+  // Both sections the commands switch between hold tracks, so every snapshot has a queue to copy
+  // whichever section it catches.
+  w.state.SwitchSection("Dinner");
+  ASSERT_EQ(w.state.LoadTracks({w.wav("D", 2), w.wav("E", 2), w.wav("F", 2)}).added, 3);
+  w.state.SwitchSection("Cocktail Hour");
   ASSERT_EQ(w.state.LoadTracks({w.wav("A", 2), w.wav("B", 2), w.wav("C", 2)}).added, 3);
   ASSERT_TRUE(w.state.StartQueue());
   std::atomic<bool> stop{false};
@@ -195,16 +200,14 @@ TEST(AppSnapshot, PollsRunAlongsideCommandsInLockOrder) {
       w.state.SwitchSection(i % 2 ? "Dinner" : "Cocktail Hour");
     }
   });
-  size_t queues = 0;
   for (int i = 0; i < 200; ++i) {
     const StateSnapshot s = BuildStateSnapshot(w.state);
     ASSERT_TRUE(s.queue);
-    queues += s.queue->size();
+    EXPECT_EQ(s.queue->size(), 3u);
     EXPECT_EQ(s.sections->size(), 9u);
   }
   stop = true;
   commands.join();
-  EXPECT_GT(queues, 0u);
 }
 
 // Polls share the working queue: with nothing edited they get the same list and version; every
