@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 namespace vc::spotify {
 
@@ -259,21 +258,20 @@ bool Controller::ToggleDuck() {
     status_.IsFading = false;
     status_.LastError.clear();
   }
-  const int64_t target = ducked ? kDuckPercent : 100;
-  const Clock::duration length = ducked ? Clock::duration(kDuckLength) : Clock::duration(kUnduckLength);
-  tasks_.post([this, seq, start, target, length] { runDuck(seq, start, target, length); });
+  Glide duck;
+  duck.start(start, ducked ? kDuckPercent : 100, kDuckSteps,
+             ducked ? Clock::duration(kDuckLength) : Clock::duration(kUnduckLength), Glide::Measure::FromStart);
+  tasks_.post([this, seq, duck] { runGlide(seq, duck); });
   return ducked;
 }
 
-void Controller::runDuck(uint64_t seq, int64_t start, int64_t target, Clock::duration length) {
+bool Controller::runGlide(uint64_t seq, Glide glide) {
   const Clock::time_point t0 = clock_.now();
-  for (int i = 1; i <= kDuckSteps; ++i) {
-    const int64_t level =
-        i == kDuckSteps ? target
-                        : start + static_cast<int64_t>(std::trunc(0.0625 * i * static_cast<double>(target - start)));
-    if (!glideStep(seq, level)) return;
-    sleeper_.sleepUntil(t0 + length * i / kDuckSteps);
+  while (const auto step = glide.next()) {
+    if (!glideStep(seq, step->level)) return false;
+    sleeper_.sleepUntil(t0 + step->nextAt);
   }
+  return true;
 }
 
 void Controller::FadeOutAndPause(double seconds) {
@@ -290,17 +288,13 @@ void Controller::FadeOutAndPause(double seconds) {
   if (!(seconds > 0)) seconds = 3;
   if (start <= 0) start = 100;
   const Clock::duration step = std::max<Clock::duration>(secondsToDuration(seconds / kFadeSteps), kFadeMinStep);
-  tasks_.post([this, seq, start, step] { runFade(seq, start, step); });
+  Glide fade;
+  fade.start(start, 0, kFadeSteps, step * kFadeSteps, Glide::Measure::FromTarget);
+  tasks_.post([this, seq, fade] { runFade(seq, fade); });
 }
 
-void Controller::runFade(uint64_t seq, int64_t start, Clock::duration step) {
-  const Clock::time_point t0 = clock_.now();
-  for (int i = 1; i <= kFadeSteps; ++i) {
-    const int64_t level =
-        i == kFadeSteps ? 0 : static_cast<int64_t>(std::trunc((1.0 - static_cast<double>(i) / kFadeSteps) * static_cast<double>(start)));
-    if (!glideStep(seq, level)) return;
-    sleeper_.sleepUntil(t0 + step * i);
-  }
+void Controller::runFade(uint64_t seq, Glide fade) {
+  if (!runGlide(seq, fade)) return;
   if (!glideCurrent(seq)) return;
   (void)platform_.transport("pause");
   sleeper_.sleepUntil(clock_.now() + kFadePauseSettle);

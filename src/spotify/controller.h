@@ -20,6 +20,7 @@
 #include "common/ranked_mutex.h"
 #include "common/signal.h"
 #include "common/task_group.h"
+#include "spotify/glide.h"
 #include "spotify/platform.h"
 #include "spotify/playlist.h"
 #include "spotify/vault.h"
@@ -129,8 +130,10 @@ class Controller {
   // One glide step: sends the level and records it while seq is the newest glide; false once
   // superseded (nothing sent).
   bool glideStep(uint64_t seq, int64_t level);
-  void runDuck(uint64_t seq, int64_t start, int64_t target, Clock::duration length);
-  void runFade(uint64_t seq, int64_t start, Clock::duration step);
+  // Steps the glide on its schedule while seq is the newest; true when it ran to its end.
+  bool runGlide(uint64_t seq, Glide glide);
+  // The fade's glide, then the pause and the restore while it is still the newest.
+  void runFade(uint64_t seq, Glide fade);
   void pollLoop();
 
   Platform& platform_;
