@@ -191,8 +191,7 @@ std::vector<const IntroItem*> AppData::includedIntrosLocked() const {
 
 int64_t AppData::clampIntroSlideLocked() {
   const auto n = static_cast<int64_t>(includedIntrosLocked().size());
-  IntroSlideIndex = n == 0 ? 0 : std::clamp<int64_t>(IntroSlideIndex, 0, n - 1);
-  return IntroSlideIndex;
+  return IntroRun.clampSlide(n);
 }
 
 IntroItem* AppData::introByIdLocked(std::string_view id) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/app_settings.h"
+#include "app/intro_voice_job.h"
+#include "app/mc_run.h"
 #include "app/section_source.h"
 #include "app/track_list.h"
 #include "app/track_paths.h"
@@ -58,24 +60,8 @@ struct AppData {
   std::vector<IntroItem> Intros;  // the introduction rows
   std::vector<HouseSFXItem> HouseSFX;  // the built-in sound effects, by display name
 
-  // The MC introduction run: the current slide among the included rows, the row whose clip the
-  // run plays, and whether the run switched talk-over on for it. IntroPlayingSeq names that play;
-  // a clip-ended callback of any other play (stopped, replaced, an earlier play of the same row)
-  // does nothing.
-  int64_t IntroSlideIndex = 0;
-  std::string IntroPlayingID;
-  bool IntroOwnsTalkOver = false;
-  uint64_t IntroPlayingSeq = 0;
-  uint64_t IntroPlaysStarted = 0;
-  // Talk-over the operator switched on by hand: the run neither takes it over nor releases it.
-  bool ManualTalkOver = false;
-
-  // Voice generation, as the console shows it; IntroBatchRunning alone gates a second batch (a
-  // single-row generation clears what is shown while a batch still runs).
-  bool IntroGenerating = false;
-  std::string IntroGeneratingID;
-  std::string IntroGenProgress;
-  bool IntroBatchRunning = false;
+  McRun IntroRun;             // the MC introduction run
+  IntroVoiceJob IntroVoice;  // voice generation, as the console shows it
 
   std::shared_ptr<WeddingProject> Project;  // none while no project is open
   AppSettings Settings;

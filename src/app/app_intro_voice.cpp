@@ -80,7 +80,7 @@ Result<int> AppState::playClipOutsideRun(const std::string& path) {
   bool owned = false;
   {
     std::lock_guard lk(mu_);
-    if (!data_.IntroPlayingID.empty()) owned = releaseIntroPlayLocked();
+    if (data_.IntroRun.playing()) owned = data_.IntroRun.release();
   }
   if (owned) player_.SetTalkOver(false);
   return played;
@@ -199,16 +199,12 @@ VoidResult AppState::GenerateIntroVoice(const std::string& id, const std::string
       live->Modified = IsIntroModified(*live);
     }
     order = live->Include ? included : listPos;
-    data_.IntroGenerating = true;
-    data_.IntroGeneratingID = id;
-    data_.IntroGenProgress = "Generating " + live->Role + "...";
+    data_.IntroVoice.startRow(id, live->Role);
     row = *live;
   }
   auto result = generateAndSaveSingleIntro(id, order, key, voice, row);
   std::lock_guard lk(mu_);
-  data_.IntroGenerating = false;
-  data_.IntroGeneratingID.clear();
-  data_.IntroGenProgress.clear();
+  data_.IntroVoice.endRow();
   return result;
 }
 
@@ -218,7 +214,7 @@ VoidResult AppState::GenerateAllIntroVoices() {
   std::vector<genTarget> included;
   {
     std::lock_guard lk(mu_);
-    if (data_.IntroBatchRunning || data_.IntroGenerating) return fail("AI voice generation is already in progress");
+    if (data_.IntroVoice.busy()) return fail("AI voice generation is already in progress");
     for (const IntroItem* r : data_.includedIntrosLocked())
       included.push_back({static_cast<int64_t>(included.size()) + 1, *r});
     if (included.empty()) return fail("no checked introductions to generate");
@@ -226,14 +222,11 @@ VoidResult AppState::GenerateAllIntroVoices() {
     voice = trimSpace(data_.Settings.ElevenLabsVoiceID);
     if (key.empty()) return fail(kErrEnterKey);
     if (voice.empty()) return fail("select an ElevenLabs voice (or enter a Voice ID) first");
-    data_.IntroBatchRunning = true;
+    data_.IntroVoice.startBatch();
   }
   auto finish = [this](std::optional<std::string> status) {
     std::lock_guard lk(mu_);
-    data_.IntroBatchRunning = false;
-    data_.IntroGenerating = false;
-    data_.IntroGeneratingID.clear();
-    data_.IntroGenProgress.clear();
+    data_.IntroVoice.reset();
     if (status) data_.StatusMessage = std::move(*status);
   };
 
@@ -255,10 +248,7 @@ VoidResult AppState::GenerateAllIntroVoices() {
       std::lock_guard lk(mu_);
       // The row as it reads now: text edited while earlier clips were made is what gets spoken.
       if (const IntroItem* live = data_.introByIdLocked(t.row.ID)) t.row = *live;
-      data_.IntroGenerating = true;
-      data_.IntroGeneratingID = t.row.ID;
-      data_.IntroGenProgress =
-          "Generating " + std::to_string(i + 1) + " of " + std::to_string(total) + ": " + t.row.Role + "...";
+      data_.IntroVoice.nextClip(t.row.ID, t.row.Role, i + 1, total);
     }
     if (auto r = generateAndSaveSingleIntro(t.row.ID, t.order, key, voice, t.row); !r) {
       finish(std::nullopt);

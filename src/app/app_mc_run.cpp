@@ -1,7 +1,8 @@
 // The MC introduction run: the included rows walked like slides, each clip played as the player's
 // announcement clip over music ducked by talk-over. Decisions are made under the application lock;
-// talk-over and clip calls follow its release. A clip-ended callback acts only for the play that
-// is still the run's (IntroPlayingSeq), so a late callback of a stopped or replaced clip is harmless.
+// talk-over and clip calls follow its release. The run's state is a McRun in the application data;
+// a clip-ended callback acts only for the play that is still the run's, so a late callback of a
+// stopped or replaced clip is harmless.
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -27,36 +28,17 @@ bool clipFileExists(const std::string& path) {
 
 }  // namespace
 
-std::pair<uint64_t, bool> AppState::takeIntroPlayLocked(const std::string& rowId) {
-  AppData& d = data_;
-  d.IntroPlayingID = rowId;
-  d.IntroPlayingSeq = ++d.IntroPlaysStarted;
-  // A clip of the run still playing hands its talk-over on; talk-over switched on by hand stays
-  // the operator's.
-  d.IntroOwnsTalkOver = d.IntroOwnsTalkOver || !d.ManualTalkOver;
-  return {d.IntroPlayingSeq, d.IntroOwnsTalkOver};
-}
-
-bool AppState::releaseIntroPlayLocked() {
-  AppData& d = data_;
-  const bool owned = d.IntroOwnsTalkOver;
-  d.IntroPlayingID.clear();
-  d.IntroPlayingSeq = 0;
-  d.IntroOwnsTalkOver = false;
-  return owned;
-}
-
 void AppState::onIntroClipEnded(uint64_t seq, bool advance) {
   bool owned = false;
   {
     std::lock_guard lk(mu_);
-    if (seq == 0 || data_.IntroPlayingSeq != seq) return;
-    owned = releaseIntroPlayLocked();
+    if (!data_.IntroRun.current(seq)) return;
+    owned = data_.IntroRun.release();
     if (advance) {
       const auto rows = data_.includedIntrosLocked();
       const int64_t s = data_.clampIntroSlideLocked();
       if (s + 1 < static_cast<int64_t>(rows.size())) {
-        data_.IntroSlideIndex = s + 1;
+        data_.IntroRun.slideOn(static_cast<int64_t>(rows.size()));
         data_.StatusMessage = "Up Next (" + position(s + 1, rows.size()) + "): " + rows[s + 1]->Role +
                               " — click Play Intro when ready";
       } else {
@@ -83,24 +65,24 @@ VoidResult AppState::MCIntroPlay() {
   if (trimSpace(row.AudioPath).empty()) return fail("no audio clip attached for " + row.Role + " (Mic Only)");
   if (!clipFileExists(row.AudioPath))
     return fail("intro audio file missing: " + std::filesystem::path(row.AudioPath).filename().string());
-  uint64_t seq = 0;
-  bool duck = false;
+  McRun::Play play;
   {
     std::lock_guard lk(mu_);
-    std::tie(seq, duck) = takeIntroPlayLocked(row.ID);
+    play = data_.IntroRun.start(row.ID);
     data_.StatusMessage = "MC Intro (" + position(s, n) + "): " + row.Role;
   }
-  return playRunClip(row.AudioPath, seq, duck, true);
+  return playRunClip(row.AudioPath, play, true);
 }
 
-VoidResult AppState::playRunClip(const std::string& path, uint64_t seq, bool duck, bool advanceAtEnd) {
-  if (duck) player_.SetTalkOver(true);
+VoidResult AppState::playRunClip(const std::string& path, McRun::Play play, bool advanceAtEnd) {
+  if (play.duck) player_.SetTalkOver(true);
+  const uint64_t seq = play.seq;
   auto played = player_.playIntroClip(path, [this, seq, advanceAtEnd] { onIntroClipEnded(seq, advanceAtEnd); }, true);
   if (played) return {};
   bool owned = false;
   {
     std::lock_guard lk(mu_);
-    if (data_.IntroPlayingSeq == seq) owned = releaseIntroPlayLocked();
+    if (data_.IntroRun.current(seq)) owned = data_.IntroRun.release();
   }
   if (owned) player_.SetTalkOver(false);
   setStatus("Intro playback error: " + played.error().message());
@@ -135,7 +117,7 @@ Result<bool> AppState::MCIntroTriggerNext() {
 
     const size_t n = rows.size();
     const bool final = s >= static_cast<int64_t>(n) - 1;
-    if (!final) data_.IntroSlideIndex = s + 1;
+    if (!final) data_.IntroRun.slideOn(static_cast<int64_t>(n));
     const std::string nextRole = final ? std::string() : rows[static_cast<size_t>(s + 1)]->Role;
     if (!audio) {
       data_.StatusMessage = "Intro (" + position(s, n) + "): " + row.Role + " (Mic Only) — " +
@@ -143,12 +125,12 @@ Result<bool> AppState::MCIntroTriggerNext() {
       return final;
     }
     const std::string path = row.AudioPath;
-    auto [seq, duck] = takeIntroPlayLocked(row.ID);
+    const McRun::Play play = data_.IntroRun.start(row.ID);
     data_.StatusMessage = "MC Intro (" + position(s, n) + "): " + row.Role +
                           (final ? std::string(" (Final)") : " — Next: " + nextRole);
     lk.unlock();
 
-    if (auto r = playRunClip(path, seq, duck, false); !r) return std::unexpected(r.error());
+    if (auto r = playRunClip(path, play, false); !r) return std::unexpected(r.error());
     return final;
   }
 }
@@ -158,7 +140,7 @@ void AppState::stopIntroRun() {
   bool owned = false;
   {
     std::lock_guard lk(mu_);
-    owned = releaseIntroPlayLocked();
+    owned = data_.IntroRun.release();
   }
   if (owned) player_.SetTalkOver(false);
 }
@@ -172,24 +154,21 @@ void AppState::MCIntroPrev() {
   if (refused()) return;
   stopIntroRun();
   std::lock_guard lk(mu_);
-  if (data_.IntroSlideIndex > 0) --data_.IntroSlideIndex;
-  data_.clampIntroSlideLocked();
+  data_.IntroRun.slideBack(static_cast<int64_t>(data_.includedIntrosLocked().size()));
 }
 
 void AppState::MCIntroNext() {
   if (refused()) return;
   stopIntroRun();
   std::lock_guard lk(mu_);
-  const auto n = static_cast<int64_t>(data_.includedIntrosLocked().size());
-  if (data_.IntroSlideIndex + 1 < n) ++data_.IntroSlideIndex;
-  data_.clampIntroSlideLocked();
+  data_.IntroRun.slideOn(static_cast<int64_t>(data_.includedIntrosLocked().size()));
 }
 
 void AppState::MCIntroReset() {
   if (refused()) return;
   stopIntroRun();
   std::lock_guard lk(mu_);
-  data_.IntroSlideIndex = 0;
+  data_.IntroRun.firstSlide();
   data_.StatusMessage = "MC Introductions reset to #1";
 }
 

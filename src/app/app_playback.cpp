@@ -366,8 +366,7 @@ bool AppState::SetTalkOver(bool on) {
   {
     std::lock_guard lk(mu_);
     // Talk-over set by hand is the operator's: the MC run will not switch it off at a clip's end.
-    data_.ManualTalkOver = now;
-    data_.IntroOwnsTalkOver = false;
+    data_.IntroRun.talkOverSetByHand(now);
   }
   setStatus(now ? "Talk-Over ON — main music ducked to 25%" : "Talk-Over OFF — main music restored to 100%");
   return now;

@@ -154,8 +154,8 @@ void AppState::applyLoadedProject(WeddingProject project) {
     data_.PlayedTracks.clear();
     data_.SectionOriginals.clear();
     data_.Intros = std::move(intros);
-    data_.IntroSlideIndex = 0;
-    introTalkOverOwned = releaseIntroPlayLocked();
+    data_.IntroRun.firstSlide();
+    introTalkOverOwned = data_.IntroRun.release();
     for (const auto& s : kSections) {
       const std::string name(s.name);
       const SectionProjectData& entry = p.Sections[name];

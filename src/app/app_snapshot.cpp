@@ -111,11 +111,11 @@ void AppState::copyForSnapshotLocked(const vc::audio::Status& status, SnapshotCo
   c.voiceName = d.Settings.ElevenLabsVoiceName;
   c.hasApiKey = !trimSpace(d.Settings.ElevenLabsAPIKey).empty();
   const auto included = static_cast<int64_t>(d.includedIntrosLocked().size());
-  c.introSlide = included == 0 ? 0 : std::clamp<int64_t>(d.IntroSlideIndex, 0, included - 1);
-  c.introPlayingId = d.IntroPlayingID;
-  c.introGenerating = d.IntroGenerating;
-  c.introGeneratingId = d.IntroGeneratingID;
-  c.introGenProgress = d.IntroGenProgress;
+  c.introSlide = d.IntroRun.slideWithin(included);
+  c.introPlayingId = d.IntroRun.IntroPlayingID;
+  c.introGenerating = d.IntroVoice.IntroGenerating;
+  c.introGeneratingId = d.IntroVoice.IntroGeneratingID;
+  c.introGenProgress = d.IntroVoice.IntroGenProgress;
 }
 
 void AppState::finishSnapshotCopy(SnapshotCopy& c, int crossfade) {

@@ -415,14 +415,9 @@ class AppState {
   // Plays a clip that is not the run's (a test): the run gives up its clip and its talk-over first.
   Result<int> playClipOutsideRun(const std::string& path);
   // app_mc_run.cpp
-  // Lock held. Makes row the run's playing row; returns the play's sequence and whether talk-over
-  // must be switched on now.
-  std::pair<uint64_t, bool> takeIntroPlayLocked(const std::string& rowId);
-  // Lock held. Ends the run's play; returns whether the run owned talk-over (to switch off).
-  bool releaseIntroPlayLocked();
   void onIntroClipEnded(uint64_t seq, bool advance);
-  // Ducks (when asked) and plays the run's clip; a failure ends the play and says so.
-  VoidResult playRunClip(const std::string& path, uint64_t seq, bool duck, bool advanceAtEnd);
+  // Ducks (when the play asks) and plays the run's clip; a failure ends the play and says so.
+  VoidResult playRunClip(const std::string& path, McRun::Play play, bool advanceAtEnd);
   // Stops the clip and ends the run's play (stop, previous, next, reset).
   void stopIntroRun();
   // app_sfx.cpp: the stored pads normalised against the built-in effects (lock held).

@@ -92,8 +92,8 @@ TEST_F(IntroVoices, OneRowIsVoicedSavedAndReplacedWhenItsNameChanges) {
   EXPECT_EQ(onDiskRow("grand_entrance").AudioPath, first);
   EXPECT_EQ(w.spokenTexts(), std::vector<std::string>{row.GeneratedScript});
   w.state->withLock([](AppData& d) {
-    EXPECT_FALSE(d.IntroGenerating);
-    EXPECT_EQ(d.IntroGenProgress, "");
+    EXPECT_FALSE(d.IntroVoice.IntroGenerating);
+    EXPECT_EQ(d.IntroVoice.IntroGenProgress, "");
   });
 
   // The same name: written in place, nothing deleted.
@@ -129,7 +129,8 @@ TEST_F(IntroVoices, ABatchVoicesOnlyMissingAndModifiedRows) {
   // The grand entrance's text changes: only it is voiced again, and the progress names it.
   std::vector<std::string> progress;
   w.onSpeak = [&](const testing::RecordedRequest&) {
-    progress.push_back(w.state->withLock([](AppData& d) { return d.IntroGenProgress + "|" + d.IntroGeneratingID; }));
+    progress.push_back(w.state->withLock(
+        [](AppData& d) { return d.IntroVoice.IntroGenProgress + "|" + d.IntroVoice.IntroGeneratingID; }));
   };
   w.edit([](auto& rows) { rows.back().Script = "And now, the newlyweds!"; });
   EXPECT_TRUE(w.row("grand_entrance").Modified);
@@ -162,8 +163,8 @@ TEST_F(IntroVoices, AFailureStopsTheBatchAndKeepsTheClipsMadeSoFar) {
   EXPECT_FALSE(w.row("parents_groom").AudioReady);
   EXPECT_FALSE(w.row("grand_entrance").AudioReady);
   w.state->withLock([](AppData& d) {
-    EXPECT_FALSE(d.IntroGenerating);
-    EXPECT_FALSE(d.IntroBatchRunning);
+    EXPECT_FALSE(d.IntroVoice.IntroGenerating);
+    EXPECT_FALSE(d.IntroVoice.batchRunning());
   });
   // The next batch picks up where this one stopped.
   ASSERT_TRUE(w.state->GenerateAllIntroVoices());
@@ -262,7 +263,7 @@ TEST_F(IntroVoices, OneBatchAtATimeEvenAfterASingleRowClearedTheProgress) {
   EXPECT_EQ(w.state->GenerateAllIntroVoices().error().message(), "AI voice generation is already in progress");
   w.edit([](auto& rows) { rows[0].Include = false; });
   ASSERT_TRUE(w.state->GenerateIntroVoice("parents_bride", ""));  // not refused; clears what is shown
-  w.state->withLock([](AppData& d) { EXPECT_FALSE(d.IntroGenerating); });
+  w.state->withLock([](AppData& d) { EXPECT_FALSE(d.IntroVoice.IntroGenerating); });
   EXPECT_EQ(w.state->GenerateAllIntroVoices().error().message(), "AI voice generation is already in progress");
   release.set_value();
   ASSERT_TRUE(batch.get());

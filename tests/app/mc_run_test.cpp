@@ -29,10 +29,10 @@ class MCRun : public ::testing::Test {
     });
   }
   int64_t slide() {
-    return w.state->withLock([](AppData& d) { return d.IntroSlideIndex; });
+    return w.state->withLock([](AppData& d) { return d.IntroRun.IntroSlideIndex; });
   }
   std::string playingId() {
-    return w.state->withLock([](AppData& d) { return d.IntroPlayingID; });
+    return w.state->withLock([](AppData& d) { return d.IntroRun.IntroPlayingID; });
   }
   bool talkOver() { return w.player.Status().TalkOver; }
   IntroWorld w;
