@@ -190,8 +190,7 @@ std::vector<const IntroItem*> AppData::includedIntrosLocked() const {
 }
 
 int64_t AppData::clampIntroSlideLocked() {
-  const auto n = static_cast<int64_t>(includedIntrosLocked().size());
-  return IntroRun.clampSlide(n);
+  return IntroRun.clampSlide(includedIntrosLocked().size());
 }
 
 IntroItem* AppData::introByIdLocked(std::string_view id) {

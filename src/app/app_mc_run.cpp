@@ -38,7 +38,7 @@ void AppState::onIntroClipEnded(uint64_t seq, bool advance) {
       const auto rows = data_.includedIntrosLocked();
       const int64_t s = data_.clampIntroSlideLocked();
       if (s + 1 < static_cast<int64_t>(rows.size())) {
-        data_.IntroRun.slideOn(static_cast<int64_t>(rows.size()));
+        data_.IntroRun.slideOn(rows.size());
         data_.StatusMessage = "Up Next (" + position(s + 1, rows.size()) + "): " + rows[s + 1]->Role +
                               " — click Play Intro when ready";
       } else {
@@ -117,7 +117,7 @@ Result<bool> AppState::MCIntroTriggerNext() {
 
     const size_t n = rows.size();
     const bool final = s >= static_cast<int64_t>(n) - 1;
-    if (!final) data_.IntroRun.slideOn(static_cast<int64_t>(n));
+    if (!final) data_.IntroRun.slideOn(n);
     const std::string nextRole = final ? std::string() : rows[static_cast<size_t>(s + 1)]->Role;
     if (!audio) {
       data_.StatusMessage = "Intro (" + position(s, n) + "): " + row.Role + " (Mic Only) — " +
@@ -154,14 +154,14 @@ void AppState::MCIntroPrev() {
   if (refused()) return;
   stopIntroRun();
   std::lock_guard lk(mu_);
-  data_.IntroRun.slideBack(static_cast<int64_t>(data_.includedIntrosLocked().size()));
+  data_.IntroRun.slideBack(data_.includedIntrosLocked().size());
 }
 
 void AppState::MCIntroNext() {
   if (refused()) return;
   stopIntroRun();
   std::lock_guard lk(mu_);
-  data_.IntroRun.slideOn(static_cast<int64_t>(data_.includedIntrosLocked().size()));
+  data_.IntroRun.slideOn(data_.includedIntrosLocked().size());
 }
 
 void AppState::MCIntroReset() {

@@ -110,8 +110,7 @@ void AppState::copyForSnapshotLocked(const vc::audio::Status& status, SnapshotCo
   c.voiceId = d.Settings.ElevenLabsVoiceID;
   c.voiceName = d.Settings.ElevenLabsVoiceName;
   c.hasApiKey = !trimSpace(d.Settings.ElevenLabsAPIKey).empty();
-  const auto included = static_cast<int64_t>(d.includedIntrosLocked().size());
-  c.introSlide = d.IntroRun.slideWithin(included);
+  c.introSlide = d.IntroRun.slideWithin(d.includedIntrosLocked().size());
   c.introPlayingId = d.IntroRun.IntroPlayingID;
   c.introGenerating = d.IntroVoice.IntroGenerating;
   c.introGeneratingId = d.IntroVoice.IntroGeneratingID;

@@ -4,6 +4,7 @@
 // A value under the application lock; the commands in app_mc_run.cpp decide what happens and
 // change it only through these verbs. Not thread-safe on its own.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -23,18 +24,18 @@ struct McRun {
     bool duck = false;  // switch talk-over on now
   };
 
-  // Any slide index brought within count rows (0 when there are none).
-  int64_t slideWithin(int64_t count) const {
-    return count <= 0 ? 0 : std::clamp<int64_t>(IntroSlideIndex, 0, count - 1);
+  // count is the number of included rows. The slide brought within them (0 when there are none).
+  int64_t slideWithin(size_t count) const {
+    return count == 0 ? 0 : std::clamp<int64_t>(IntroSlideIndex, 0, static_cast<int64_t>(count) - 1);
   }
-  // Keeps the slide within count rows; returns it.
-  int64_t clampSlide(int64_t count) { return IntroSlideIndex = slideWithin(count); }
-  // One slide on when there is a next one among count rows, one back when above the first.
-  void slideOn(int64_t count) {
-    if (IntroSlideIndex + 1 < count) ++IntroSlideIndex;
+  // Keeps the slide within the rows; returns it.
+  int64_t clampSlide(size_t count) { return IntroSlideIndex = slideWithin(count); }
+  // One slide on when there is a next row, one back when above the first.
+  void slideOn(size_t count) {
+    if (IntroSlideIndex + 1 < static_cast<int64_t>(count)) ++IntroSlideIndex;
     clampSlide(count);
   }
-  void slideBack(int64_t count) {
+  void slideBack(size_t count) {
     if (IntroSlideIndex > 0) --IntroSlideIndex;
     clampSlide(count);
   }

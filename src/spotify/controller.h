@@ -125,7 +125,7 @@ class Controller {
   void rePollAfter(Clock::duration d);
   VoidResult transportCommand(std::string_view command, Clock::duration rePoll);
   VoidResult failed(const Error& e);
-  // Starts a glide: a new sequence number under the lock.
+  // True while seq is the newest glide (none started since, no Close).
   bool glideCurrent(uint64_t seq) const;
   // One glide step: sends the level and records it while seq is the newest glide; false once
   // superseded (nothing sent).
