@@ -47,24 +47,31 @@ void addBoothTVRoutes(RouteList& t) {
       calls<&Actions::TVSnapshot>());
   // State and settings.
   add(t, {.method = "GET", .path = "/api/tv/state", .whenEmpty = W::Custom, .reply = Reply::Object},
-      bodiless<&Actions::TVSnapshot>([](const auto& entry) { return objectReply(toJson(entry ? entry() : TVLiveState{})); }));
+      bodiless<&Actions::TVSnapshot>(
+          [](const auto& entry) { return objectReply(toJson(entry ? entry() : TVLiveState{})); }));
   add(t, {.method = "POST", .path = "/api/tv/mode", .body = S, .badBody = "invalid TV mode request"},
-      with<&Actions::SetBoothTVMode, ModeReq>([](const auto& entry, const ModeReq& r) { return check(entry(r.mode)); }));
+      with<&Actions::SetBoothTVMode, ModeReq>(
+          [](const auto& entry, const ModeReq& r) { return check(entry(r.mode)); }));
   add(t, {.method = "POST", .path = "/api/tv/visual", .body = S, .badBody = "invalid TV visual preset request"},
       with<&Actions::SetBoothTVVisual, VisualReq>([](const auto& entry, const VisualReq& r) {
         return check(entry(r.mode, r.preset, r.autoCycle, r.showNames));
       }));
   add(t, {.method = "POST", .path = "/api/tv/speed", .body = S, .badBody = "invalid TV speed request"},
-      with<&Actions::SetBoothTVSpeed, SpeedReq>([](const auto& entry, const SpeedReq& r) { entry(r.speed); return ok(); }));
+      with<&Actions::SetBoothTVSpeed, SpeedReq>(
+          [](const auto& entry, const SpeedReq& r) { entry(r.speed); return ok(); }));
   add(t, {.method = "POST", .path = "/api/tv/reactivity", .body = S, .badBody = "invalid TV reactivity request"},
-      with<&Actions::SetBoothTVReactivity, ReactivityReq>([](const auto& entry, const ReactivityReq& r) { entry(r.reactivity); return ok(); }));
+      with<&Actions::SetBoothTVReactivity, ReactivityReq>(
+          [](const auto& entry, const ReactivityReq& r) { entry(r.reactivity); return ok(); }));
   add(t, {.method = "POST", .path = "/api/tv/brightness", .body = S, .badBody = "invalid TV brightness request"},
-      with<&Actions::SetBoothTVBrightness, BrightnessReq>([](const auto& entry, const BrightnessReq& r) { entry(r.brightness); return ok(); }));
+      with<&Actions::SetBoothTVBrightness, BrightnessReq>(
+          [](const auto& entry, const BrightnessReq& r) { entry(r.brightness); return ok(); }));
   add(t, {.method = "POST", .path = "/api/tv/override", .body = S, .badBody = "invalid TV override request"},
-      with<&Actions::SetBoothTVOverride, OverrideReq>([](const auto& entry, const OverrideReq& r) { return check(entry(r.override_)); }));
+      with<&Actions::SetBoothTVOverride, OverrideReq>(
+          [](const auto& entry, const OverrideReq& r) { return check(entry(r.override_)); }));
   add(t, {.method = "POST", .path = "/api/tv/change-graphic"}, bodiless<&Actions::ChangeBoothGraphic>(reportError));
   add(t, {.method = "POST", .path = "/api/tv/graphic-style", .body = S, .badBody = "invalid graphic style request"},
-      with<&Actions::SetBoothTVGraphicStyle, StyleReq>([](const auto& entry, const StyleReq& r) { return check(entry(r.style)); }));
+      with<&Actions::SetBoothTVGraphicStyle, StyleReq>(
+          [](const auto& entry, const StyleReq& r) { return check(entry(r.style)); }));
   add(t, {.method = "POST", .path = "/api/tv/use-floral"}, bodiless<&Actions::UsePetalgrace>(ignoreResult));
   add(t, {.method = "POST", .path = "/api/tv/change-slideshow"},
       bodiless<&Actions::ChangeBoothSlideshow>(reportError));
@@ -74,7 +81,8 @@ void addBoothTVRoutes(RouteList& t) {
   add(t, {.method = "POST", .path = "/api/tv/refresh-monitors"},
       bodiless<&Actions::RefreshBoothTVMonitors>(ignoreResult));
   add(t, {.method = "POST", .path = "/api/tv/open-folder", .body = I},
-      with<&Actions::OpenBoothTVFolder, KindReq>([](const auto& entry, const KindReq& r) { return check(entry(r.kind)); }));
+      with<&Actions::OpenBoothTVFolder, KindReq>(
+          [](const auto& entry, const KindReq& r) { return check(entry(r.kind)); }));
 }
 
 }  // namespace vc::server::routes

@@ -72,7 +72,8 @@ void addIntroAndPadRoutes(RouteList& t) {
         return objectReply(okSlot(r.slot));
       }));
   add(t, {.method = "POST", .path = "/api/sfx/config", .body = S, .badBody = "invalid sfx config request"},
-      with<&Actions::UpdateSFXSlots, SlotsReq>([](const auto& entry, const SlotsReq& r) { return check(entry(r.slots)); }));
+      with<&Actions::UpdateSFXSlots, SlotsReq>(
+          [](const auto& entry, const SlotsReq& r) { return check(entry(r.slots)); }));
   add(t, {.method = "POST", .path = "/api/sfx/browse", .body = S, .badBody = "invalid sfx browse request"},
       with<&Actions::BrowseSFXFile, SlotReq>([](const auto& entry, const SlotReq& r) {
         auto res = entry(r.slot);
@@ -81,13 +82,15 @@ void addIntroAndPadRoutes(RouteList& t) {
   add(t, {.method = "POST", .path = "/api/sfx/reset"}, bodiless<&Actions::ResetSFXDefaults>(reportError));
   add(t, {.method = "POST", .path = "/api/intros/save", .body = S, .badBody = "invalid introductions payload",
           .bodyLimit = kIntroListBodyLimit},
-      with<&Actions::UpdateIntros, ItemsReq>([](const auto& entry, const ItemsReq& r) { return check(entry(r.items)); }));
+      with<&Actions::UpdateIntros, ItemsReq>(
+          [](const auto& entry, const ItemsReq& r) { return check(entry(r.items)); }));
   add(t, {.method = "POST", .path = "/api/intros/voice-config", .body = S, .badBody = "invalid voice config request"},
       with<&Actions::UpdateIntroVoiceConfig, VoiceConfigReq>([](const auto& entry, const VoiceConfigReq& r) {
         return check(entry(r.apiKey, r.voiceId, r.voiceName));
       }));
   add(t, {.method = "POST", .path = "/api/intros/cooldown", .body = S, .badBody = "invalid cooldown request"},
-      with<&Actions::SetIntroCooldown, IntSecondsReq>([](const auto& entry, const IntSecondsReq& r) { entry(r.seconds); return ok(); }));
+      with<&Actions::SetIntroCooldown, IntSecondsReq>(
+          [](const auto& entry, const IntSecondsReq& r) { entry(r.seconds); return ok(); }));
   add(t, {.method = "POST", .path = "/api/intros/boost", .body = S, .badBody = "invalid intro boost request"},
       with<&Actions::SetIntroBoostDB, DbReq>([](const auto& entry, const DbReq& r) { entry(r.db); return ok(); }));
   add(t, {.method = "POST", .path = "/api/intros/voices", .body = I, .whenEmpty = W::Fail, .emptyStatus = 500,
@@ -102,9 +105,11 @@ void addIntroAndPadRoutes(RouteList& t) {
         return objectReply(std::move(w).str());
       }));
   add(t, {.method = "POST", .path = "/api/intros/test-voice", .body = I},
-      with<&Actions::TestElevenLabsVoice, TestVoiceReq>([](const auto& entry, const TestVoiceReq& r) { return check(entry(r.apiKey, r.voiceId)); }));
+      with<&Actions::TestElevenLabsVoice, TestVoiceReq>(
+          [](const auto& entry, const TestVoiceReq& r) { return check(entry(r.apiKey, r.voiceId)); }));
   add(t, {.method = "POST", .path = "/api/intros/generate", .body = S, .badBody = "invalid generate request"},
-      with<&Actions::GenerateIntroVoice, GenerateReq>([](const auto& entry, const GenerateReq& r) { return check(entry(r.id, r.script)); }));
+      with<&Actions::GenerateIntroVoice, GenerateReq>(
+          [](const auto& entry, const GenerateReq& r) { return check(entry(r.id, r.script)); }));
   add(t, {.method = "POST", .path = "/api/intros/generate-all"},
       bodiless<&Actions::GenerateAllIntroVoices>(reportError));
   add(t, {.method = "POST", .path = "/api/intros/attach", .body = S, .badBody = "invalid attach request"},

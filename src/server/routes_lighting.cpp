@@ -41,40 +41,52 @@ void addLightingRoutes(RouteList& t) {
       calls<&Actions::LightingLivePreview>());
   // Controls.
   add(t, {.method = "POST", .path = "/api/dmx/scene", .body = S, .badBody = "invalid scene request"},
-      with<&Actions::SetLightingScene, SceneReq>([](const auto& entry, const SceneReq& r) { entry(r.scene); return ok(); }));
+      with<&Actions::SetLightingScene, SceneReq>(
+          [](const auto& entry, const SceneReq& r) { entry(r.scene); return ok(); }));
   add(t, {.method = "POST", .path = "/api/dmx/whiteout"}, bodiless<&Actions::ToggleLightingWhiteout>(ignoreResult));
   add(t, {.method = "POST", .path = "/api/dmx/blackout"}, bodiless<&Actions::ToggleLightingBlackout>(ignoreResult));
   add(t, {.method = "POST", .path = "/api/dmx/freeze"}, bodiless<&Actions::ToggleLightingFreeze>(ignoreResult));
   add(t, {.method = "POST", .path = "/api/dmx/brightness", .body = S, .badBody = "invalid brightness request"},
-      with<&Actions::SetLightingBrightness, BrightnessReq>([](const auto& entry, const BrightnessReq& r) { entry(r.brightness); return ok(); }));
+      with<&Actions::SetLightingBrightness, BrightnessReq>(
+          [](const auto& entry, const BrightnessReq& r) { entry(r.brightness); return ok(); }));
   add(t, {.method = "POST", .path = "/api/dmx/speed", .body = S, .badBody = "invalid speed request"},
-      with<&Actions::SetLightingSpeed, IntSpeedReq>([](const auto& entry, const IntSpeedReq& r) { entry(r.speed); return ok(); }));
+      with<&Actions::SetLightingSpeed, IntSpeedReq>(
+          [](const auto& entry, const IntSpeedReq& r) { entry(r.speed); return ok(); }));
   add(t, {.method = "POST", .path = "/api/dmx/wash-color", .body = S, .badBody = "invalid wash color request"},
-      with<&Actions::SetLightingWashColor, HexReq>([](const auto& entry, const HexReq& r) { entry(r.hex); return ok(); }));
+      with<&Actions::SetLightingWashColor, HexReq>(
+          [](const auto& entry, const HexReq& r) { entry(r.hex); return ok(); }));
   add(t, {.method = "POST", .path = "/api/dmx/wash-color/reset"},
       bodiless<&Actions::ResetLightingWashColor>(ignoreResult));
   add(t, {.method = "POST", .path = "/api/dmx/lasers", .body = S, .badBody = "invalid lasers request"},
-      with<&Actions::SetLightingLasersOff, LasersReq>([](const auto& entry, const LasersReq& r) { entry(r.lasersOff); return ok(); }));
+      with<&Actions::SetLightingLasersOff, LasersReq>(
+          [](const auto& entry, const LasersReq& r) { entry(r.lasersOff); return ok(); }));
   add(t, {.method = "POST", .path = "/api/dmx/fixture-profile", .body = S,
           .badBody = "invalid fixture profile request"},
-      with<&Actions::SetLightingFixtureProfile, ProfileReq>([](const auto& entry, const ProfileReq& r) { return check(entry(r.profileId)); }));
+      with<&Actions::SetLightingFixtureProfile, ProfileReq>(
+          [](const auto& entry, const ProfileReq& r) { return check(entry(r.profileId)); }));
   add(t, {.method = "POST", .path = "/api/dmx/fixture-profiles", .body = S,
           .badBody = "invalid fixture profiles request"},
-      with<&Actions::SetLightingFixtureProfiles, ProfilesReq>([](const auto& entry, const ProfilesReq& r) { return check(entry(r.profileIds)); }));
+      with<&Actions::SetLightingFixtureProfiles, ProfilesReq>(
+          [](const auto& entry, const ProfilesReq& r) { return check(entry(r.profileIds)); }));
   add(t, {.method = "POST", .path = "/api/dmx/fixture", .body = S, .badBody = "invalid fixture request"},
-      with<&Actions::SetLightingFixtureAddress, FixtureReq>([](const auto& entry, const FixtureReq& r) { return check(entry(r.id, r.startAddress)); }));
+      with<&Actions::SetLightingFixtureAddress, FixtureReq>(
+          [](const auto& entry, const FixtureReq& r) { return check(entry(r.id, r.startAddress)); }));
   add(t, {.method = "POST", .path = "/api/dmx/uplights", .body = S, .badBody = "invalid uplights request"},
-      with<&Actions::SetLightingUplights, UplightSettings>([](const auto& entry, const UplightSettings& r) { entry(r); return ok(); }));
+      with<&Actions::SetLightingUplights, UplightSettings>(
+          [](const auto& entry, const UplightSettings& r) { entry(r); return ok(); }));
   add(t, {.method = "POST", .path = "/api/dmx/custom", .body = S, .badBody = "invalid custom mode request"},
-      with<&Actions::SetLightingCustomMode, CustomModeSettings>([](const auto& entry, const CustomModeSettings& r) { entry(r); return ok(); }));
+      with<&Actions::SetLightingCustomMode, CustomModeSettings>(
+          [](const auto& entry, const CustomModeSettings& r) { entry(r); return ok(); }));
   add(t, {.method = "POST", .path = "/api/dmx/custom/reset"},
       bodiless<&Actions::ResetLightingCustomMode>(ignoreResult));
   add(t, {.method = "POST", .path = "/api/dmx/uplight", .body = S, .badBody = "invalid uplight color request",
           .whenEmpty = W::Required},
-      with<&Actions::SetUplightColor, ColorReq>([](const auto& entry, const ColorReq& r) { entry(r.color); return ok(); }));
+      with<&Actions::SetUplightColor, ColorReq>(
+          [](const auto& entry, const ColorReq& r) { entry(r.color); return ok(); }));
   add(t, {.method = "POST", .path = "/api/dmx/lock", .body = S, .badBody = "invalid uplight lock request",
           .whenEmpty = W::Required},
-      with<&Actions::SetUplightColorLock, LockedReq>([](const auto& entry, const LockedReq& r) { entry(r.locked); return ok(); }));
+      with<&Actions::SetUplightColorLock, LockedReq>(
+          [](const auto& entry, const LockedReq& r) { entry(r.locked); return ok(); }));
 }
 
 }  // namespace vc::server::routes

@@ -57,23 +57,30 @@ void addPlaybackRoutes(RouteList& t) {
       }));
   add(t, {.method = "POST", .path = "/api/seek", .body = S, .badBody = "invalid seek request",
           .whenEmpty = W::Required},
-      with<&Actions::SeekTrack, SecondsReq>([](const auto& entry, const SecondsReq& r) { return check(entry(r.seconds)); }));
+      with<&Actions::SeekTrack, SecondsReq>(
+          [](const auto& entry, const SecondsReq& r) { return check(entry(r.seconds)); }));
   // Audio and meter.
   add(t, {.method = "POST", .path = "/api/volume", .body = S, .badBody = "invalid volume request",
           .whenEmpty = W::Required},
-      with<&Actions::SetMasterVolume, VolumeReq>([](const auto& entry, const VolumeReq& r) { entry(r.volume); return ok(); }));
+      with<&Actions::SetMasterVolume, VolumeReq>(
+          [](const auto& entry, const VolumeReq& r) { entry(r.volume); return ok(); }));
   add(t, {.method = "POST", .path = "/api/audio/eq", .body = S, .badBody = "invalid eq request"},
-      with<&Actions::SetMasterEQ, EqReq>([](const auto& entry, const EqReq& r) { entry(r.bassDb, r.midDb, r.trebleDb); return ok(); }));
+      with<&Actions::SetMasterEQ, EqReq>(
+          [](const auto& entry, const EqReq& r) { entry(r.bassDb, r.midDb, r.trebleDb); return ok(); }));
   add(t, {.method = "POST", .path = "/api/audio/talkover", .body = S, .badBody = "invalid talk-over request"},
-      with<&Actions::SetTalkOver, EnabledReq>([](const auto& entry, const EnabledReq& r) { entry(r.enabled); return ok(); }));
+      with<&Actions::SetTalkOver, EnabledReq>(
+          [](const auto& entry, const EnabledReq& r) { entry(r.enabled); return ok(); }));
   add(t, {.method = "POST", .path = "/api/audio/mono", .body = S, .badBody = "invalid mono request"},
       with<&Actions::SetMonoOutput, MonoReq>([](const auto& entry, const MonoReq& r) { entry(r.mono); return ok(); }));
   add(t, {.method = "POST", .path = "/api/meter/threshold", .body = S, .badBody = "invalid meter threshold request"},
-      with<&Actions::SetMeterThreshold, ThresholdReq>([](const auto& entry, const ThresholdReq& r) { entry(r.threshold); return ok(); }));
+      with<&Actions::SetMeterThreshold, ThresholdReq>(
+          [](const auto& entry, const ThresholdReq& r) { entry(r.threshold); return ok(); }));
   add(t, {.method = "POST", .path = "/api/meter/source", .body = S, .badBody = "invalid meter source request"},
-      with<&Actions::SetMeterSource, SourceReq>([](const auto& entry, const SourceReq& r) { entry(r.source); return ok(); }));
+      with<&Actions::SetMeterSource, SourceReq>(
+          [](const auto& entry, const SourceReq& r) { entry(r.source); return ok(); }));
   add(t, {.method = "POST", .path = "/api/meter/mic-telemetry", .body = BodyRule::Bare, .reply = Reply::NoContent},
-      with<&Actions::UpdateMicTelemetry, MicReq>([](const auto& entry, const MicReq& r) { entry(r.level, r.peak, r.bass); return ok(); }));
+      with<&Actions::UpdateMicTelemetry, MicReq>(
+          [](const auto& entry, const MicReq& r) { entry(r.level, r.peak, r.bass); return ok(); }));
 }
 
 }  // namespace vc::server::routes

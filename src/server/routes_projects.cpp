@@ -17,9 +17,11 @@ VoidResult readJson(const json::Json& j, PathReq& r) { return readFields(j, memb
 void addProjectRoutes(RouteList& t) {
   add(t, {.method = "POST", .path = "/api/project/create", .body = S, .badBody = "invalid project name request",
           .whenEmpty = W::Required},
-      with<&Actions::CreateWeddingProject, NameReq>([](const auto& entry, const NameReq& r) { return check(entry(r.name)); }));
+      with<&Actions::CreateWeddingProject, NameReq>(
+          [](const auto& entry, const NameReq& r) { return check(entry(r.name)); }));
   add(t, {.method = "POST", .path = "/api/project/setup", .body = S, .badBody = "invalid wedding setup payload"},
-      with<&Actions::UpdateWeddingSetup, WeddingSetupUpdate>([](const auto& entry, const WeddingSetupUpdate& r) { return check(entry(r)); }));
+      with<&Actions::UpdateWeddingSetup, WeddingSetupUpdate>(
+          [](const auto& entry, const WeddingSetupUpdate& r) { return check(entry(r)); }));
   add(t, {.method = "POST", .path = "/api/project/open", .body = S, .badBody = "invalid open project request",
           .whenEmpty = W::Required},
       with<&Actions::OpenWeddingProject, PathReq>([](const auto& entry, const PathReq& r) {
@@ -33,12 +35,15 @@ void addProjectRoutes(RouteList& t) {
       bodiless<&Actions::SaveProject>(reportError));
   add(t, {.method = "POST", .path = "/api/project/rescan"}, bodiless<&Actions::RescanWeddingFolders>(ignoreResult));
   add(t, {.method = "POST", .path = "/api/project/open-folder", .body = I, .whenEmpty = W::Required},
-      with<&Actions::OpenSectionFolder, SectionReq>([](const auto& entry, const SectionReq& r) { return check(entry(r.section)); }));
+      with<&Actions::OpenSectionFolder, SectionReq>(
+          [](const auto& entry, const SectionReq& r) { return check(entry(r.section)); }));
   add(t, {.method = "POST", .path = "/api/project/link-folder", .body = I, .whenEmpty = W::Required},
-      with<&Actions::BrowseLinkSectionFolder, SectionReq>([](const auto& entry, const SectionReq& r) { return check(entry(r.section)); }));
+      with<&Actions::BrowseLinkSectionFolder, SectionReq>(
+          [](const auto& entry, const SectionReq& r) { return check(entry(r.section)); }));
   add(t, {.method = "POST", .path = "/api/project/reset-section", .body = I, .whenEmpty = W::Fail, .emptyStatus = 500,
           .emptyMessage = "reset section tracks unavailable"},
-      with<&Actions::ResetSectionTracks, SectionReq>([](const auto& entry, const SectionReq& r) { return check(entry(r.section)); }));
+      with<&Actions::ResetSectionTracks, SectionReq>(
+          [](const auto& entry, const SectionReq& r) { return check(entry(r.section)); }));
 }
 
 }  // namespace vc::server::routes

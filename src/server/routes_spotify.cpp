@@ -15,18 +15,21 @@ VoidResult readJson(const json::Json& j, PlaylistReq& r) {
 
 void addSpotifyRoutes(RouteList& t) {
   add(t, {.method = "POST", .path = "/api/section/source", .body = S, .badBody = "invalid section source request"},
-      with<&Actions::SetSectionSource, SectionSourceUpdate>([](const auto& entry, const SectionSourceUpdate& r) { return check(entry(r)); }));
+      with<&Actions::SetSectionSource, SectionSourceUpdate>(
+          [](const auto& entry, const SectionSourceUpdate& r) { return check(entry(r)); }));
   add(t, {.method = "POST", .path = "/api/spotify/open-playlist", .body = I},
       with<&Actions::OpenSpotifyPlaylist, PlaylistReq>([](const auto& entry, const PlaylistReq& r) {
         return check(entry(r.uri, r.label, r.autoPlay));
       }));
   add(t, {.method = "POST", .path = "/api/spotify/dock", .body = S, .badBody = "invalid dock coordinates"},
-      with<&Actions::DockSpotifyWindow, DockRequest>([](const auto& entry, const DockRequest& r) { return check(entry(r)); }));
+      with<&Actions::DockSpotifyWindow, DockRequest>(
+          [](const auto& entry, const DockRequest& r) { return check(entry(r)); }));
   add(t, {.method = "POST", .path = "/api/spotify/undock", .errorStatus = 0},
       bodiless<&Actions::UndockSpotifyWindow>([](const auto& entry) { (void)entry(); return ok(); }));
   add(t, {.method = "POST", .path = "/api/spotify/park"}, bodiless<&Actions::ParkSpotifyWindow>(ignoreResult));
   add(t, {.method = "POST", .path = "/api/spotify/float", .body = S, .badBody = "invalid float spotify request"},
-      with<&Actions::FloatSpotifyWindow, EnabledReq>([](const auto& entry, const EnabledReq& r) { return check(entry(r.enabled)); }));
+      with<&Actions::FloatSpotifyWindow, EnabledReq>(
+          [](const auto& entry, const EnabledReq& r) { return check(entry(r.enabled)); }));
   add(t, {.method = "POST", .path = "/api/spotify/next"}, bodiless<&Actions::SpotifyNext>(reportError));
   add(t, {.method = "POST", .path = "/api/spotify/prev"}, bodiless<&Actions::SpotifyPrevious>(reportError));
   add(t, {.method = "POST", .path = "/api/spotify/duck"}, bodiless<&Actions::SpotifyToggleDuck>(ignoreResult));
@@ -34,7 +37,8 @@ void addSpotifyRoutes(RouteList& t) {
       bodiless<&Actions::LaunchSpotifyCompact>(reportError));
   add(t, {.method = "POST", .path = "/api/spotify/refresh"}, bodiless<&Actions::RefreshSpotifyStatus>(ignoreResult));
   add(t, {.method = "POST", .path = "/api/spotify/autolaunch", .body = S, .badBody = "invalid autolaunch request"},
-      with<&Actions::SetSpotifyAutoLaunch, EnabledReq>([](const auto& entry, const EnabledReq& r) { entry(r.enabled); return ok(); }));
+      with<&Actions::SetSpotifyAutoLaunch, EnabledReq>(
+          [](const auto& entry, const EnabledReq& r) { entry(r.enabled); return ok(); }));
   add(t, {.method = "GET", .path = "/api/spotify/vault", .whenEmpty = W::Custom, .reply = Reply::Object,
           .errorStatus = 500},
       bodiless<&Actions::LoadSpotifyVault>([](const auto& entry) {

@@ -28,17 +28,22 @@ void addStateAndQueueRoutes(RouteList& t) {
       bodiless<&Actions::Snapshot>([](const auto&) { return ok(); }));
   add(t, {.method = "POST", .path = "/api/section", .body = S, .badBody = "invalid section request",
           .whenEmpty = W::Required},
-      with<&Actions::SwitchSection, SectionReq>([](const auto& entry, const SectionReq& r) { entry(r.section); return ok(); }));
+      with<&Actions::SwitchSection, SectionReq>(
+          [](const auto& entry, const SectionReq& r) { entry(r.section); return ok(); }));
   add(t, {.method = "POST", .path = "/api/transition-cycle", .body = I},
-      with<&Actions::CycleTransitionMode, SectionReq>([](const auto& entry, const SectionReq& r) { entry(r.section); return ok(); }));
+      with<&Actions::CycleTransitionMode, SectionReq>(
+          [](const auto& entry, const SectionReq& r) { entry(r.section); return ok(); }));
   add(t, {.method = "POST", .path = "/api/transition-set", .body = S, .badBody = "invalid transition mode request"},
-      with<&Actions::SetTransitionMode, TransitionReq>([](const auto& entry, const TransitionReq& r) { entry(r.section, r.mode); return ok(); }));
+      with<&Actions::SetTransitionMode, TransitionReq>(
+          [](const auto& entry, const TransitionReq& r) { entry(r.section, r.mode); return ok(); }));
   add(t, {.method = "POST", .path = "/api/autopause", .body = S, .badBody = "invalid autopause request",
           .whenEmpty = W::Required},
-      with<&Actions::SetAutoPause, EnabledReq>([](const auto& entry, const EnabledReq& r) { entry(r.enabled); return ok(); }));
+      with<&Actions::SetAutoPause, EnabledReq>(
+          [](const auto& entry, const EnabledReq& r) { entry(r.enabled); return ok(); }));
   add(t, {.method = "POST", .path = "/api/settings/crossfade", .body = S,
           .badBody = "invalid crossfade duration request"},
-      with<&Actions::SetCrossfadeSeconds, IntSecondsReq>([](const auto& entry, const IntSecondsReq& r) { entry(r.seconds); return ok(); }));
+      with<&Actions::SetCrossfadeSeconds, IntSecondsReq>(
+          [](const auto& entry, const IntSecondsReq& r) { entry(r.seconds); return ok(); }));
   // Queue.
   add(t, {.method = "POST", .path = "/api/add-tracks", .whenEmpty = W::Required},
       bodiless<&Actions::BrowseAndLoadTracks>([](const auto& entry) {
@@ -49,14 +54,17 @@ void addStateAndQueueRoutes(RouteList& t) {
       bodiless<&Actions::ClearQueue>(ignoreResult));
   add(t, {.method = "POST", .path = "/api/move", .body = S, .badBody = "invalid move request",
           .whenEmpty = W::Required},
-      with<&Actions::MoveTrack, MoveReq>([](const auto& entry, const MoveReq& r) { entry(r.index, r.delta); return ok(); }));
+      with<&Actions::MoveTrack, MoveReq>(
+          [](const auto& entry, const MoveReq& r) { entry(r.index, r.delta); return ok(); }));
   add(t, {.method = "POST", .path = "/api/reorder", .body = S, .badBody = "invalid reorder request"},
-      with<&Actions::ReorderTrack, ReorderReq>([](const auto& entry, const ReorderReq& r) { entry(r.from, r.to); return ok(); }));
+      with<&Actions::ReorderTrack, ReorderReq>(
+          [](const auto& entry, const ReorderReq& r) { entry(r.from, r.to); return ok(); }));
   add(t, {.method = "POST", .path = "/api/remove", .body = S, .badBody = "invalid remove request",
           .whenEmpty = W::Required},
       with<&Actions::RemoveTrack, IndexReq>([](const auto& entry, const IndexReq& r) { entry(r.index); return ok(); }));
   add(t, {.method = "POST", .path = "/api/live-mode", .body = S, .badBody = "invalid live mode request"},
-      with<&Actions::SetLiveMode, EnabledReq>([](const auto& entry, const EnabledReq& r) { entry(r.enabled); return ok(); }));
+      with<&Actions::SetLiveMode, EnabledReq>(
+          [](const auto& entry, const EnabledReq& r) { entry(r.enabled); return ok(); }));
   add(t, {.method = "POST", .path = "/api/queue/auto-remove", .body = S, .badBody = "invalid auto-remove request",
           .whenEmpty = W::Custom},
       with<&Actions::SetAutoRemovePlayed, EnabledReq>([](const auto& entry, const EnabledReq& r, const Actions& a) {
