@@ -151,9 +151,9 @@ struct Actions {
 // The name of the entry at a member pointer; a pointer to anything else has none and does not compile.
 template <auto Member>
 struct ActionName;
-#define VC_ACTIONS_NAME(Name, ...)                  \
-  template <>                                       \
-  struct ActionName<&Actions::Name> {               \
+#define VC_ACTIONS_NAME(Name, ...)                   \
+  template <>                                        \
+  struct ActionName<&Actions::Name> {                \
     static constexpr std::string_view value = #Name; \
   };
 VC_ACTIONS_ENTRIES(VC_ACTIONS_NAME, VC_ACTIONS_NAME)
