@@ -1,7 +1,9 @@
 #pragma once
 // The server's 129 routes as one table of data. Command routes run through one executor (decode
 // the body, call the entry, answer with the state or a small object); the few routes that stream,
-// serve files or keep presence name a hand-written handler instead.
+// serve files or keep presence name a hand-written handler instead. The rows live by area in
+// routes_*.cpp (pages, state and queue, playback, projects, lighting, Booth TV, introductions and
+// pads, Spotify), written with the helpers of route_kit.h; route_table.cpp puts them together.
 #include <functional>
 #include <optional>
 #include <string>
@@ -81,7 +83,7 @@ struct RouteSpec {
   BodyRule body = BodyRule::None;
   std::string_view badBody;  // the fixed 400 message of a Strict body
   size_t bodyLimit = kCommandBodyLimit;
-  std::string_view entry;    // the Actions entry the route calls ("" for none)
+  std::string_view entry;    // name of the Actions entry the route calls ("" for none)
   WhenEmpty whenEmpty = WhenEmpty::Skip;
   int emptyStatus = 0;
   std::string_view emptyMessage;

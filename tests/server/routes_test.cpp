@@ -393,6 +393,22 @@ TEST(Routes, EveryRouteDecodesCallsAndAnswersAsTheTableSays) {
   }
 }
 
+TEST(Routes, AHandlerWithoutARequiredEntryAnswersWithTheEntrysName) {
+  // StartServer refuses such a record, but a handler built on one answers each command route whose
+  // required entry is empty with 500 and the name of that entry.
+  Fixture fx;
+  for (const Row& row : kRows) {
+    if (std::string_view(row.empty) != "required" || std::string_view(row.target) == "/api/upload-track") continue;
+    const std::string where = std::string(row.method) + " " + row.target;
+    Actions a = recordingActions(fx.log);
+    clearEntry(a, row.entry);
+    RequestHandler h(std::move(a), fx.options(), kPort);
+    fx.log.clear();
+    expectReply(send(h, row, row.body), std::string(R"(json:500:{"error":")") + row.entry + R"( unavailable"})", where);
+    EXPECT_TRUE(fx.log.commands().empty()) << where;
+  }
+}
+
 TEST(Routes, TheTableHoldsExactlyTheRoutesOfTheParts) {
   std::set<std::string> expected, actual;
   for (const Row& row : kRows) {
