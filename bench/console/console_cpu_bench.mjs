@@ -1,21 +1,28 @@
 // CPU of the console page: the real program in a private world (its own PulseAudio null sink),
 // headless Chromium showing the console at 1366x768, and the CPU time (utime + stime from /proc) of
-// the whole browser process tree over 20 s in four states: idle, playing, playing with the Booth TV
-// preview in Dance mode, and hidden (headless Chromium never hides a page, so the page and its
-// frames are made to report hidden as a minimised window's do). Prints each figure in cores beside
-// its target and the machine's load.
-import { readFileSync, readdirSync, readlinkSync } from 'node:fs';
+// the whole browser process tree over 20 s in each state: idle; playing, without and with the Booth
+// TV preview in Dance mode, once a steady tone (the meter rests once it has risen) and once a tone
+// pulsing at a dance tempo (the meter and the sound-driven lights move every display frame, as with
+// music); and hidden. Prints each figure in cores beside its target and the machine's load.
+//
+// The console is measured in a browser that no DevTools client follows, as its own window is; the
+// last playing state is measured once more under the test driver, for reference. Hidden needs the
+// driver: headless Chromium never hides a page, so the page and its frames are made to report hidden
+// as a minimised window's do.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { loadavg, cpus } from 'node:os';
+import { loadavg, cpus, tmpdir } from 'node:os';
 import { setTimeout as delay } from 'node:timers/promises';
 import {
-  startWorld, startProgram, stopProgram, launchBrowser, openConsolePage, writeToneWav, waitFor,
+  startWorld, startProgram, stopProgram, launchBrowser, chromiumFlags, openConsolePage, writeToneWav, waitFor,
 } from '../../tests/e2e/lib/harness.mjs';
 import { visibilitySwitch, setPageHidden } from '../../tests/e2e/lib/page_visibility.mjs';
 
 const SECONDS = Number(process.env.CONSOLE_CPU_SECONDS || 20);
 const SETTLE_MS = 4000;
 const TICKS_PER_SECOND = 100; // USER_HZ on Linux
+const VIEWPORT = { width: 1366, height: 768 };
 
 // utime + stime (clock ticks) of every process in the tree under `rootPid`, by pid.
 function treeTicks(rootPid) {
@@ -42,8 +49,8 @@ function treeTicks(rootPid) {
   return out;
 }
 
-// The browser's first process: the child of this script that runs Chromium.
-function browserRoot() {
+// The browser's first process that the driver started: the child of this script that runs Chromium.
+function driverBrowserRoot() {
   for (const name of readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
     try {
@@ -66,9 +73,46 @@ async function cores(rootPid) {
   return used / TICKS_PER_SECOND / seconds;
 }
 
+async function measure(root, what, target) {
+  await delay(SETTLE_MS);
+  const load = loadavg()[0];
+  const used = await cores(root);
+  const verdict = target === null ? 'for reference' : `target <= ${target.toFixed(2)}   ${used <= target ? 'met' : 'MISSED'}`;
+  console.log(`${what.padEnd(46)} ${used.toFixed(3)} cores   ${verdict}   (load ${load.toFixed(1)} on ${cpus().length} cores)`);
+}
+
+// Headless Chromium showing `url` with no client attached to the page; resolves once the console
+// has loaded (its title is listed by the browser's own target list).
+async function plainBrowser(url, profileDir) {
+  const child = spawn('/usr/bin/chromium', [
+    ...chromiumFlags(), '--headless', `--window-size=${VIEWPORT.width},${VIEWPORT.height}`, '--hide-scrollbars',
+    `--user-data-dir=${profileDir}`, '--remote-debugging-port=0', url,
+  ], { stdio: ['ignore', 'ignore', 'pipe'] });
+  let port = 0;
+  child.stderr.on('data', (d) => {
+    const m = /DevTools listening on ws:\/\/127\.0\.0\.1:(\d+)/.exec(String(d));
+    if (m) port = Number(m[1]);
+  });
+  await waitFor('the browser to load the console', async () => {
+    if (!port) return false;
+    const targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
+    return targets.some((t) => t.type === 'page' && t.url.startsWith(url) && t.title && !t.title.startsWith('127.0.0.1'));
+  });
+  return child;
+}
+
+function stopPlain(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  const gone = new Promise((resolve) => child.once('exit', resolve));
+  child.kill('SIGTERM');
+  return gone;
+}
+
 const world = await startWorld();
 let program = null;
+let plain = null;
 let browser = null;
+const profileDir = mkdtempSync(join(tmpdir(), 'vc-console-cpu-'));
 try {
   program = await startProgram(world);
   const url = program.url.replace(/\/$/, '');
@@ -77,40 +121,57 @@ try {
     if (!res.ok) throw new Error(`${path}: HTTP ${res.status} ${await res.text()}`);
     return res.json();
   };
-  browser = await launchBrowser();
-  const root = browserRoot();
-  const page = await openConsolePage(browser, program.url, { viewport: { width: 1366, height: 768 }, initScript: visibilitySwitch });
+  const programState = async () => (await fetch(url + '/api/state')).json();
 
-  const rows = [];
-  const measure = async (what, target) => {
-    await delay(SETTLE_MS);
-    const load = loadavg()[0];
-    const used = await cores(root);
-    rows.push({ what, used, target, load });
-    console.log(`${what.padEnd(34)} ${used.toFixed(3)} cores   target <= ${target.toFixed(2)}   ${used <= target ? 'met' : 'MISSED'}   (load ${load.toFixed(1)} on ${cpus().length} cores)`);
+  plain = await plainBrowser(program.url, profileDir);
+  await measure(plain.pid, 'idle', 0.10);
+
+  // A steady tone leaves the meter at rest once it has risen; a tone pulsing at a dance tempo keeps
+  // it (and the sound-driven lights) moving every display frame, as music does.
+  const upload = async (name, options) => {
+    const wav = writeToneWav(join(world.root, name), { seconds: 150, ...options });
+    const res = await fetch(url + '/api/upload-track', {
+      method: 'POST', body: readFileSync(wav),
+      headers: { 'X-Filename': encodeURIComponent(name), 'Content-Type': 'application/octet-stream' },
+    });
+    if (!res.ok) throw new Error(`upload: HTTP ${res.status}`);
+    return (await res.json()).queue.length - 1;
+  };
+  const steady = await upload('Steady tone.wav', { amplitude: 0.3 });
+  const pulsing = await upload('Pulsing tone.wav', { amplitude: 0.6, bpm: 124 });
+  const play = async (index, title) => {
+    await api('/api/play', { index });
+    await waitFor(`the program to play ${title}`, async () => {
+      const s = await programState();
+      return s.audio.isPlaying === true && s.playingIndex === index;
+    });
   };
 
-  await measure('idle', 0.10);
-
-  const wav = writeToneWav(join(world.root, 'Bench tone.wav'), { seconds: 150, amplitude: 0.3 });
-  const up = await fetch(url + '/api/upload-track', {
-    method: 'POST', body: readFileSync(wav),
-    headers: { 'X-Filename': encodeURIComponent('Bench tone.wav'), 'Content-Type': 'application/octet-stream' },
-  });
-  if (!up.ok) throw new Error(`upload: HTTP ${up.status}`);
-  const queue = (await up.json()).queue;
-  await api('/api/play', { index: queue.length - 1 });
-  await waitFor('the program to play', () => page.evaluate(() => !!(state && state.audio && state.audio.isPlaying)));
-  await measure('playing', 0.25);
-
+  await play(steady, 'the steady tone');
+  await measure(plain.pid, 'playing a steady tone', 0.25);
+  await play(pulsing, 'the pulsing tone');
+  await measure(plain.pid, 'playing a pulsing tone', 0.25);
   await api('/api/tv/mode', { mode: 'dance' });
-  await waitFor('the preview in Dance mode', () => page.evaluate(() => state && state.boothTV && state.boothTV.mode === 'dance'));
-  await measure('playing, TV preview in Dance mode', 0.25);
+  await waitFor('the Booth TV in Dance mode', async () => (await programState()).boothTV.mode === 'dance');
+  await measure(plain.pid, 'pulsing tone, TV preview in Dance mode', 0.25);
+  await play(steady, 'the steady tone');
+  await measure(plain.pid, 'steady tone, TV preview in Dance mode', 0.25);
+  await play(pulsing, 'the pulsing tone');
+  await stopPlain(plain);
+  plain = null;
 
+  browser = await launchBrowser();
+  const root = driverBrowserRoot();
+
+  const page = await openConsolePage(browser, program.url, { viewport: VIEWPORT, initScript: visibilitySwitch });
+  await waitFor('the preview in Dance mode', () => page.evaluate(() => state && state.boothTV && state.boothTV.mode === 'dance'));
+  await measure(root, 'pulsing tone, Dance mode, driver attached', null);
   await setPageHidden(page, true);
-  await measure('hidden (playing, Dance mode)', 0.02);
+  await measure(root, 'hidden (pulsing tone, Dance mode)', 0.02);
 } finally {
+  if (plain) await stopPlain(plain);
   if (browser) await browser.close().catch(() => {});
   await stopProgram(program);
   await world.stop();
+  rmSync(profileDir, { recursive: true, force: true });
 }

@@ -234,11 +234,15 @@ export async function sinkRmsUntil(world, { above, below, timeoutMs = 8000, take
 }
 
 // A WAV of a sine tone (16-bit stereo).
-export function writeToneWav(path, { seconds = 3, rate = 44100, freq = 440, amplitude = 0.5 } = {}) {
+// With `bpm` the tone pulses like a beat: each beat starts loud and decays to a fifth, so levels
+// move the way music moves them.
+export function writeToneWav(path, { seconds = 3, rate = 44100, freq = 440, amplitude = 0.5, bpm = 0 } = {}) {
   const frames = Math.round(seconds * rate);
   const data = Buffer.alloc(frames * 4);
+  const beatFrames = bpm > 0 ? (rate * 60) / bpm : 0;
   for (let i = 0; i < frames; i++) {
-    const v = Math.round(Math.sin((2 * Math.PI * freq * i) / rate) * amplitude * 32767);
+    const envelope = beatFrames ? 0.2 + 0.8 * Math.exp((-5 * (i % beatFrames)) / beatFrames) : 1;
+    const v = Math.round(Math.sin((2 * Math.PI * freq * i) / rate) * amplitude * envelope * 32767);
     data.writeInt16LE(v, i * 4);
     data.writeInt16LE(v, i * 4 + 2);
   }
@@ -279,13 +283,15 @@ export function missingBrowserTools() {
 // Headless Debian Chromium that talks only to the program: no background requests, component
 // updates or sync, and sound plays without a click. extraArgs: further Chromium switches (for
 // instance its fake microphone).
+// The flags every test browser runs with.
+export function chromiumFlags() {
+  return ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'];
+}
+
 export async function launchBrowser(extraArgs = []) {
   const { chromium } = await import('playwright-core');
-  return chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required', ...extraArgs],
-  });
+  return chromium.launch({ executablePath: '/usr/bin/chromium', args: [...chromiumFlags(), ...extraArgs] });
 }
 
 

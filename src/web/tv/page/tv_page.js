@@ -13,6 +13,7 @@
   const FADE_MS = 820;
 
   let live = TVRules.defaultLiveState();
+  let shownTVText = '';  // the Booth TV block last drawn, as text
   let previewOptions = null;  // the console wizard's graphic options, once one came
   const lastGraphicKey = { petalgrace: '', wedding_color_match: '' };
   let lastBackdropKey = '';
@@ -273,6 +274,7 @@
   function wakeFrames() {
     if (frameRequest || !seen() || !showsVisuals()) return;
     lastFrame = performance.now();
+    sizeCanvases();
     frameRequest = requestAnimationFrame(frame);
   }
 
@@ -290,7 +292,6 @@
     if (preview && now - lastFrame < PREVIEW_FRAME_MS) return;
     const dt = Math.min(0.05, Math.max(0, (now - lastFrame) / 1000));
     lastFrame = now;
-    sizeCanvases();
     const speed = TVRules.visualSpeed(tv);
     steps.dance = dt * speed * DANCE_BASE_SPEED;
     steps.romance = dt * speed;
@@ -333,6 +334,7 @@
   let lastDimmer = '';
   function syncState(state) {
     live = state || TVRules.defaultLiveState();
+    shownTVText = JSON.stringify(live.tv);
     const tv = live.tv || {};
     const mode = TVRules.effectiveMode(forceMode, tv);
     const fit = tv.fitMode === 'cover' ? 'cover' : 'contain';
@@ -389,12 +391,17 @@
     }
   }
 
-  // A state that repeats the last one changes nothing on the screen.
+  // A state that repeats the last one changes nothing on the screen; one whose Booth TV block is
+  // the one shown changes only the sound figures, which the frames read.
   let lastStateText = '';
   function applyLiveText(text) {
     if (text === lastStateText) return;
     const next = JSON.parse(text);
     lastStateText = text;
+    if (JSON.stringify(next.tv) === shownTVText) {
+      live = next;
+      return;
+    }
     syncState(next);
     followVisibility();
   }
