@@ -1,8 +1,9 @@
 'use strict';
 // The introductions lineup editor: step 4 of the set-up wizard, which mounts it and renders it
-// with each snapshot while the step shows. Rows, walk-in order, names and scripts, the text-to-speech voice settings, generation, attached audio, the
-// post-intro cooldown, the add dialog, "Copy All Scripts" and the printed lineup. Every edit sends
-// the whole list back; the key typed here is sent only to the program and never shown again.
+// with each snapshot while the step shows. Rows, walk-in order, names and scripts, the
+// text-to-speech voice settings, generation, attached audio, the post-intro cooldown, the add
+// dialog, "Copy All Scripts" and the printed lineup. Every edit sends the whole list back; the key
+// typed here is sent only to the program and never shown again.
 
 const IntroLineupStep = (() => {
   const COOLDOWN_QUIET_MS = 900;
@@ -43,13 +44,6 @@ const IntroLineupStep = (() => {
       fields: [{ label: 'Role / Group Title', ph: 'e.g. Officiant, Siblings of the Bride', role: true }, { label: 'Name(s)', ph: 'e.g. Pastor Dan Brooks' }],
       role: '', labels: ['Names', ''] },
   ];
-
-  function el(tag, cls, text) {
-    const e = document.createElement(tag);
-    if (cls) e.className = cls;
-    if (text != null) e.textContent = text;
-    return e;
-  }
 
   function button(text, title, onClick, cls) {
     const b = el('button', cls || 'btn-small', text);
@@ -877,9 +871,5 @@ const IntroLineupStep = (() => {
     });
   }
 
-  return { mount, render, enter, bind };
+  return { mount, renderWizardIntros: render, enter, bind };
 })();
-
-function renderWizardIntros(s) {
-  IntroLineupStep.render(s);
-}

@@ -17,14 +17,14 @@ function startConsolePage() {
   bindDeck();
   bindCrossfade();
   MasterAudio.bind();
-  $('sfxSetupBtn').addEventListener('click', () => openWizard('edit', 5));
+  $('sfxSetupBtn').addEventListener('click', () => WeddingWizard.openWeddingWizard('edit', 5));
   BoothTVPanel.bind();
   LightsPanel.bind();
   WeddingWizard.bind();
   MCIntroPanel.bind();
   IntroLineupStep.bind();
   BarPreview.start();
-  bindSpotifyPanel();
+  SpotifyPanel.bind();
   renderRecentProjects([]);
   setSliderFill($('seekSlider'), SEEK_FILL);
   setSliderFill($('crossfadeSlider'), CROSSFADE_FILL);

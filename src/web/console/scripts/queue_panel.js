@@ -46,7 +46,7 @@ function renderQueuePane(s) {
   setHidden($('queueActions'), spotify);
   setHidden($('queueBody'), spotify);
   setHidden($('spotifyDock'), !spotify);
-  if (spotify) laterPanel('renderSpotifyDock', s);
+  if (spotify) SpotifyPanel.renderSpotifyDock(s);
   applyButton($('startQueueBtn'), startQueueButton(s));
   applyButton($('fadeHoldBtn'), fadeHoldButton(s));
   renderQueueRows(s);
@@ -77,14 +77,8 @@ function renderQueueRows(s) {
   const list = $('queueList');
   const queue = s.queue || [];
   if (queue.length === 0) {
-    const empty = document.createElement('div');
-    empty.className = 'q-empty';
-    const t = document.createElement('div');
-    t.className = 'q-empty-title';
-    t.textContent = 'Queue is empty';
-    const sub = document.createElement('div');
-    sub.textContent = 'Click + Add Audio or drag & drop .mp3 / .wav files here';
-    empty.append(t, sub);
+    const empty = el('div', 'q-empty');
+    empty.append(el('div', 'q-empty-title', 'Queue is empty'), el('div', null, 'Click + Add Audio or drag & drop .mp3 / .wav files here'));
     list.replaceChildren(empty);
   } else {
     const states = queueRowStates(s, selectedTrackPath);
@@ -97,49 +91,27 @@ function buildQueueRow(track, index, rowState) {
   const look = ROW_LOOK[rowState];
   const locked = rowIsLocked(rowState);
   const title = parseDisplayTitle(track.title);
-  const row = document.createElement('div');
-  row.className = 'q-row state-' + rowState + (locked ? ' locked' : '') +
-    (rowShowsSelected(rowState, track.path, selectedTrackPath) ? ' selected' : '');
+  const row = el('div', 'q-row state-' + rowState + (locked ? ' locked' : '') +
+    (rowShowsSelected(rowState, track.path, selectedTrackPath) ? ' selected' : ''));
   row.dataset.index = String(index);
   row.title = look.tip + (track.path || '');
 
-  const num = document.createElement('div');
-  num.className = 'q-num';
+  const num = el('div', 'q-num');
   if (rowState === 'playing') num.innerHTML = ICON_SPEAKER;
   else if (rowState === 'played') num.innerHTML = ICON_PADLOCK;
   else if (rowState === 'paused') num.textContent = '\u275A\u275A';
   else num.textContent = String(index + 1);
   if (look.numTip) num.title = look.numTip;
 
-  const titleCol = document.createElement('div');
-  titleCol.className = 'q-title';
-  const song = document.createElement('div');
-  song.className = 'q-song' + (title.artist ? '' : ' wrap');
-  song.textContent = title.song;
-  titleCol.appendChild(song);
-  if (title.artist) {
-    const artist = document.createElement('div');
-    artist.className = 'q-artist';
-    artist.textContent = title.artist;
-    titleCol.appendChild(artist);
-  }
+  const titleCol = el('div', 'q-title');
+  titleCol.appendChild(el('div', 'q-song' + (title.artist ? '' : ' wrap'), title.song));
+  if (title.artist) titleCol.appendChild(el('div', 'q-artist', title.artist));
 
-  const right = document.createElement('div');
-  right.className = 'q-right';
-  if (look.pill) {
-    const pill = document.createElement('span');
-    pill.className = 'q-pill';
-    pill.textContent = look.pill;
-    right.appendChild(pill);
-  }
-  const dur = document.createElement('span');
-  dur.className = 'q-dur';
-  dur.textContent = fmtTime(track.durationSec);
-  right.appendChild(dur);
-  const remove = document.createElement('button');
+  const right = el('div', 'q-right');
+  if (look.pill) right.appendChild(el('span', 'q-pill', look.pill));
+  right.appendChild(el('span', 'q-dur', fmtTime(track.durationSec)));
+  const remove = el('button', 'q-remove', '\u00D7');
   remove.type = 'button';
-  remove.className = 'q-remove';
-  remove.textContent = '\u00D7';
   if (rowState === 'playing' || rowState === 'paused') {
     remove.disabled = true;
     remove.classList.add('locked');

@@ -4,30 +4,17 @@
 const SPOTIFY_DOCK_DELAY_MS = 180;
 
 function buildTimelineRow(index) {
-  const row = document.createElement('div');
-  row.className = 'tl-row kind-pause';
-  const step = document.createElement('span');
-  step.className = 'tl-step';
-  step.textContent = String(index + 1);
-  const main = document.createElement('div');
-  main.className = 'tl-main';
-  const name = document.createElement('div');
-  name.className = 'tl-name';
-  const meta = document.createElement('div');
-  meta.className = 'tl-meta';
-  const count = document.createElement('span');
-  count.className = 'tl-count';
-  const badge = document.createElement('span');
-  badge.className = 'tl-spotify';
-  badge.textContent = 'SPOTIFY';
+  const row = el('div', 'tl-row kind-pause');
+  const main = el('div', 'tl-main');
+  const meta = el('div', 'tl-meta');
+  const badge = el('span', 'tl-spotify', 'SPOTIFY');
   badge.hidden = true;
-  meta.append(count, badge);
-  main.append(name, meta);
-  const tag = document.createElement('button');
+  meta.append(el('span', 'tl-count'), badge);
+  main.append(el('div', 'tl-name'), meta);
+  const tag = el('button', 'tl-tag');
   tag.type = 'button';
-  tag.className = 'tl-tag';
   tag.title = 'Click to cycle Transition Mode';
-  row.append(step, main, tag);
+  row.append(el('span', 'tl-step', String(index + 1)), main, tag);
   tag.addEventListener('click', (e) => {
     e.stopPropagation();
     postJSON('/api/transition-cycle', { section: row.dataset.section || '' });
@@ -42,8 +29,8 @@ async function switchToSection(name) {
   if (!reply || name === before || !Array.isArray(reply.sections)) return;
   const active = reply.sections.find((x) => x.name === reply.activeSection);
   if (!active || active.sourceMode !== 'spotify') return;
-  laterPanel('forgetSpotifySubPlaylist');
-  if (reply.spotify && reply.spotify.running) setTimeout(() => laterPanel('dockSpotifyIntoSlot'), SPOTIFY_DOCK_DELAY_MS);
+  SpotifyPanel.forgetSpotifySubPlaylist();
+  if (reply.spotify && reply.spotify.running) setTimeout(SpotifyPanel.dockSpotifyIntoSlot, SPOTIFY_DOCK_DELAY_MS);
 }
 
 function renderTimeline(s) {
