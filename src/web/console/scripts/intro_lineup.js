@@ -2,8 +2,9 @@
 // The introductions lineup editor: step 4 of the set-up wizard, which mounts it and renders it
 // with each snapshot while the step shows. Rows, walk-in order, names and scripts, the
 // text-to-speech voice settings, generation, attached audio, the post-intro cooldown, the add
-// dialog, "Copy All Scripts" and the printed lineup. Every edit sends the whole list back; the key
-// typed here is sent only to the program and never shown again.
+// dialog, "Copy All Scripts" and the printed lineup. What a row shows comes from intro_model.js;
+// here it is built and wired. Every edit sends the whole list back; the key typed here is sent
+// only to the program and never shown again.
 
 const IntroLineupStep = (() => {
   const COOLDOWN_QUIET_MS = 900;
@@ -202,113 +203,73 @@ const IntroLineupStep = (() => {
     if (added) added.scrollIntoView({ block: 'center', behavior: 'smooth' });
   }
 
-  function personField(row, n, onCommit) {
-    const wrap = el('div', 'il-person');
-    const label = row['label' + n] || 'Person ' + n;
-    const box = el('input');
-    box.type = 'checkbox';
-    box.dataset.field = 'include' + n;
-    box.checked = !!row['include' + n];
-    box.title = 'Include ' + label;
-    box.addEventListener('change', onCommit);
-    const name = nameInput(row, 'name' + n, label);
-    wrap.append(box, name);
-    return wrap;
-  }
-
-  function nameInput(row, field, placeholder) {
+  function textField(field, value, placeholder) {
     const input = el('input');
     input.type = 'text';
     input.dataset.field = field;
-    input.value = row[field] || '';
+    input.value = value;
     input.placeholder = placeholder;
     return input;
   }
 
+  function checkField(field, checked, title, onChange) {
+    const box = el('input');
+    box.type = 'checkbox';
+    box.dataset.field = field;
+    box.checked = checked;
+    if (title) box.title = title;
+    box.addEventListener('change', onChange);
+    return box;
+  }
+
+  // The row's elements as its view says, and their wiring.
   function buildRow(row, index, count, busy, block) {
     const gen = local.generating.has(row.id) || (block.generating && block.generatingIntroId === row.id);
-    const modified = isIntroModifiedJS(row);
-    const cls = ['il-row', row.include ? 'included' : 'excluded'];
-    if (modified) cls.push('modified');
-    if (gen) cls.push('generating');
-    if (row.id === local.lastAddedId) cls.push('just-added');
-    const r = el('div', cls.join(' '));
+    const v = introRowView(row, index, count, { generating: gen, busy, lastAddedId: local.lastAddedId });
+    const r = el('div', v.className);
     r.dataset.id = row.id;
     const commit = (e) => commitRow(row.id, e && e.target);
 
-    const num = el('div', 'il-num', String(index + 1));
-    num.title = 'Lineup position #' + (index + 1) + ' of ' + count;
-    const inc = el('input');
-    inc.type = 'checkbox';
-    inc.dataset.field = 'include';
-    inc.checked = !!row.include;
-    inc.addEventListener('change', commit);
+    const num = el('div', 'il-num', v.number);
+    num.title = v.numberTitle;
+    const inc = checkField('include', !!row.include, null, commit);
     const move = el('div', 'il-move');
     const up = button('▲', 'Move up in walk-in order', () => moveRow(index, -1));
     const down = button('▼', 'Move down in walk-in order', () => moveRow(index, 1));
-    up.disabled = index === 0;
-    down.disabled = index === count - 1;
+    up.disabled = v.upDisabled;
+    down.disabled = v.downDisabled;
     move.append(up, down);
 
     const role = el('div', 'il-role');
-    if (row.kind === 'custom') {
-      const input = el('input');
-      input.type = 'text';
-      input.dataset.field = 'role';
-      input.value = row.role || 'Custom Intro';
-      input.placeholder = 'Role (e.g. Officiant)';
-      role.append(input);
-    } else {
-      role.textContent = row.role || '';
-    }
-    const del = button('✕', 'Delete #' + (index + 1) + ' (' + (row.role || 'Intro') + ') from lineup', () => deleteRow(row.id), 'btn-small il-del');
-    role.append(del);
+    if (v.roleInput) role.append(textField('role', v.roleInput.value, v.roleInput.placeholder));
+    else role.textContent = v.roleText;
+    role.append(button('✕', v.deleteTitle, () => deleteRow(row.id), 'btn-small il-del'));
 
     const names = el('div', 'il-names');
-    if (INTRO_TWO_PERSON_KINDS.includes(row.kind)) {
-      names.append(personField(row, 1, commit), personField(row, 2, commit));
-    } else if (row.kind === 'couple') {
-      names.append(nameInput(row, 'name1', 'Bridesmaid'), nameInput(row, 'name2', 'Groomsman'));
-    } else {
-      names.append(nameInput(row, 'name1', row.label1 || 'Name(s)'));
+    for (const f of v.names) {
+      const input = textField(f.field, f.value, f.placeholder);
+      if (!f.include) {
+        names.append(input);
+        continue;
+      }
+      const person = el('div', 'il-person');
+      person.append(checkField(f.include, f.checked, f.includeTitle, commit), input);
+      names.append(person);
     }
 
     const script = el('textarea');
     script.dataset.field = 'script';
     script.placeholder = 'Spoken MC announcement script...';
-    script.value = introTrim(row.script) || buildIntroAutoScriptJS(row);
-    script.dataset.auto = row.scriptEdited ? '' : '1';
+    script.value = v.script;
+    script.dataset.auto = v.scriptAuto ? '1' : '';
 
-    const audio = el('div', 'il-audio');
-    const status = el('span', 'il-audio-status');
-    renderAudioStatus(status, row, gen, modified, false);
-    const buttons = el('div', 'il-audio-buttons');
-    const has = introHasAudio(row);
-    const genBtn = button('', '', () => generateRow(row.id, script));
-    if (gen) {
-      genBtn.append(el('span', 'il-spinner'), 'Generating...');
-    } else if (has) {
-      genBtn.textContent = '↻ Regen';
-      genBtn.title = 'Regenerate this introduction with the current text (overwrites existing audio file)';
-      if (modified) genBtn.classList.add('needs-regen');
-    } else {
-      genBtn.textContent = 'Generate';
-      genBtn.title = 'Generate offline ElevenLabs MP3 for this row';
-    }
-    genBtn.disabled = busy;
-    const attach = button('Attach Audio', 'Attach an existing .mp3 or .wav file from disk', () => attachAudio(row.id));
-    attach.disabled = gen;
-    const test = button('▶ Test', has ? 'Test play ' + (row.audioName || 'intro audio') : 'Generate or attach audio first', () => testPlay(row));
-    test.disabled = !has || gen;
-    buttons.append(genBtn, attach, test);
-    if (has) buttons.append(button('Clear', 'Remove this row\'s audio clip (the file stays on disk)', () => clearAudio(row.id)));
-    audio.append(status, buttons);
+    const { audio, status } = audioBlock(row, v, script);
 
     // Typing a name or role shows the built script at once for a script not written by hand.
     const onTyping = () => {
       const current = readRow(r, Object.assign({}, row));
       if (script.dataset.auto) script.value = buildIntroAutoScriptJS(current);
-      refreshModifiedMark(r, row, status, gen);
+      refreshModifiedMark(r, row, status, v.generating);
     };
     r.append(num, inc, move, role, names, script, audio);
     for (const input of r.querySelectorAll('input[type=text]')) {
@@ -317,36 +278,37 @@ const IntroLineupStep = (() => {
     }
     script.addEventListener('input', () => {
       const built = buildIntroAutoScriptJS(readRow(r, Object.assign({}, row)));
-      script.dataset.auto = !introTrim(script.value) || introTrim(script.value) === introTrim(built) ? '1' : '';
-      refreshModifiedMark(r, row, status, gen);
+      script.dataset.auto = introScriptFollowsBuilt(script.value, built) ? '1' : '';
+      refreshModifiedMark(r, row, status, v.generating);
     });
     script.addEventListener('change', commit);
     return r;
   }
 
+  // A row's audio part: its status line and the generate, attach, test and clear buttons.
+  function audioBlock(row, v, script) {
+    const audio = el('div', 'il-audio');
+    const status = el('span', 'il-audio-status');
+    renderAudioStatus(status, row, v.generating, v.modified, false);
+    const buttons = el('div', 'il-audio-buttons');
+    const genBtn = button(v.generate.text, v.generate.title, () => generateRow(row.id, script), v.generate.cls);
+    if (v.generate.spinner) genBtn.prepend(el('span', 'il-spinner'));
+    genBtn.disabled = v.generate.disabled;
+    const attach = button('Attach Audio', 'Attach an existing .mp3 or .wav file from disk', () => attachAudio(row.id));
+    attach.disabled = v.attachDisabled;
+    const test = button('▶ Test', v.testTitle, () => testPlay(row));
+    test.disabled = v.testDisabled;
+    buttons.append(genBtn, attach, test);
+    if (v.canClear) buttons.append(button('Clear', 'Remove this row\'s audio clip (the file stays on disk)', () => clearAudio(row.id)));
+    audio.append(status, buttons);
+    return { audio, status };
+  }
+
   function renderAudioStatus(status, row, gen, modified, typing) {
-    let text;
-    let title;
-    let cls = 'il-audio-status';
-    if (gen) {
-      text = 'Generating...';
-      title = text;
-      cls += ' generating';
-    } else if (modified) {
-      text = '● Modified';
-      title = (typing ? 'Text changed' : 'Text edited') + ' since last AI voice generation — click ↻ Regen or Generate AI Introductions';
-      cls += ' modified';
-    } else if (introHasAudio(row)) {
-      text = row.audioSource === 'ai' ? '● AI MP3' : '● Attached';
-      title = row.audioName || row.audioPath || '';
-      cls += row.audioSource === 'ai' ? ' ai' : ' manual';
-    } else {
-      text = 'Mic Only';
-      title = 'No audio clip attached';
-    }
-    status.textContent = text;
-    status.title = title;
-    status.className = cls;
+    const v = introAudioStatusView(row, gen, modified, typing);
+    status.textContent = v.text;
+    status.title = v.title;
+    status.className = v.cls;
   }
 
   function refreshModifiedMark(r, row, status, gen) {

@@ -1,7 +1,8 @@
 'use strict';
 // Pure rules of the introductions on the page: the page's own copy of the script builder and the
 // display names, the run list, the spacebar mode's status texts, the lineup editor's counts,
-// button texts, walk-in placement, the cooldown field and the boost. No DOM here.
+// button texts, what each lineup row shows, walk-in placement, the cooldown field and the boost.
+// No DOM here.
 
 const INTRO_POST_AUDIO_HOLD_MS = 1500;
 const INTRO_DEFAULT_COOLDOWN = 5;
@@ -236,6 +237,90 @@ function introGenerateAllView(items, generating) {
   };
 }
 
+// ---- a lineup row ---------------------------------------------------------------------------------
+
+// The name fields of a row: two people with their own include boxes for the parents and the maid of
+// honor and best man, a bridesmaid and a groomsman for a couple, else one field.
+function introRowNameFields(row) {
+  const field = (name, placeholder) => ({ field: name, value: row[name] || '', placeholder });
+  if (INTRO_TWO_PERSON_KINDS.includes(row.kind)) {
+    return [1, 2].map((n) => {
+      const label = row['label' + n] || 'Person ' + n;
+      return Object.assign(field('name' + n, label), { include: 'include' + n, checked: !!row['include' + n], includeTitle: 'Include ' + label });
+    });
+  }
+  if (row.kind === 'couple') return [field('name1', 'Bridesmaid'), field('name2', 'Groomsman')];
+  return [field('name1', row.label1 || 'Name(s)')];
+}
+
+// The row's generate button: a spinner while its voice is made, else regenerate or generate. Any
+// generation under way holds every row's button.
+function introRowGenerateView(has, gen, modified, busy) {
+  if (gen) return { text: 'Generating...', title: '', cls: 'btn-small', spinner: true, disabled: busy };
+  if (has) {
+    return {
+      text: '↻ Regen', title: 'Regenerate this introduction with the current text (overwrites existing audio file)',
+      cls: 'btn-small' + (modified ? ' needs-regen' : ''), spinner: false, disabled: busy,
+    };
+  }
+  return { text: 'Generate', title: 'Generate offline ElevenLabs MP3 for this row', cls: 'btn-small', spinner: false, disabled: busy };
+}
+
+// What a lineup row shows from its item and the editor's state. st: { generating (this row's
+// voice is being made), busy (any is), lastAddedId }.
+function introRowView(row, index, count, st) {
+  const gen = !!st.generating;
+  const modified = isIntroModifiedJS(row);
+  const has = introHasAudio(row);
+  const cls = ['il-row', row.include ? 'included' : 'excluded'];
+  if (modified) cls.push('modified');
+  if (gen) cls.push('generating');
+  if (row.id === st.lastAddedId) cls.push('just-added');
+  const position = index + 1;
+  return {
+    className: cls.join(' '),
+    generating: gen,
+    modified,
+    number: String(position),
+    numberTitle: 'Lineup position #' + position + ' of ' + count,
+    upDisabled: index === 0,
+    downDisabled: index === count - 1,
+    roleInput: row.kind === 'custom' ? { value: row.role || 'Custom Intro', placeholder: 'Role (e.g. Officiant)' } : null,
+    roleText: row.role || '',
+    deleteTitle: 'Delete #' + position + ' (' + (row.role || 'Intro') + ') from lineup',
+    names: introRowNameFields(row),
+    script: introTrim(row.script) || buildIntroAutoScriptJS(row),
+    scriptAuto: !row.scriptEdited,
+    generate: introRowGenerateView(has, gen, modified, !!st.busy),
+    attachDisabled: gen,
+    testTitle: has ? 'Test play ' + (row.audioName || 'intro audio') : 'Generate or attach audio first',
+    testDisabled: !has || gen,
+    canClear: has,
+  };
+}
+
+// The row's audio status line; `typing` words a change not yet committed.
+function introAudioStatusView(row, gen, modified, typing) {
+  if (gen) return { text: 'Generating...', title: 'Generating...', cls: 'il-audio-status generating' };
+  if (modified) {
+    return {
+      text: '● Modified',
+      title: (typing ? 'Text changed' : 'Text edited') + ' since last AI voice generation — click ↻ Regen or Generate AI Introductions',
+      cls: 'il-audio-status modified',
+    };
+  }
+  if (introHasAudio(row)) {
+    const ai = row.audioSource === 'ai';
+    return { text: ai ? '● AI MP3' : '● Attached', title: row.audioName || row.audioPath || '', cls: 'il-audio-status' + (ai ? ' ai' : ' manual') };
+  }
+  return { text: 'Mic Only', title: 'No audio clip attached', cls: 'il-audio-status' };
+}
+
+// A script field follows the built script while it is empty or still reads as the built one.
+function introScriptFollowsBuilt(typed, built) {
+  return !introTrim(typed) || introTrim(typed) === introTrim(built);
+}
+
 // Where a new row of `kind` goes in the lineup.
 function smartIntroInsertIndexJS(items, kind) {
   const list = items || [];
@@ -302,6 +387,7 @@ if (typeof module === 'object' && module && module.exports) {
     INTRO_POST_AUDIO_HOLD_MS, INTRO_DEFAULT_COOLDOWN, buildIntroAutoScriptJS, formatIntroDisplayNamesJS, introQueueName,
     introShownScript, isIntroModifiedJS, includedIntros, clampIntroSlide, introModeStatusView, clampIntroBoost,
     introBoostView, clampIntroCooldown, introCooldownTyped, introHasAudio, introLineupSummary, introGenerateAllView,
-    smartIntroInsertIndexJS, introPlacementNote, nextCoupleRole, introScriptsText,
+    smartIntroInsertIndexJS, introPlacementNote, nextCoupleRole, introScriptsText, introRowView, introAudioStatusView,
+    introScriptFollowsBuilt,
   };
 }
