@@ -163,17 +163,17 @@ function render(snapshot) {
   const title = snapshot.windowTitle || APP_NAME;
   if (document.title !== title) document.title = title;
   renderStep(renderTopBar, snapshot);
-  renderStep(renderTimeline, snapshot);
+  renderStep(Timeline.renderTimeline, snapshot);
   renderStep(SfxPads.renderSFXStrip, snapshot);
   renderStep(MCIntroPanel.renderMCIntroPanel, snapshot);
   renderStep(WeddingWizard.renderLive, snapshot);
   if (snapshot.lighting) renderStep((s) => LightsPanel.updateDMXPanelUI(s.lighting), snapshot);
-  renderStep(renderAutoRemove, snapshot);
+  renderStep(QueuePane.renderAutoRemove, snapshot);
   renderStep(renderPopups, snapshot);
-  renderStep(renderQueuePane, snapshot);
+  renderStep(QueuePane.renderQueuePane, snapshot);
   renderStep(SpotifyPanel.renderSpotifyModalStatus, snapshot);
-  renderStep(renderDeck, snapshot);
-  renderStep(renderCrossfadeDialog, snapshot);
+  renderStep(Deck.renderDeck, snapshot);
+  renderStep(CrossfadeDialog.renderCrossfadeDialog, snapshot);
   renderStep(MasterAudio.sync, snapshot);
   if (snapshot.boothTV) renderStep(BoothTVPanel.render, snapshot);
 }
