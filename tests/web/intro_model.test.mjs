@@ -161,3 +161,34 @@ test('a lineup row\'s audio status line, and when its script follows the built o
   assert.equal(M.introScriptFollowsBuilt(' Please welcome A! ', 'Please welcome A!'), true);
   assert.equal(M.introScriptFollowsBuilt('Please welcome A, our host!', 'Please welcome A!'), false);
 });
+
+test('the add dialog\'s new row: its role, names, include boxes and script by kind', () => {
+  const kind = (k) => M.INTRO_ADD_KINDS.find((x) => x.kind === k);
+  const rows = [{ kind: 'couple', role: 'Couple 1' }, { kind: 'couple', role: 'Couple 2' }, { kind: 'grand_entrance', role: 'Bride & Groom' }];
+  const text = (value) => ({ value, role: false, checked: null });
+  const cases = [
+    // [kind, fields, typed script, expected fields of the row]
+    ['parents_bride', [{ value: ' Linda ', role: false, checked: true }, { value: 'Tom', role: false, checked: false }], '',
+      { role: 'Parents of the Bride', name1: 'Linda', name2: 'Tom', include1: true, include2: false,
+        label1: 'Mother of the Bride', label2: 'Father of the Bride', script: 'Please welcome the mother of the bride, Linda!', scriptEdited: false }],
+    ['couple', [text('Emily'), text('Jake')], '',
+      { role: 'Couple 3', name1: 'Emily', name2: 'Jake', include1: true, include2: true, script: 'Please welcome bridesmaid Emily and groomsman Jake!' }],
+    ['grandparents_groom', [text('June & Carl')], '',
+      { role: 'Grandparents of the Groom', name1: 'June & Carl', name2: '', label1: 'Grandparents of the Groom', label2: '' }],
+    ['custom', [{ value: '  ', role: true, checked: null }, text('Dan')], '',
+      { role: 'Custom Intro', name1: 'Dan', label1: 'Names' }],
+    ['custom', [{ value: 'Officiant', role: true, checked: null }, text('Dan')], 'Please welcome Officiant, Dan!',
+      { role: 'Officiant', name1: 'Dan', script: 'Please welcome Officiant, Dan!', scriptEdited: false }],
+    ['custom', [{ value: 'Officiant', role: true, checked: null }, text('Dan')], ' Our officiant, Dan! ',
+      { script: 'Our officiant, Dan!', scriptEdited: true }],
+    ['custom', [{ value: 'Officiant', role: true, checked: null }, text('Dan')], '   ',
+      { script: 'Please welcome Officiant, Dan!', scriptEdited: false }],
+  ];
+  for (const [k, fields, typed, want] of cases) {
+    const row = M.introRowFromDialog(kind(k), fields, typed, rows, 'new_1');
+    assert.equal(row.id, 'new_1');
+    assert.equal(row.kind, k);
+    assert.equal(row.include, true);
+    for (const [key, value] of Object.entries(want)) assert.equal(row[key], value, k + ' ' + JSON.stringify(typed) + ' ' + key);
+  }
+});

@@ -25,27 +25,6 @@ const IntroLineupStep = (() => {
     addScriptTyped: false,
   };
 
-  const ADD_KINDS = [
-    { kind: 'parents_bride', title: 'Additional Parents of the Bride', note: 'Inserted right after Parents of the Bride',
-      fields: [{ label: 'Mother / Parent 1 of the Bride', box: true, ph: 'e.g. Linda Harper' }, { label: 'Father / Parent 2 of the Bride', box: true, ph: 'e.g. Tom Harper' }],
-      role: 'Parents of the Bride', labels: ['Mother of the Bride', 'Father of the Bride'] },
-    { kind: 'parents_groom', title: 'Additional Parents of the Groom', note: 'Inserted right after Parents of the Groom',
-      fields: [{ label: 'Mother / Parent 1 of the Groom', box: true, ph: 'e.g. Susan Reyes' }, { label: 'Father / Parent 2 of the Groom', box: true, ph: 'e.g. Mark Reyes' }],
-      role: 'Parents of the Groom', labels: ['Mother of the Groom', 'Father of the Groom'] },
-    { kind: 'grandparents_bride', title: 'Additional Grandparents of the Bride', note: 'Inserted in the Grandparents group',
-      fields: [{ label: 'Grandparents of the Bride Name(s)', ph: 'e.g. Rose & Walter Harper' }],
-      role: 'Grandparents of the Bride', labels: ['Grandparents of the Bride', ''] },
-    { kind: 'grandparents_groom', title: 'Additional Grandparents of the Groom', note: 'Inserted in the Grandparents group',
-      fields: [{ label: 'Grandparents of the Groom Name(s)', ph: 'e.g. June & Carl Reyes' }],
-      role: 'Grandparents of the Groom', labels: ['Grandparents of the Groom', ''] },
-    { kind: 'couple', title: 'Additional Bridal Party / Couple', note: 'Bridesmaids & Groomsmen · before Bride & Groom',
-      fields: [{ label: 'Bridesmaid', ph: 'e.g. Emily Carter' }, { label: 'Groomsman', ph: 'e.g. Jake Miller' }],
-      role: null, labels: ['Bridesmaid', 'Groomsman'] },
-    { kind: 'custom', title: 'Other / Custom', note: 'Officiant, siblings, VIPs · before finale',
-      fields: [{ label: 'Role / Group Title', ph: 'e.g. Officiant, Siblings of the Bride', role: true }, { label: 'Name(s)', ph: 'e.g. Pastor Dan Brooks' }],
-      role: '', labels: ['Names', ''] },
-  ];
-
   function button(text, title, onClick, cls) {
     const b = el('button', cls || 'btn-small', text);
     b.type = 'button';
@@ -690,11 +669,11 @@ const IntroLineupStep = (() => {
   // ---- add dialog -------------------------------------------------------------------------------
 
   function addSpec() {
-    return ADD_KINDS.find((k) => k.kind === local.addKind) || ADD_KINDS[0];
+    return INTRO_ADD_KINDS.find((k) => k.kind === local.addKind) || INTRO_ADD_KINDS[0];
   }
 
   function openAddDialog() {
-    local.addKind = ADD_KINDS[0].kind;
+    local.addKind = INTRO_ADD_KINDS[0].kind;
     buildAddDialog();
     openOverlayDialog('addCustomIntroModal');
   }
@@ -708,7 +687,7 @@ const IntroLineupStep = (() => {
     body.replaceChildren();
     body.classList.add('il-dialog');
     const cats = el('div', 'il-cats');
-    for (const k of ADD_KINDS) {
+    for (const k of INTRO_ADD_KINDS) {
       const b = button('', null, () => {
         local.addKind = k.kind;
         buildAddDialog();
@@ -768,34 +747,8 @@ const IntroLineupStep = (() => {
   function newRowFromDialog() {
     const spec = addSpec();
     const rows = readBack();
-    const row = {
-      id: spec.kind + '_' + Date.now(), kind: spec.kind, include: true,
-      label1: spec.labels[0] || 'Name(s)', label2: spec.labels[1] || '',
-      include1: true, include2: true, name1: '', name2: '', role: '',
-    };
-    let person = 1;
-    for (const f of local.addInputs) {
-      const value = introTrim(f.input.value);
-      if (f.spec.role) {
-        row.role = value;
-        continue;
-      }
-      row['name' + person] = value;
-      if (f.box) row['include' + person] = f.box.checked;
-      person++;
-    }
-    if (spec.kind === 'couple') row.role = nextCoupleRole(rows);
-    else if (spec.kind === 'custom') row.role = row.role || 'Custom Intro';
-    else row.role = spec.role;
-    const built = buildIntroAutoScriptJS(row);
-    const typed = introTrim(local.addScript.value);
-    if (local.addScriptTyped && typed) {
-      row.script = typed;
-      row.scriptEdited = typed !== introTrim(built);
-    } else {
-      row.script = built;
-      row.scriptEdited = false;
-    }
+    const fields = local.addInputs.map((f) => ({ value: f.input.value, role: !!f.spec.role, checked: f.box ? f.box.checked : null }));
+    const row = introRowFromDialog(spec, fields, local.addScriptTyped ? local.addScript.value : '', rows, spec.kind + '_' + Date.now());
     return { row, rows };
   }
 

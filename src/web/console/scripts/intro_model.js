@@ -1,8 +1,8 @@
 'use strict';
 // Pure rules of the introductions on the page: the page's own copy of the script builder and the
 // display names, the run list, the spacebar mode's status texts, the lineup editor's counts,
-// button texts, what each lineup row shows, walk-in placement, the cooldown field and the boost.
-// No DOM here.
+// button texts, what each lineup row shows, the add dialog's kinds and new row, walk-in placement,
+// the cooldown field and the boost. No DOM here.
 
 const INTRO_POST_AUDIO_HOLD_MS = 1500;
 const INTRO_DEFAULT_COOLDOWN = 5;
@@ -321,6 +321,66 @@ function introScriptFollowsBuilt(typed, built) {
   return !introTrim(typed) || introTrim(typed) === introTrim(built);
 }
 
+// ---- the add dialog ------------------------------------------------------------------------------
+
+// The kinds of row the add dialog offers: its fields (a field with `box` has an include box, one
+// with `role` names the row), the role the row takes and the labels of its two people.
+const INTRO_ADD_KINDS = [
+  { kind: 'parents_bride', title: 'Additional Parents of the Bride', note: 'Inserted right after Parents of the Bride',
+    fields: [{ label: 'Mother / Parent 1 of the Bride', box: true, ph: 'e.g. Linda Harper' }, { label: 'Father / Parent 2 of the Bride', box: true, ph: 'e.g. Tom Harper' }],
+    role: 'Parents of the Bride', labels: ['Mother of the Bride', 'Father of the Bride'] },
+  { kind: 'parents_groom', title: 'Additional Parents of the Groom', note: 'Inserted right after Parents of the Groom',
+    fields: [{ label: 'Mother / Parent 1 of the Groom', box: true, ph: 'e.g. Susan Reyes' }, { label: 'Father / Parent 2 of the Groom', box: true, ph: 'e.g. Mark Reyes' }],
+    role: 'Parents of the Groom', labels: ['Mother of the Groom', 'Father of the Groom'] },
+  { kind: 'grandparents_bride', title: 'Additional Grandparents of the Bride', note: 'Inserted in the Grandparents group',
+    fields: [{ label: 'Grandparents of the Bride Name(s)', ph: 'e.g. Rose & Walter Harper' }],
+    role: 'Grandparents of the Bride', labels: ['Grandparents of the Bride', ''] },
+  { kind: 'grandparents_groom', title: 'Additional Grandparents of the Groom', note: 'Inserted in the Grandparents group',
+    fields: [{ label: 'Grandparents of the Groom Name(s)', ph: 'e.g. June & Carl Reyes' }],
+    role: 'Grandparents of the Groom', labels: ['Grandparents of the Groom', ''] },
+  { kind: 'couple', title: 'Additional Bridal Party / Couple', note: 'Bridesmaids & Groomsmen · before Bride & Groom',
+    fields: [{ label: 'Bridesmaid', ph: 'e.g. Emily Carter' }, { label: 'Groomsman', ph: 'e.g. Jake Miller' }],
+    role: null, labels: ['Bridesmaid', 'Groomsman'] },
+  { kind: 'custom', title: 'Other / Custom', note: 'Officiant, siblings, VIPs · before finale',
+    fields: [{ label: 'Role / Group Title', ph: 'e.g. Officiant, Siblings of the Bride', role: true }, { label: 'Name(s)', ph: 'e.g. Pastor Dan Brooks' }],
+    role: '', labels: ['Names', ''] },
+];
+
+// The row the add dialog would add. fields: the dialog's fields in order, each { value, role,
+// checked } (checked is null without an include box); script: what was typed into the script box
+// ('' when nothing was), else the built script is used.
+function introRowFromDialog(spec, fields, script, rows, id) {
+  const row = {
+    id, kind: spec.kind, include: true,
+    label1: spec.labels[0] || 'Name(s)', label2: spec.labels[1] || '',
+    include1: true, include2: true, name1: '', name2: '', role: '',
+  };
+  let person = 1;
+  for (const f of fields) {
+    const value = introTrim(f.value);
+    if (f.role) {
+      row.role = value;
+      continue;
+    }
+    row['name' + person] = value;
+    if (f.checked !== null) row['include' + person] = f.checked;
+    person++;
+  }
+  if (spec.kind === 'couple') row.role = nextCoupleRole(rows);
+  else if (spec.kind === 'custom') row.role = row.role || 'Custom Intro';
+  else row.role = spec.role;
+  const built = buildIntroAutoScriptJS(row);
+  const typed = introTrim(script);
+  if (typed) {
+    row.script = typed;
+    row.scriptEdited = typed !== introTrim(built);
+  } else {
+    row.script = built;
+    row.scriptEdited = false;
+  }
+  return row;
+}
+
 // Where a new row of `kind` goes in the lineup.
 function smartIntroInsertIndexJS(items, kind) {
   const list = items || [];
@@ -388,6 +448,6 @@ if (typeof module === 'object' && module && module.exports) {
     introShownScript, isIntroModifiedJS, includedIntros, clampIntroSlide, introModeStatusView, clampIntroBoost,
     introBoostView, clampIntroCooldown, introCooldownTyped, introHasAudio, introLineupSummary, introGenerateAllView,
     smartIntroInsertIndexJS, introPlacementNote, nextCoupleRole, introScriptsText, introRowView, introAudioStatusView,
-    introScriptFollowsBuilt,
+    introScriptFollowsBuilt, INTRO_ADD_KINDS, introRowFromDialog,
   };
 }
