@@ -2,7 +2,8 @@
 // stand-in: a key entered and voices loaded, the lineup voiced with its progress shown, the run
 // fired with Space through every phase (cooldown 5 s and 0 s) with its mirror on the Lights pane,
 // "Play Intro" ducking music that is heard on the null sink, "Copy All Scripts", the print sheet,
-// and names holding markup shown as text. One program serves the whole file; tests run in order.
+// names holding markup shown as text, and a row added through the add dialog. One program serves
+// the whole file; tests run in order.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
@@ -220,5 +221,31 @@ function suite() {
     assert.ok(back > full * 0.8);
     assert.equal(await text('#mcSlideBadge'), '2 of 3 — Maid of Honor & Best Man');
     assert.equal((await snapshot()).statusMessage, 'Up Next (2 of 3): Maid of Honor & Best Man — click Play Intro when ready');
+  });
+
+  test('the add dialog previews the new row\'s script and place, and adds it there', async () => {
+    await page.click('#mcSetupBtn');
+    await page.waitForSelector('#wizIntroList .il-row');
+    await page.click('#wizAddIntroBtn');
+    const body = page.locator('#addCustomIntroBody');
+    await body.locator('.il-cat', { hasText: 'Additional Parents of the Groom' }).click();
+    await body.locator('.il-field input[type=text]').nth(0).fill('Susan');
+    await body.locator('.il-field input[type=text]').nth(1).fill('Mark');
+    await body.locator('.il-field input[type=checkbox]').nth(1).uncheck();
+    assert.equal(await body.locator('textarea').inputValue(), 'Please welcome the mother of the groom, Susan!');
+    const before = (await snapshot()).introductions.items;
+    const parents = before.map((r) => r.kind).lastIndexOf('parents_groom');
+    assert.equal(await body.locator('.il-placement').innerText(),
+      `Smart Placement: Will be added as #${parents + 2} — right after #${parents + 1} (${before[parents].role}) and before ${before[parents + 1].role}.`);
+    await page.screenshot({ path: join(results, 'intro-add-dialog.png') });
+    await body.locator('button', { hasText: 'Add to Lineup' }).click();
+    const items = await until('the new row saved', async () => {
+      const list = (await snapshot()).introductions.items;
+      return list.length === before.length + 1 ? list : null;
+    });
+    const added = items[parents + 1];
+    assert.deepEqual([added.kind, added.role, added.name1, added.name2, added.include, !!added.include1, !!added.include2, added.script],
+      ['parents_groom', 'Parents of the Groom', 'Susan', 'Mark', true, true, false, 'Please welcome the mother of the groom, Susan!']);
+    await page.waitForSelector(`#wizIntroList .il-row.just-added[data-id="${added.id}"]`);
   });
 }

@@ -943,7 +943,7 @@ function suite() {
 
   test('a Spotify card of the wizard keeps the field typed in and the press on "Save" when its section changes', async (t) => {
     const { fake, page } = await openConsole(t, (f) => { f.model.sources['Dance Party'] = 'spotify'; });
-    await page.evaluate(() => openWeddingWizard('edit', 3));
+    await page.evaluate(() => WeddingWizard.openWeddingWizard('edit', 3));
     const card = page.locator('#wizMusicCards .wiz-card[data-section="Dance Party"]');
     const changedElsewhere = (label) => { fake.model.playlists['Dance Party'] = { uri: 'spotify:playlist:37i9dQZF1DX0BcQWzuB7ZO', label }; };
 

@@ -78,7 +78,7 @@ function suite() {
 
   test('a section switched to Spotify in the music-source cards shows the dock', async () => {
     // The set-up wizard's third step holds the music-source cards.
-    await page.evaluate(() => openWizard('create', 3));
+    await page.evaluate(() => WeddingWizard.openWeddingWizard('create', 3));
     const card = page.locator('#wizMusicCards .wiz-card[data-section="Dinner"]');
     await card.locator('.src-switch button', { hasText: 'Spotify' }).click();
     await until('Dinner sourced from Spotify', async () => (await snapshot()).sections.find((s) => s.name === 'Dinner').sourceMode === 'spotify');
@@ -185,7 +185,7 @@ function suite() {
   });
 
   test('the companion dialog shows the status and keeps the vault', async () => {
-    await page.evaluate(() => openSpotifyModal());
+    await page.evaluate(() => SpotifyPanel.openSpotifyModal());
     await until('the status rows', async () => (await page.locator('#spStatusRows .sp-status-row').count()) === 4);
     const rows = await page.locator('#spStatusRows .sp-status-row').allInnerTexts();
     assert.match(rows[0], /Spotify Desktop\s+Installed/);
@@ -203,7 +203,7 @@ function suite() {
     await until('closed', async () => !(await page.locator('#spotifyModal').isVisible()));
     // Reopening reads the vault again.
     await page.evaluate(() => { document.getElementById('spVaultPassword').value = ''; });
-    await page.evaluate(() => openSpotifyModal());
+    await page.evaluate(() => SpotifyPanel.openSpotifyModal());
     await until('the stored password', async () => (await page.locator('#spVaultPassword').inputValue()) === 's3cret pass');
     assert.equal(await page.locator('#spVaultPassword').getAttribute('type'), 'password');
     await shot('spotify-companion.png');

@@ -541,7 +541,7 @@ const BarPreview = (() => {
     const key = bar.style + '|' + bar.silkscreen + '|' + w + '|' + h + '|' + r;
     if (key !== staticKey) {
       staticKey = key;
-      staticLayer = staticLayer || document.createElement('canvas');
+      staticLayer = staticLayer || el('canvas');
       staticLayer.width = w;
       staticLayer.height = h;
       drawBar(staticLayer.getContext('2d'), g, w, h, r);

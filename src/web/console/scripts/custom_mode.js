@@ -114,28 +114,20 @@ const CustomModeDialog = (() => {
   };
 
   function tile(group, value, label, note, title, art) {
-    const btn = document.createElement('button');
+    const btn = el('button', 'custom-tile');
     btn.type = 'button';
-    btn.className = 'custom-tile';
     if (title) btn.title = title;
     if (art) btn.appendChild(art);
-    const l = document.createElement('span');
-    l.className = 'tile-label';
-    l.textContent = label;
-    const n = document.createElement('span');
-    n.className = 'tile-note';
-    n.textContent = note;
-    btn.append(l, n);
+    btn.append(el('span', 'tile-label', label), el('span', 'tile-note', note));
     btn.addEventListener('click', () => choose(group, value));
     tiles[group].push([value, btn]);
     return btn;
   }
 
   function drawing(draw) {
-    const c = document.createElement('canvas');
+    const c = el('canvas', 'tile-art');
     c.width = 60;
     c.height = 34;
-    c.className = 'tile-art';
     const ctx = c.getContext('2d');
     ctx.strokeStyle = '#e9d5ff';
     ctx.fillStyle = '#e9d5ff';
@@ -145,22 +137,18 @@ const CustomModeDialog = (() => {
   }
 
   function strobeArt(value) {
-    const art = document.createElement('span');
-    art.className = 'strobe-art';
+    const art = el('span', 'strobe-art');
     const lit = { off: '', subtle_accent: '1', all_flash: '1234', alternating_pairs: '12', left_to_right: '1', right_to_left: '4',
       center_out: '23', random_sparkle: '13', double_tap: '24', high_energy_burst: '1234' }[value] || '';
     for (let k = 1; k <= 4; k++) {
-      const cell = document.createElement('span');
-      cell.className = 'strobe-cell' + (lit.includes(String(k)) ? ' on' : '');
-      art.appendChild(cell);
+      art.appendChild(el('span', 'strobe-cell' + (lit.includes(String(k)) ? ' on' : '')));
     }
     return art;
   }
 
   function buildTiles() {
     $('customParTiles').append(...M.PAR_THEMES.map((p) => {
-      const art = document.createElement('span');
-      art.className = 'par-art';
+      const art = el('span', 'par-art');
       art.style.background = PAR_SWATCHES[p.value];
       return tile('parTheme', p.value, p.label, p.note, p.note, art);
     }));

@@ -1,8 +1,10 @@
 'use strict';
 // The introductions lineup editor: step 4 of the set-up wizard, which mounts it and renders it
-// with each snapshot while the step shows. Rows, walk-in order, names and scripts, the text-to-speech voice settings, generation, attached audio, the
-// post-intro cooldown, the add dialog, "Copy All Scripts" and the printed lineup. Every edit sends
-// the whole list back; the key typed here is sent only to the program and never shown again.
+// with each snapshot while the step shows. Rows, walk-in order, names and scripts, the
+// text-to-speech voice settings, generation, attached audio, the post-intro cooldown, the add
+// dialog, "Copy All Scripts" and the printed lineup. What a row shows comes from intro_model.js;
+// here it is built and wired. Every edit sends the whole list back; the key typed here is sent
+// only to the program and never shown again.
 
 const IntroLineupStep = (() => {
   const COOLDOWN_QUIET_MS = 900;
@@ -22,34 +24,6 @@ const IntroLineupStep = (() => {
     addKind: 'parents_bride',
     addScriptTyped: false,
   };
-
-  const ADD_KINDS = [
-    { kind: 'parents_bride', title: 'Additional Parents of the Bride', note: 'Inserted right after Parents of the Bride',
-      fields: [{ label: 'Mother / Parent 1 of the Bride', box: true, ph: 'e.g. Linda Harper' }, { label: 'Father / Parent 2 of the Bride', box: true, ph: 'e.g. Tom Harper' }],
-      role: 'Parents of the Bride', labels: ['Mother of the Bride', 'Father of the Bride'] },
-    { kind: 'parents_groom', title: 'Additional Parents of the Groom', note: 'Inserted right after Parents of the Groom',
-      fields: [{ label: 'Mother / Parent 1 of the Groom', box: true, ph: 'e.g. Susan Reyes' }, { label: 'Father / Parent 2 of the Groom', box: true, ph: 'e.g. Mark Reyes' }],
-      role: 'Parents of the Groom', labels: ['Mother of the Groom', 'Father of the Groom'] },
-    { kind: 'grandparents_bride', title: 'Additional Grandparents of the Bride', note: 'Inserted in the Grandparents group',
-      fields: [{ label: 'Grandparents of the Bride Name(s)', ph: 'e.g. Rose & Walter Harper' }],
-      role: 'Grandparents of the Bride', labels: ['Grandparents of the Bride', ''] },
-    { kind: 'grandparents_groom', title: 'Additional Grandparents of the Groom', note: 'Inserted in the Grandparents group',
-      fields: [{ label: 'Grandparents of the Groom Name(s)', ph: 'e.g. June & Carl Reyes' }],
-      role: 'Grandparents of the Groom', labels: ['Grandparents of the Groom', ''] },
-    { kind: 'couple', title: 'Additional Bridal Party / Couple', note: 'Bridesmaids & Groomsmen · before Bride & Groom',
-      fields: [{ label: 'Bridesmaid', ph: 'e.g. Emily Carter' }, { label: 'Groomsman', ph: 'e.g. Jake Miller' }],
-      role: null, labels: ['Bridesmaid', 'Groomsman'] },
-    { kind: 'custom', title: 'Other / Custom', note: 'Officiant, siblings, VIPs · before finale',
-      fields: [{ label: 'Role / Group Title', ph: 'e.g. Officiant, Siblings of the Bride', role: true }, { label: 'Name(s)', ph: 'e.g. Pastor Dan Brooks' }],
-      role: '', labels: ['Names', ''] },
-  ];
-
-  function el(tag, cls, text) {
-    const e = document.createElement(tag);
-    if (cls) e.className = cls;
-    if (text != null) e.textContent = text;
-    return e;
-  }
 
   function button(text, title, onClick, cls) {
     const b = el('button', cls || 'btn-small', text);
@@ -208,113 +182,73 @@ const IntroLineupStep = (() => {
     if (added) added.scrollIntoView({ block: 'center', behavior: 'smooth' });
   }
 
-  function personField(row, n, onCommit) {
-    const wrap = el('div', 'il-person');
-    const label = row['label' + n] || 'Person ' + n;
-    const box = el('input');
-    box.type = 'checkbox';
-    box.dataset.field = 'include' + n;
-    box.checked = !!row['include' + n];
-    box.title = 'Include ' + label;
-    box.addEventListener('change', onCommit);
-    const name = nameInput(row, 'name' + n, label);
-    wrap.append(box, name);
-    return wrap;
-  }
-
-  function nameInput(row, field, placeholder) {
+  function textField(field, value, placeholder) {
     const input = el('input');
     input.type = 'text';
     input.dataset.field = field;
-    input.value = row[field] || '';
+    input.value = value;
     input.placeholder = placeholder;
     return input;
   }
 
+  function checkField(field, checked, title, onChange) {
+    const box = el('input');
+    box.type = 'checkbox';
+    box.dataset.field = field;
+    box.checked = checked;
+    if (title) box.title = title;
+    box.addEventListener('change', onChange);
+    return box;
+  }
+
+  // The row's elements as its view says, and their wiring.
   function buildRow(row, index, count, busy, block) {
     const gen = local.generating.has(row.id) || (block.generating && block.generatingIntroId === row.id);
-    const modified = isIntroModifiedJS(row);
-    const cls = ['il-row', row.include ? 'included' : 'excluded'];
-    if (modified) cls.push('modified');
-    if (gen) cls.push('generating');
-    if (row.id === local.lastAddedId) cls.push('just-added');
-    const r = el('div', cls.join(' '));
+    const v = introRowView(row, index, count, { generating: gen, busy, lastAddedId: local.lastAddedId });
+    const r = el('div', v.className);
     r.dataset.id = row.id;
     const commit = (e) => commitRow(row.id, e && e.target);
 
-    const num = el('div', 'il-num', String(index + 1));
-    num.title = 'Lineup position #' + (index + 1) + ' of ' + count;
-    const inc = el('input');
-    inc.type = 'checkbox';
-    inc.dataset.field = 'include';
-    inc.checked = !!row.include;
-    inc.addEventListener('change', commit);
+    const num = el('div', 'il-num', v.number);
+    num.title = v.numberTitle;
+    const inc = checkField('include', !!row.include, null, commit);
     const move = el('div', 'il-move');
     const up = button('▲', 'Move up in walk-in order', () => moveRow(index, -1));
     const down = button('▼', 'Move down in walk-in order', () => moveRow(index, 1));
-    up.disabled = index === 0;
-    down.disabled = index === count - 1;
+    up.disabled = v.upDisabled;
+    down.disabled = v.downDisabled;
     move.append(up, down);
 
     const role = el('div', 'il-role');
-    if (row.kind === 'custom') {
-      const input = el('input');
-      input.type = 'text';
-      input.dataset.field = 'role';
-      input.value = row.role || 'Custom Intro';
-      input.placeholder = 'Role (e.g. Officiant)';
-      role.append(input);
-    } else {
-      role.textContent = row.role || '';
-    }
-    const del = button('✕', 'Delete #' + (index + 1) + ' (' + (row.role || 'Intro') + ') from lineup', () => deleteRow(row.id), 'btn-small il-del');
-    role.append(del);
+    if (v.roleInput) role.append(textField('role', v.roleInput.value, v.roleInput.placeholder));
+    else role.textContent = v.roleText;
+    role.append(button('✕', v.deleteTitle, () => deleteRow(row.id), 'btn-small il-del'));
 
     const names = el('div', 'il-names');
-    if (INTRO_TWO_PERSON_KINDS.includes(row.kind)) {
-      names.append(personField(row, 1, commit), personField(row, 2, commit));
-    } else if (row.kind === 'couple') {
-      names.append(nameInput(row, 'name1', 'Bridesmaid'), nameInput(row, 'name2', 'Groomsman'));
-    } else {
-      names.append(nameInput(row, 'name1', row.label1 || 'Name(s)'));
+    for (const f of v.names) {
+      const input = textField(f.field, f.value, f.placeholder);
+      if (!f.include) {
+        names.append(input);
+        continue;
+      }
+      const person = el('div', 'il-person');
+      person.append(checkField(f.include, f.checked, f.includeTitle, commit), input);
+      names.append(person);
     }
 
     const script = el('textarea');
     script.dataset.field = 'script';
     script.placeholder = 'Spoken MC announcement script...';
-    script.value = introTrim(row.script) || buildIntroAutoScriptJS(row);
-    script.dataset.auto = row.scriptEdited ? '' : '1';
+    script.value = v.script;
+    script.dataset.auto = v.scriptAuto ? '1' : '';
 
-    const audio = el('div', 'il-audio');
-    const status = el('span', 'il-audio-status');
-    renderAudioStatus(status, row, gen, modified, false);
-    const buttons = el('div', 'il-audio-buttons');
-    const has = introHasAudio(row);
-    const genBtn = button('', '', () => generateRow(row.id, script));
-    if (gen) {
-      genBtn.append(el('span', 'il-spinner'), 'Generating...');
-    } else if (has) {
-      genBtn.textContent = '↻ Regen';
-      genBtn.title = 'Regenerate this introduction with the current text (overwrites existing audio file)';
-      if (modified) genBtn.classList.add('needs-regen');
-    } else {
-      genBtn.textContent = 'Generate';
-      genBtn.title = 'Generate offline ElevenLabs MP3 for this row';
-    }
-    genBtn.disabled = busy;
-    const attach = button('Attach Audio', 'Attach an existing .mp3 or .wav file from disk', () => attachAudio(row.id));
-    attach.disabled = gen;
-    const test = button('▶ Test', has ? 'Test play ' + (row.audioName || 'intro audio') : 'Generate or attach audio first', () => testPlay(row));
-    test.disabled = !has || gen;
-    buttons.append(genBtn, attach, test);
-    if (has) buttons.append(button('Clear', 'Remove this row\'s audio clip (the file stays on disk)', () => clearAudio(row.id)));
-    audio.append(status, buttons);
+    const { audio, status } = audioBlock(row, v, script);
 
     // Typing a name or role shows the built script at once for a script not written by hand.
     const onTyping = () => {
       const current = readRow(r, Object.assign({}, row));
       if (script.dataset.auto) script.value = buildIntroAutoScriptJS(current);
-      refreshModifiedMark(r, row, status, gen);
+      refreshModifiedMark(r, row, status, v.generating);
     };
     r.append(num, inc, move, role, names, script, audio);
     for (const input of r.querySelectorAll('input[type=text]')) {
@@ -323,36 +257,37 @@ const IntroLineupStep = (() => {
     }
     script.addEventListener('input', () => {
       const built = buildIntroAutoScriptJS(readRow(r, Object.assign({}, row)));
-      script.dataset.auto = !introTrim(script.value) || introTrim(script.value) === introTrim(built) ? '1' : '';
-      refreshModifiedMark(r, row, status, gen);
+      script.dataset.auto = introScriptFollowsBuilt(script.value, built) ? '1' : '';
+      refreshModifiedMark(r, row, status, v.generating);
     });
     script.addEventListener('change', commit);
     return r;
   }
 
+  // A row's audio part: its status line and the generate, attach, test and clear buttons.
+  function audioBlock(row, v, script) {
+    const audio = el('div', 'il-audio');
+    const status = el('span', 'il-audio-status');
+    renderAudioStatus(status, row, v.generating, v.modified, false);
+    const buttons = el('div', 'il-audio-buttons');
+    const genBtn = button(v.generate.text, v.generate.title, () => generateRow(row.id, script), v.generate.cls);
+    if (v.generate.spinner) genBtn.prepend(el('span', 'il-spinner'));
+    genBtn.disabled = v.generate.disabled;
+    const attach = button('Attach Audio', 'Attach an existing .mp3 or .wav file from disk', () => attachAudio(row.id));
+    attach.disabled = v.attachDisabled;
+    const test = button('▶ Test', v.testTitle, () => testPlay(row));
+    test.disabled = v.testDisabled;
+    buttons.append(genBtn, attach, test);
+    if (v.canClear) buttons.append(button('Clear', 'Remove this row\'s audio clip (the file stays on disk)', () => clearAudio(row.id)));
+    audio.append(status, buttons);
+    return { audio, status };
+  }
+
   function renderAudioStatus(status, row, gen, modified, typing) {
-    let text;
-    let title;
-    let cls = 'il-audio-status';
-    if (gen) {
-      text = 'Generating...';
-      title = text;
-      cls += ' generating';
-    } else if (modified) {
-      text = '● Modified';
-      title = (typing ? 'Text changed' : 'Text edited') + ' since last AI voice generation — click ↻ Regen or Generate AI Introductions';
-      cls += ' modified';
-    } else if (introHasAudio(row)) {
-      text = row.audioSource === 'ai' ? '● AI MP3' : '● Attached';
-      title = row.audioName || row.audioPath || '';
-      cls += row.audioSource === 'ai' ? ' ai' : ' manual';
-    } else {
-      text = 'Mic Only';
-      title = 'No audio clip attached';
-    }
-    status.textContent = text;
-    status.title = title;
-    status.className = cls;
+    const v = introAudioStatusView(row, gen, modified, typing);
+    status.textContent = v.text;
+    status.title = v.title;
+    status.className = v.cls;
   }
 
   function refreshModifiedMark(r, row, status, gen) {
@@ -734,11 +669,11 @@ const IntroLineupStep = (() => {
   // ---- add dialog -------------------------------------------------------------------------------
 
   function addSpec() {
-    return ADD_KINDS.find((k) => k.kind === local.addKind) || ADD_KINDS[0];
+    return INTRO_ADD_KINDS.find((k) => k.kind === local.addKind) || INTRO_ADD_KINDS[0];
   }
 
   function openAddDialog() {
-    local.addKind = ADD_KINDS[0].kind;
+    local.addKind = INTRO_ADD_KINDS[0].kind;
     buildAddDialog();
     openOverlayDialog('addCustomIntroModal');
   }
@@ -752,7 +687,7 @@ const IntroLineupStep = (() => {
     body.replaceChildren();
     body.classList.add('il-dialog');
     const cats = el('div', 'il-cats');
-    for (const k of ADD_KINDS) {
+    for (const k of INTRO_ADD_KINDS) {
       const b = button('', null, () => {
         local.addKind = k.kind;
         buildAddDialog();
@@ -812,34 +747,8 @@ const IntroLineupStep = (() => {
   function newRowFromDialog() {
     const spec = addSpec();
     const rows = readBack();
-    const row = {
-      id: spec.kind + '_' + Date.now(), kind: spec.kind, include: true,
-      label1: spec.labels[0] || 'Name(s)', label2: spec.labels[1] || '',
-      include1: true, include2: true, name1: '', name2: '', role: '',
-    };
-    let person = 1;
-    for (const f of local.addInputs) {
-      const value = introTrim(f.input.value);
-      if (f.spec.role) {
-        row.role = value;
-        continue;
-      }
-      row['name' + person] = value;
-      if (f.box) row['include' + person] = f.box.checked;
-      person++;
-    }
-    if (spec.kind === 'couple') row.role = nextCoupleRole(rows);
-    else if (spec.kind === 'custom') row.role = row.role || 'Custom Intro';
-    else row.role = spec.role;
-    const built = buildIntroAutoScriptJS(row);
-    const typed = introTrim(local.addScript.value);
-    if (local.addScriptTyped && typed) {
-      row.script = typed;
-      row.scriptEdited = typed !== introTrim(built);
-    } else {
-      row.script = built;
-      row.scriptEdited = false;
-    }
+    const fields = local.addInputs.map((f) => ({ value: f.input.value, role: !!f.spec.role, checked: f.box ? f.box.checked : null }));
+    const row = introRowFromDialog(spec, fields, local.addScriptTyped ? local.addScript.value : '', rows, spec.kind + '_' + Date.now());
     return { row, rows };
   }
 
@@ -877,9 +786,5 @@ const IntroLineupStep = (() => {
     });
   }
 
-  return { mount, render, enter, bind };
+  return { mount, renderWizardIntros: render, enter, bind };
 })();
-
-function renderWizardIntros(s) {
-  IntroLineupStep.render(s);
-}

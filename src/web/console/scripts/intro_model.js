@@ -1,7 +1,8 @@
 'use strict';
 // Pure rules of the introductions on the page: the page's own copy of the script builder and the
 // display names, the run list, the spacebar mode's status texts, the lineup editor's counts,
-// button texts, walk-in placement, the cooldown field and the boost. No DOM here.
+// button texts, what each lineup row shows, the add dialog's kinds and new row, walk-in placement,
+// the cooldown field and the boost. No DOM here.
 
 const INTRO_POST_AUDIO_HOLD_MS = 1500;
 const INTRO_DEFAULT_COOLDOWN = 5;
@@ -236,6 +237,150 @@ function introGenerateAllView(items, generating) {
   };
 }
 
+// ---- a lineup row ---------------------------------------------------------------------------------
+
+// The name fields of a row: two people with their own include boxes for the parents and the maid of
+// honor and best man, a bridesmaid and a groomsman for a couple, else one field.
+function introRowNameFields(row) {
+  const field = (name, placeholder) => ({ field: name, value: row[name] || '', placeholder });
+  if (INTRO_TWO_PERSON_KINDS.includes(row.kind)) {
+    return [1, 2].map((n) => {
+      const label = row['label' + n] || 'Person ' + n;
+      return Object.assign(field('name' + n, label), { include: 'include' + n, checked: !!row['include' + n], includeTitle: 'Include ' + label });
+    });
+  }
+  if (row.kind === 'couple') return [field('name1', 'Bridesmaid'), field('name2', 'Groomsman')];
+  return [field('name1', row.label1 || 'Name(s)')];
+}
+
+// The row's generate button: a spinner while its voice is made, else regenerate or generate. Any
+// generation under way holds every row's button.
+function introRowGenerateView(has, gen, modified, busy) {
+  if (gen) return { text: 'Generating...', title: '', cls: 'btn-small', spinner: true, disabled: busy };
+  if (has) {
+    return {
+      text: '↻ Regen', title: 'Regenerate this introduction with the current text (overwrites existing audio file)',
+      cls: 'btn-small' + (modified ? ' needs-regen' : ''), spinner: false, disabled: busy,
+    };
+  }
+  return { text: 'Generate', title: 'Generate offline ElevenLabs MP3 for this row', cls: 'btn-small', spinner: false, disabled: busy };
+}
+
+// What a lineup row shows from its item and the editor's state. st: { generating (this row's
+// voice is being made), busy (any is), lastAddedId }.
+function introRowView(row, index, count, st) {
+  const gen = !!st.generating;
+  const modified = isIntroModifiedJS(row);
+  const has = introHasAudio(row);
+  const cls = ['il-row', row.include ? 'included' : 'excluded'];
+  if (modified) cls.push('modified');
+  if (gen) cls.push('generating');
+  if (row.id === st.lastAddedId) cls.push('just-added');
+  const position = index + 1;
+  return {
+    className: cls.join(' '),
+    generating: gen,
+    modified,
+    number: String(position),
+    numberTitle: 'Lineup position #' + position + ' of ' + count,
+    upDisabled: index === 0,
+    downDisabled: index === count - 1,
+    roleInput: row.kind === 'custom' ? { value: row.role || 'Custom Intro', placeholder: 'Role (e.g. Officiant)' } : null,
+    roleText: row.role || '',
+    deleteTitle: 'Delete #' + position + ' (' + (row.role || 'Intro') + ') from lineup',
+    names: introRowNameFields(row),
+    script: introTrim(row.script) || buildIntroAutoScriptJS(row),
+    scriptAuto: !row.scriptEdited,
+    generate: introRowGenerateView(has, gen, modified, !!st.busy),
+    attachDisabled: gen,
+    testTitle: has ? 'Test play ' + (row.audioName || 'intro audio') : 'Generate or attach audio first',
+    testDisabled: !has || gen,
+    canClear: has,
+  };
+}
+
+// The row's audio status line; `typing` words a change not yet committed.
+function introAudioStatusView(row, gen, modified, typing) {
+  if (gen) return { text: 'Generating...', title: 'Generating...', cls: 'il-audio-status generating' };
+  if (modified) {
+    return {
+      text: '● Modified',
+      title: (typing ? 'Text changed' : 'Text edited') + ' since last AI voice generation — click ↻ Regen or Generate AI Introductions',
+      cls: 'il-audio-status modified',
+    };
+  }
+  if (introHasAudio(row)) {
+    const ai = row.audioSource === 'ai';
+    return { text: ai ? '● AI MP3' : '● Attached', title: row.audioName || row.audioPath || '', cls: 'il-audio-status' + (ai ? ' ai' : ' manual') };
+  }
+  return { text: 'Mic Only', title: 'No audio clip attached', cls: 'il-audio-status' };
+}
+
+// A script field follows the built script while it is empty or still reads as the built one.
+function introScriptFollowsBuilt(typed, built) {
+  return !introTrim(typed) || introTrim(typed) === introTrim(built);
+}
+
+// ---- the add dialog ------------------------------------------------------------------------------
+
+// The kinds of row the add dialog offers: its fields (a field with `box` has an include box, one
+// with `role` names the row), the role the row takes and the labels of its two people.
+const INTRO_ADD_KINDS = [
+  { kind: 'parents_bride', title: 'Additional Parents of the Bride', note: 'Inserted right after Parents of the Bride',
+    fields: [{ label: 'Mother / Parent 1 of the Bride', box: true, ph: 'e.g. Linda Harper' }, { label: 'Father / Parent 2 of the Bride', box: true, ph: 'e.g. Tom Harper' }],
+    role: 'Parents of the Bride', labels: ['Mother of the Bride', 'Father of the Bride'] },
+  { kind: 'parents_groom', title: 'Additional Parents of the Groom', note: 'Inserted right after Parents of the Groom',
+    fields: [{ label: 'Mother / Parent 1 of the Groom', box: true, ph: 'e.g. Susan Reyes' }, { label: 'Father / Parent 2 of the Groom', box: true, ph: 'e.g. Mark Reyes' }],
+    role: 'Parents of the Groom', labels: ['Mother of the Groom', 'Father of the Groom'] },
+  { kind: 'grandparents_bride', title: 'Additional Grandparents of the Bride', note: 'Inserted in the Grandparents group',
+    fields: [{ label: 'Grandparents of the Bride Name(s)', ph: 'e.g. Rose & Walter Harper' }],
+    role: 'Grandparents of the Bride', labels: ['Grandparents of the Bride', ''] },
+  { kind: 'grandparents_groom', title: 'Additional Grandparents of the Groom', note: 'Inserted in the Grandparents group',
+    fields: [{ label: 'Grandparents of the Groom Name(s)', ph: 'e.g. June & Carl Reyes' }],
+    role: 'Grandparents of the Groom', labels: ['Grandparents of the Groom', ''] },
+  { kind: 'couple', title: 'Additional Bridal Party / Couple', note: 'Bridesmaids & Groomsmen · before Bride & Groom',
+    fields: [{ label: 'Bridesmaid', ph: 'e.g. Emily Carter' }, { label: 'Groomsman', ph: 'e.g. Jake Miller' }],
+    role: null, labels: ['Bridesmaid', 'Groomsman'] },
+  { kind: 'custom', title: 'Other / Custom', note: 'Officiant, siblings, VIPs · before finale',
+    fields: [{ label: 'Role / Group Title', ph: 'e.g. Officiant, Siblings of the Bride', role: true }, { label: 'Name(s)', ph: 'e.g. Pastor Dan Brooks' }],
+    role: '', labels: ['Names', ''] },
+];
+
+// The row the add dialog would add. fields: the dialog's fields in order, each { value, role,
+// checked } (checked is null without an include box); script: what was typed into the script box
+// ('' when nothing was), else the built script is used.
+function introRowFromDialog(spec, fields, script, rows, id) {
+  const row = {
+    id, kind: spec.kind, include: true,
+    label1: spec.labels[0] || 'Name(s)', label2: spec.labels[1] || '',
+    include1: true, include2: true, name1: '', name2: '', role: '',
+  };
+  let person = 1;
+  for (const f of fields) {
+    const value = introTrim(f.value);
+    if (f.role) {
+      row.role = value;
+      continue;
+    }
+    row['name' + person] = value;
+    if (f.checked !== null) row['include' + person] = f.checked;
+    person++;
+  }
+  if (spec.kind === 'couple') row.role = nextCoupleRole(rows);
+  else if (spec.kind === 'custom') row.role = row.role || 'Custom Intro';
+  else row.role = spec.role;
+  const built = buildIntroAutoScriptJS(row);
+  const typed = introTrim(script);
+  if (typed) {
+    row.script = typed;
+    row.scriptEdited = typed !== introTrim(built);
+  } else {
+    row.script = built;
+    row.scriptEdited = false;
+  }
+  return row;
+}
+
 // Where a new row of `kind` goes in the lineup.
 function smartIntroInsertIndexJS(items, kind) {
   const list = items || [];
@@ -302,6 +447,7 @@ if (typeof module === 'object' && module && module.exports) {
     INTRO_POST_AUDIO_HOLD_MS, INTRO_DEFAULT_COOLDOWN, buildIntroAutoScriptJS, formatIntroDisplayNamesJS, introQueueName,
     introShownScript, isIntroModifiedJS, includedIntros, clampIntroSlide, introModeStatusView, clampIntroBoost,
     introBoostView, clampIntroCooldown, introCooldownTyped, introHasAudio, introLineupSummary, introGenerateAllView,
-    smartIntroInsertIndexJS, introPlacementNote, nextCoupleRole, introScriptsText,
+    smartIntroInsertIndexJS, introPlacementNote, nextCoupleRole, introScriptsText, introRowView, introAudioStatusView,
+    introScriptFollowsBuilt, INTRO_ADD_KINDS, introRowFromDialog,
   };
 }

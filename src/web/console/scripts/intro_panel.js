@@ -117,21 +117,19 @@ const MCIntroPanel = (() => {
     syncWithState(block);
   }
 
-  function renderUpNext(el, row, none) {
+  function renderUpNext(line, row, none) {
     const text = none || !row ? null : (row.role || '') + (formatIntroDisplayNamesJS(row) ? ' (' + formatIntroDisplayNamesJS(row) + ')' : '');
     const key = none ? 'none' : row ? 'row:' + text : 'end';
-    if (el.dataset.key === key) return;
-    el.dataset.key = key;
-    el.replaceChildren();
+    if (line.dataset.key === key) return;
+    line.dataset.key = key;
+    line.replaceChildren();
     if (!none && !row) {
-      el.textContent = 'End of Lineup';
-      el.title = 'End of Lineup';
+      line.textContent = 'End of Lineup';
+      line.title = 'End of Lineup';
       return;
     }
-    const b = document.createElement('b');
-    b.textContent = 'Up Next:';
-    el.append(b, ' ' + (none ? '—' : text));
-    el.title = none ? '' : 'Up Next: ' + text;
+    line.append(el('b', null, 'Up Next:'), ' ' + (none ? '—' : text));
+    line.title = none ? '' : 'Up Next: ' + text;
   }
 
   // The row the play button acts on: the held row while one is held, else the current one.
@@ -424,19 +422,15 @@ const MCIntroPanel = (() => {
     $('mcSpaceToggle').addEventListener('click', () => setIntroModeActive(!mode.active));
     $('mcSetupBtn').addEventListener('click', () => {
       blurButtons();
-      openWizard('edit', 4);
+      WeddingWizard.openWeddingWizard('edit', 4);
     });
-    spacebarIntroHandler = () => {
-      if (!mode.active) return false;
-      triggerIntroModeSpacebar();
-      return true;
-    };
     updateStatus();
   }
 
-  return { render, bind, setIntroModeActive, triggerIntroModeSpacebar, updateStatus };
-})();
+  // While the mode is on, Space triggers the next introduction and never toggles playback.
+  function introModeActive() {
+    return mode.active;
+  }
 
-function renderMCIntroPanel(s) {
-  MCIntroPanel.render(s);
-}
+  return { renderMCIntroPanel: render, bind, introModeActive, setIntroModeActive, triggerIntroModeSpacebar, updateStatus };
+})();

@@ -13,9 +13,6 @@ const ESCAPE_FIRST = [
   ['aiKeyNeededModal', () => closeAIKeyNeededModal(true)],
 ];
 
-// A hook of the spacebar introduction mode: returns true when it took the press.
-let spacebarIntroHandler = null;
-
 // Input types that take typed text. A slider, button, check box or colour picker keeps the
 // shortcuts: after a click on the seek bar Space must still pause.
 const TEXT_INPUT_TYPES = new Set([
@@ -72,7 +69,10 @@ function onKeyDown(e) {
   if (e.code === 'Space') {
     e.preventDefault();
     if (!plainPress(e)) return;
-    if (spacebarIntroHandler && spacebarIntroHandler(e)) return;
+    if (MCIntroPanel.introModeActive()) {
+      MCIntroPanel.triggerIntroModeSpacebar();
+      return;
+    }
     postJSON('/api/toggle');
     return;
   }

@@ -11,13 +11,6 @@ const LightSetup = (() => {
   ];
   let signature = '';
 
-  function el(tag, cls, text) {
-    const e = document.createElement(tag);
-    if (cls) e.className = cls;
-    if (text != null) e.textContent = text;
-    return e;
-  }
-
   function isOpen() {
     return isOpenDialog($('setupModal'));
   }

@@ -16,21 +16,15 @@ const LightsPanel = (() => {
   function buildSceneButtons() {
     const grid = $('sceneGrid');
     for (const s of M.SCENES) {
-      const btn = document.createElement('button');
+      const btn = el('button', 'scene-btn');
       btn.type = 'button';
-      btn.className = 'scene-btn';
       btn.dataset.scene = s.scene;
       btn.title = s.title;
       btn.style.setProperty('--accent', s.accent);
-      const label = document.createElement('span');
-      label.className = 'scene-label';
-      label.textContent = s.label;
-      btn.appendChild(label);
+      btn.appendChild(el('span', 'scene-label', s.label));
       btn.addEventListener('click', () => postJSON('/api/dmx/scene', { scene: s.scene }));
       if (s.gear) {
-        const gear = document.createElement('span');
-        gear.className = 'scene-gear';
-        gear.textContent = '\u2699';
+        const gear = el('span', 'scene-gear', '\u2699');
         gear.addEventListener('click', (e) => {
           e.stopPropagation();
           CustomModeDialog.open();
@@ -99,27 +93,15 @@ const LightsPanel = (() => {
 
   function buildFixtureMenu(l) {
     const rows = M.fixtureMenuRows(l).map((row) => {
-      if (row.header) {
-        const h = document.createElement('div');
-        h.className = 'fixture-brand';
-        h.textContent = row.header;
-        return h;
-      }
-      const label = document.createElement('label');
-      label.className = 'fixture-option' + (row.checked ? ' checked' : '');
+      if (row.header) return el('div', 'fixture-brand', row.header);
+      const label = el('label', 'fixture-option' + (row.checked ? ' checked' : ''));
       label.title = row.title;
-      const box = document.createElement('input');
+      const box = el('input');
       box.type = 'checkbox';
       box.checked = row.checked;
       box.dataset.profile = row.id;
       box.addEventListener('change', () => toggleFixture(box));
-      const model = document.createElement('span');
-      model.className = 'fixture-model';
-      model.textContent = row.model + (row.badge ? ' [' + row.badge + ']' : '');
-      const tag = document.createElement('span');
-      tag.className = 'fixture-tag';
-      tag.textContent = row.tag;
-      label.append(box, model, tag);
+      label.append(box, el('span', 'fixture-model', row.model + (row.badge ? ' [' + row.badge + ']' : '')), el('span', 'fixture-tag', row.tag));
       return label;
     });
     $('fixtureMenuList').replaceChildren(...rows);

@@ -1,6 +1,6 @@
 'use strict';
-// Start-up of the page, in order: presence, panel handlers, the lighting stream and preview,
-// initial slider fills, keys, the poll.
+// Start-up of the page, in order: presence, panel handlers (with their sliders' first fills), the
+// lighting stream and preview, keys, the poll.
 
 function startConsolePage() {
   openPresence();
@@ -9,25 +9,23 @@ function startConsolePage() {
   bindModals();
   bindMenus();
   bindHelp();
-  bindQueuePanel();
-  bindQueueDrag();
-  bindQueueScrollbar();
-  bindQueueDrop();
-  bindConfirmations();
-  bindDeck();
-  bindCrossfade();
+  QueuePane.bind();
+  QueueDrag.bind();
+  QueueScrollbar.bind();
+  QueueDrop.bind();
+  Confirmations.bind();
+  Deck.bind();
+  CrossfadeDialog.bind();
   MasterAudio.bind();
-  $('sfxSetupBtn').addEventListener('click', () => openWizard('edit', 5));
+  $('sfxSetupBtn').addEventListener('click', () => WeddingWizard.openWeddingWizard('edit', 5));
   BoothTVPanel.bind();
   LightsPanel.bind();
   WeddingWizard.bind();
   MCIntroPanel.bind();
   IntroLineupStep.bind();
   BarPreview.start();
-  bindSpotifyPanel();
+  SpotifyPanel.bind();
   renderRecentProjects([]);
-  setSliderFill($('seekSlider'), SEEK_FILL);
-  setSliderFill($('crossfadeSlider'), CROSSFADE_FILL);
   bindKeyboard();
   startPolling();
 }

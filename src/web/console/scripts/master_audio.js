@@ -154,20 +154,13 @@ const MasterAudio = (() => {
   function buildKnobs() {
     const box = $('eqKnobs');
     for (const band of M.EQ_BANDS) {
-      const unit = document.createElement('div');
-      unit.className = 'eq-knob';
+      const unit = el('div', 'eq-knob');
       unit.dataset.band = band.key;
-      const dial = document.createElement('div');
-      dial.className = 'knob';
-      const pointer = document.createElement('div');
-      pointer.className = 'knob-pointer';
+      const dial = el('div', 'knob');
+      const pointer = el('div', 'knob-pointer');
       dial.appendChild(pointer);
-      const value = document.createElement('span');
-      value.className = 'knob-value';
-      const label = document.createElement('span');
-      label.className = 'knob-label';
-      label.textContent = band.label;
-      unit.append(dial, value, label);
+      const value = el('span', 'knob-value');
+      unit.append(dial, value, el('span', 'knob-label', band.label));
       box.appendChild(unit);
       knobs.set(band.key, { unit, pointer, value });
 
@@ -205,11 +198,9 @@ const MasterAudio = (() => {
     }
     const presets = $('eqPresets');
     for (const p of M.EQ_PRESETS) {
-      const btn = document.createElement('button');
+      const btn = el('button', 'eq-preset', p.label);
       btn.type = 'button';
-      btn.className = 'eq-preset';
       btn.dataset.preset = p.key;
-      btn.textContent = p.label;
       btn.title = p.title;
       btn.addEventListener('click', () => {
         curEQ = { bass: p.bass, mid: p.mid, treble: p.treble };

@@ -15,18 +15,14 @@ function openMenu(menu) {
   menu.classList.add('open');
 }
 
-// Every set-up opener leads into the one wizard, at the step it names.
-function openWizard(mode, step) {
-  openWeddingWizard(mode, step);
-}
-
 function projectIsOpen() {
   return !!(state && state.project && state.project.active);
 }
 
+// Every set-up opener leads into the one wizard, at the step it names.
 const menuCommands = {
-  createWedding: () => openWizard('create', 1),
-  editWedding: () => openWizard(projectIsOpen() ? 'edit' : 'create', 1),
+  createWedding: () => WeddingWizard.openWeddingWizard('create', 1),
+  editWedding: () => WeddingWizard.openWeddingWizard(projectIsOpen() ? 'edit' : 'create', 1),
   openWedding: () => postJSON('/api/project/browse-open'),
   saveProject: () => postJSON('/api/project/save'),
   exit: () => postJSON('/api/exit'),
@@ -36,16 +32,13 @@ const menuCommands = {
   clearQueue: () => postJSON('/api/clear-queue'),
   cycleTransition: () => postJSON('/api/transition-cycle', { section: '' }),
   tvHdmi: () => postJSON('/api/tv/hdmi'),
-  crossfade: () => openCrossfadeDialog(),
-  wizardIntros: () => openWizard('edit', 4),
-  wizardSfx: () => openWizard('edit', 5),
-  spotifyCompanion: () => {
-    if (typeof window.openSpotifyModal === 'function') window.openSpotifyModal();
-    else openModal('spotifyModal');
-  },
+  crossfade: () => CrossfadeDialog.openCrossfadeDialog(),
+  wizardIntros: () => WeddingWizard.openWeddingWizard('edit', 4),
+  wizardSfx: () => WeddingWizard.openWeddingWizard('edit', 5),
+  spotifyCompanion: () => SpotifyPanel.openSpotifyModal(),
   openColors: () => postJSON('/api/tools/open-colors'),
-  resetCurrent: () => openResetConfirm('current'),
-  resetAll: () => openResetConfirm('all'),
+  resetCurrent: () => Confirmations.openResetConfirm('current'),
+  resetAll: () => Confirmations.openResetConfirm('all'),
   rescan: () => postJSON('/api/project/rescan'),
   audioInfo: () => openModal('audioInfoModal'),
   lightSetup: () => LightSetup.open(),
@@ -81,5 +74,5 @@ function bindMenus() {
     if (!e.target.closest || !e.target.closest('#menus')) closeMenus();
   });
   $('helpBtn').addEventListener('click', () => openHelpModal('ai'));
-  $('projectTitle').addEventListener('click', () => openWizard(projectIsOpen() ? 'edit' : 'create', 1));
+  $('projectTitle').addEventListener('click', () => WeddingWizard.openWeddingWizard(projectIsOpen() ? 'edit' : 'create', 1));
 }

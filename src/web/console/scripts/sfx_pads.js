@@ -111,22 +111,13 @@ const SfxPads = (() => {
     buttons.length = 0;
     for (let n = 1; n <= M.PAD_COUNT; n++) {
       const v = M.padView(Array.isArray(slots) ? slots[n - 1] : null, n);
-      const btn = document.createElement('button');
+      const btn = el('button', 'sfx-pad');
       btn.type = 'button';
-      btn.className = 'sfx-pad';
       btn.dataset.slot = String(n);
       btn.dataset.ownKeys = '1';
       btn.disabled = v.empty;
-      if (!v.empty) {
-        const num = document.createElement('span');
-        num.className = 'pad-num';
-        num.textContent = v.number;
-        btn.appendChild(num);
-      }
-      const label = document.createElement('span');
-      label.className = 'pad-label';
-      label.textContent = v.label;
-      btn.appendChild(label);
+      if (!v.empty) btn.appendChild(el('span', 'pad-num', v.number));
+      btn.appendChild(el('span', 'pad-label', v.label));
       idleTitles[n - 1] = v.title;
       btn.title = v.title;
       btn.addEventListener('pointerdown', (e) => {

@@ -8,13 +8,6 @@ const SfxSetupStep = (() => {
   let signature = '';
   let forceNext = true;
 
-  function el(tag, cls, text) {
-    const e = document.createElement(tag);
-    if (cls) e.className = cls;
-    if (text !== undefined) e.textContent = text;
-    return e;
-  }
-
   // Builds the step inside a container the host provides.
   function mount(container) {
     container.replaceChildren();
@@ -114,10 +107,5 @@ const SfxSetupStep = (() => {
     list.replaceChildren(...pads.map((p, i) => buildRow(p, i, s.houseSFX)));
   }
 
-  return { mount, render };
+  return { mount, renderWizardSFXConfig: render };
 })();
-
-// The wizard's entry point for its step 5 on every applied snapshot.
-function renderWizardSFXConfig(s, force) {
-  SfxSetupStep.render(s, force);
-}

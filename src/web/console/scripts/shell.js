@@ -73,13 +73,6 @@ function bindPressTracking() {
   window.addEventListener('blur', release);
 }
 
-// Calls a panel function by name: panel files load after this one, so it is looked up at call time.
-function laterPanel(name, ...args) {
-  const fn = window[name];
-  if (typeof fn === 'function') return fn(...args);
-  return undefined;
-}
-
 // Applies a snapshot that request `seq` brought back, unless a newer one was applied already.
 function applySnapshot(seq, snapshot) {
   if (!snapshot || !Array.isArray(snapshot.sections)) return false;
@@ -170,17 +163,17 @@ function render(snapshot) {
   const title = snapshot.windowTitle || APP_NAME;
   if (document.title !== title) document.title = title;
   renderStep(renderTopBar, snapshot);
-  renderStep(renderTimeline, snapshot);
+  renderStep(Timeline.renderTimeline, snapshot);
   renderStep(SfxPads.renderSFXStrip, snapshot);
-  renderStep(renderMCIntroPanel, snapshot);
-  renderStep(renderWizardLive, snapshot);
+  renderStep(MCIntroPanel.renderMCIntroPanel, snapshot);
+  renderStep(WeddingWizard.renderLive, snapshot);
   if (snapshot.lighting) renderStep((s) => LightsPanel.updateDMXPanelUI(s.lighting), snapshot);
-  renderStep(renderAutoRemove, snapshot);
+  renderStep(QueuePane.renderAutoRemove, snapshot);
   renderStep(renderPopups, snapshot);
-  renderStep(renderQueuePane, snapshot);
-  renderStep((s) => laterPanel('renderSpotifyModalStatus', s), snapshot);
-  renderStep(renderDeck, snapshot);
-  renderStep(renderCrossfadeDialog, snapshot);
+  renderStep(QueuePane.renderQueuePane, snapshot);
+  renderStep(SpotifyPanel.renderSpotifyModalStatus, snapshot);
+  renderStep(Deck.renderDeck, snapshot);
+  renderStep(CrossfadeDialog.renderCrossfadeDialog, snapshot);
   renderStep(MasterAudio.sync, snapshot);
   if (snapshot.boothTV) renderStep(BoothTVPanel.render, snapshot);
 }
@@ -211,19 +204,15 @@ function renderRecentProjects(list) {
   const menu = $('recentSubmenu');
   menu.replaceChildren();
   if (!list || list.length === 0) {
-    const none = document.createElement('button');
+    const none = el('button', 'menu-item', 'No recent weddings');
     none.type = 'button';
-    none.className = 'menu-item';
     none.disabled = true;
-    none.textContent = 'No recent weddings';
     menu.appendChild(none);
     return;
   }
   for (const entry of list) {
-    const item = document.createElement('button');
+    const item = el('button', 'menu-item recent-item', entry.name || '');
     item.type = 'button';
-    item.className = 'menu-item recent-item';
-    item.textContent = entry.name || '';
     item.title = entry.path || '';
     item.addEventListener('click', (e) => {
       e.stopPropagation();

@@ -5,6 +5,7 @@
 // never while the operator is in it; typed text not yet stored survives a rebuild as a draft.
 
 const SpotifySourceStep = (() => {
+  const SAVED_TICK_MS = 1200;
   // Text typed into a card and not yet stored, by section and field: the wizard rebuilds a card
   // as soon as a commit changes its section, and what was typed meanwhile must survive that.
   const drafts = new Map();
@@ -17,17 +18,14 @@ const SpotifySourceStep = (() => {
   }
 
   function button(text, cls) {
-    const b = document.createElement('button');
+    const b = el('button', cls, text);
     b.type = 'button';
-    b.textContent = text;
-    b.className = cls;
     return b;
   }
 
   function field(placeholder, value, cls) {
-    const input = document.createElement('input');
+    const input = el('input', 'src-input ' + cls);
     input.type = 'text';
-    input.className = 'src-input ' + cls;
     input.placeholder = placeholder;
     input.value = value || '';
     input.spellcheck = false;
@@ -36,8 +34,7 @@ const SpotifySourceStep = (() => {
 
   function sourceSwitch(section) {
     const toggle = sourceToggleView(section);
-    const sw = document.createElement('div');
-    sw.className = 'src-switch';
+    const sw = el('div', 'src-switch');
     const local = button('Local MP3s', toggle.spotify ? '' : 'on');
     const spotify = button('Spotify', (toggle.spotify ? 'on' : '') + (toggle.recommended ? ' recommended' : ''));
     spotify.title = toggle.spotifyTip;
@@ -119,33 +116,23 @@ const SpotifySourceStep = (() => {
 
   function playlistEditor(section) {
     settleDrafts(section);
-    const box = document.createElement('div');
-    box.className = 'src-editor';
-    const linked = document.createElement('div');
-    linked.className = 'src-linked';
-    const addr = document.createElement('span');
-    addr.className = 'src-addr';
-    addr.textContent = section.spotifyURI || 'Paste Spotify playlist URL or URI below';
+    const box = el('div', 'src-editor');
+    const linked = el('div', 'src-linked');
+    const addr = el('span', 'src-addr', section.spotifyURI || 'Paste Spotify playlist URL or URI below');
     addr.title = section.spotifyURI || '';
-    const linkState = document.createElement('span');
-    linkState.className = 'src-state' + (section.spotifyURI ? ' ok' : ' warn');
-    linkState.textContent = section.spotifyURI ? 'Playlist Linked' : 'Paste URL';
-    linked.append(addr, linkState);
+    linked.append(addr, el('span', 'src-state' + (section.spotifyURI ? ' ok' : ' warn'), section.spotifyURI ? 'Playlist Linked' : 'Paste URL'));
 
     const uri = draftField(section, 'uri', 'Paste a Spotify playlist web address or spotify:playlist: URI', section.spotifyURI, 'uri');
     const label = draftField(section, 'label', 'Display label (optional)', section.spotifyLabel, 'label');
     const save = button(savedTicks.has(section.name) ? 'Saved \u2713' : 'Save', 'btn-small src-save');
-    const main = document.createElement('div');
-    main.className = 'src-row';
+    const main = el('div', 'src-row');
     main.append(uri, label, save);
 
     const subs = section.spotifySubPlaylists || [];
-    const jumps = document.createElement('div');
-    jumps.className = 'src-jumps';
+    const jumps = el('div', 'src-jumps');
     const boxes = [];
     for (let i = 0; i < 3; i++) {
-      const jump = document.createElement('div');
-      jump.className = 'src-jump';
+      const jump = el('div', 'src-jump');
       const l = draftField(section, 'jl' + i, 'Quick-Jump #' + (i + 1) + ' Label', subs[i] && subs[i].label, 'jump-label');
       const u = draftField(section, 'ju' + i, 'Optional playlist URL / URI', subs[i] && subs[i].uri, 'jump-uri');
       jump.append(l, u);

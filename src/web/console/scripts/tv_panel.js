@@ -235,24 +235,16 @@ const BoothTVPanel = (() => {
     box.className = 'tv-picker-tiles ' + category;
     setText($('tvPickerTitle'), tvPickerTitle(category));
     picker.tiles = tvPresetList(tv, category).map((preset, i) => {
-      const tile = document.createElement('button');
+      const tile = el('button', 'tv-tile');
       tile.type = 'button';
-      tile.className = 'tv-tile';
       tile.dataset.preset = preset.id;
       tile.style.setProperty('--accent', tvPickerAccent(preset, category));
       tile.title = (preset.name || '') + ' \u2014 ' + (preset.description || '');
-      const canvas = document.createElement('canvas');
+      const canvas = el('canvas', 'tv-thumb');
       canvas.width = 160;
       canvas.height = 90;
-      canvas.className = 'tv-thumb';
       paintThumbnail(canvas, category, preset.id, colors);
-      const pill = document.createElement('span');
-      pill.className = 'tv-pill';
-      pill.textContent = 'LIVE';
-      const label = document.createElement('span');
-      label.className = 'tv-tile-label';
-      label.textContent = i + 1 + '. ' + (preset.name || '');
-      tile.append(canvas, pill, label);
+      tile.append(canvas, el('span', 'tv-pill', 'LIVE'), el('span', 'tv-tile-label', i + 1 + '. ' + (preset.name || '')));
       tile.addEventListener('click', () => {
         closeTVVisualPicker();
         postJSON('/api/tv/visual', { mode: category, preset: preset.id });

@@ -309,16 +309,12 @@ const UplightsDialog = (() => {
     wheel = new ColorWheel($('uplightWheel'), $('uplightWheelCursor'), 0.05, setColor);
     wheel.draw();
     for (const p of U.PRESETS) {
-      const b = document.createElement('button');
+      const b = el('button', 'uplight-preset');
       b.type = 'button';
-      b.className = 'uplight-preset';
       b.title = p.name + ' ' + p.hex;
-      const chip = document.createElement('span');
-      chip.className = 'preset-chip';
+      const chip = el('span', 'preset-chip');
       chip.style.background = p.hex;
-      const name = document.createElement('span');
-      name.textContent = p.name;
-      b.append(chip, name);
+      b.append(chip, el('span', null, p.name));
       b.addEventListener('click', () => {
         wheel.place(p.hex);
         setColor(p.hex, true);
@@ -327,19 +323,16 @@ const UplightsDialog = (() => {
       presetButtons.set(p.hex, b);
     }
     for (const m of U.MODES) {
-      const b = document.createElement('button');
+      const b = el('button', 'uplight-mode', m.label);
       b.type = 'button';
-      b.className = 'uplight-mode';
-      b.textContent = m.label;
       b.title = m.title;
       b.addEventListener('click', () => pushUplightsUpdate({ mode: m.value }, true));
       $('uplightModes').appendChild(b);
       modeButtons.set(m.value, b);
     }
     for (const p of U.PROFILES) {
-      const o = document.createElement('option');
+      const o = el('option', null, p.choice);
       o.value = p.value;
-      o.textContent = p.choice;
       $('uplightProfile').appendChild(o);
     }
     $('uplightEnabled').addEventListener('change', () => pushUplightsUpdate({ enabled: $('uplightEnabled').checked }, true));

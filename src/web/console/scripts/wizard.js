@@ -38,13 +38,6 @@ const WeddingWizard = (() => {
   let renderCanvas = null;
   let copyTimer = null;
 
-  function el(tag, cls, text) {
-    const e = document.createElement(tag);
-    if (cls) e.className = cls;
-    if (text !== undefined) e.textContent = text;
-    return e;
-  }
-
   function isOpen() {
     return isOpenDialog($('wizardModal'));
   }
@@ -390,7 +383,7 @@ const WeddingWizard = (() => {
     const P = window.Petalgrace;
     if (!P || typeof P.render !== 'function') return;
     try {
-      if (!renderCanvas) renderCanvas = document.createElement('canvas');
+      if (!renderCanvas) renderCanvas = el('canvas');
       await P.render(renderCanvas, options || currentOptions());
       const blob = await new Promise((resolve) => renderCanvas.toBlob(resolve, 'image/png'));
       if (!blob) return;
@@ -496,8 +489,8 @@ const WeddingWizard = (() => {
     card.appendChild(head);
     if (sec.sourceMode === 'spotify') head.appendChild(el('span', 'wiz-card-badge', 'SPOTIFY'));
     else card.appendChild(localBlock(sec));
-    // The source switch and the playlist editor belong to the Spotify panel, when it is on the page.
-    if (typeof SpotifySourceStep !== 'undefined') SpotifySourceStep.mountCard(card, sec, i);
+    // The source switch and the playlist editor belong to the Spotify panel.
+    SpotifySourceStep.mountCard(card, sec, i);
     return card;
   }
 
@@ -542,8 +535,8 @@ const WeddingWizard = (() => {
 
   // The component a step hosts.
   function hostedStep(step) {
-    if (step === 4) return { comp: IntroLineupStep, host: 'wizIntrosHost', render: renderWizardIntros };
-    if (step === 5) return { comp: SfxSetupStep, host: 'wizSfxHost', render: renderWizardSFXConfig };
+    if (step === 4) return { comp: IntroLineupStep, host: 'wizIntrosHost', render: IntroLineupStep.renderWizardIntros };
+    if (step === 5) return { comp: SfxSetupStep, host: 'wizSfxHost', render: SfxSetupStep.renderWizardSFXConfig };
     return null;
   }
 
@@ -724,17 +717,5 @@ const WeddingWizard = (() => {
     drawWheel();
   }
 
-  return { bind, open: openWeddingWizard, renderLive, autoSavePetalgracePNG, saveWizardSetup, isOpen };
+  return { bind, openWeddingWizard, renderLive, autoSavePetalgracePNG, saveWizardSetup, isOpen };
 })();
-
-function openWeddingWizard(mode, step) {
-  return WeddingWizard.open(mode, step);
-}
-
-function autoSavePetalgracePNG(options) {
-  return WeddingWizard.autoSavePetalgracePNG(options);
-}
-
-function renderWizardLive(s) {
-  WeddingWizard.renderLive(s);
-}
