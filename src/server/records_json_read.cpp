@@ -4,19 +4,6 @@ namespace vc::server {
 
 using json::readField;
 
-VoidResult expectObject(const json::Json& j) {
-  if (j.is_null() || j.is_object()) return {};
-  return fail("json: cannot unmarshal " + std::string(j.type_name()) + " into an object");
-}
-
-VoidResult readOptionalFlag(const json::Json& obj, std::string_view key, std::optional<bool>& out) {
-  const json::Json* m = json::findMember(obj, key);
-  if (!m || m->is_null()) return {};
-  if (!m->is_boolean()) return fail("json: cannot unmarshal " + std::string(m->type_name()) + " into a flag");
-  out = m->get<bool>();
-  return {};
-}
-
 namespace {
 
 // The engines' readers want an object; null stands for the all-zero record.
