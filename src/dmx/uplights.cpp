@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "common/hex_color.h"
 #include "common/json_writer.h"
 #include "common/strings.h"
 #include "dmx/color.h"
@@ -139,7 +140,7 @@ UplightLiveOutput ComputeUplightLiveOutput(std::string_view scene, bool whiteout
   }
   h = std::isfinite(h) ? std::clamp(h, 0.0, 1.0) : 0.0;
   out.Lit = h > 0.001;
-  out.Hex = formatHexRGB(c[0], c[1], c[2]);
+  out.Hex = formatHexColor({c[0], c[1], c[2]});
   out.R = c[0];
   out.G = c[1];
   out.B = c[2];
