@@ -134,9 +134,7 @@ const char* kindName(const Json& v) {
 // The member to read, or nullptr for absent/null; fails when obj is not an object at all.
 Result<const Json*> memberToRead(const Json& obj, std::string_view key) {
   if (auto r = expectObject(obj); !r) return std::unexpected(r.error());
-  const Json* v = findMember(obj, key);
-  if (!v || v->is_null()) return nullptr;
-  return v;
+  return memberValue(obj, key);
 }
 
 template <class Int>
@@ -220,6 +218,11 @@ const Json* findMember(const Json& obj, std::string_view key) {
   for (auto it = obj.begin(); it != obj.end(); ++it)
     if (equalFoldAscii(it.key(), key)) return &*it;
   return nullptr;
+}
+
+const Json* memberValue(const Json& obj, std::string_view key) {
+  const Json* v = findMember(obj, key);
+  return v && !v->is_null() ? v : nullptr;
 }
 
 VoidResult readField(const Json& obj, std::string_view key, std::string& out) {

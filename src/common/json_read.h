@@ -28,6 +28,8 @@ Result<Json> parseDocument(std::string_view text);
 
 // The member of obj named key, matched as encoding/json matches field names; nullptr when absent.
 const Json* findMember(const Json& obj, std::string_view key);
+// The same, and nullptr for a null member too: the member to read, if any.
+const Json* memberValue(const Json& obj, std::string_view key);
 
 // Each reads obj's member `key` into out. Absent or null: out unchanged, success.
 VoidResult readField(const Json& obj, std::string_view key, std::string& out);
@@ -46,8 +48,8 @@ std::unexpected<Error> typeMismatch(const Json& value, std::string_view key, std
 // A flag or number that may be unset: absent or null leaves out as it was (unset stays unset).
 template <class T>
 VoidResult readField(const Json& obj, std::string_view key, std::optional<T>& out) {
-  const Json* v = findMember(obj, key);
-  if (!v || v->is_null()) return {};
+  const Json* v = memberValue(obj, key);
+  if (!v) return {};
   T value{};
   if (auto r = readField(obj, key, value); !r) return r;
   out = std::move(value);
@@ -58,8 +60,8 @@ VoidResult readField(const Json& obj, std::string_view key, std::optional<T>& ou
 // as it was; a record readOne refuses leaves out as it was too.
 template <class T, class ReadOne>
 VoidResult readRecord(const Json& obj, std::string_view key, std::optional<T>& out, ReadOne readOne) {
-  const Json* v = findMember(obj, key);
-  if (!v || v->is_null()) return {};
+  const Json* v = memberValue(obj, key);
+  if (!v) return {};
   T record{};
   if (auto r = readOne(*v, record); !r) return r;
   out = std::move(record);
@@ -70,8 +72,8 @@ VoidResult readRecord(const Json& obj, std::string_view key, std::optional<T>& o
 // record. Absent or null: out as it was; a non-list or one refused item leaves out as it was.
 template <class T, class ReadOne>
 VoidResult readRecords(const Json& obj, std::string_view key, std::vector<T>& out, ReadOne readOne) {
-  const Json* v = findMember(obj, key);
-  if (!v || v->is_null()) return {};
+  const Json* v = memberValue(obj, key);
+  if (!v) return {};
   if (!v->is_array()) return typeMismatch(*v, key, "list");
   std::vector<T> items;
   items.reserve(v->size());

@@ -24,8 +24,8 @@ VoidResult readJson(const json::Json& j, DockRect& o) { return readThrough(j, o,
 
 VoidResult readJson(const json::Json& j, DockRequest& o) {
   if (auto r = readJson(j, o.rect); !r || j.is_null()) return r;
-  const json::Json* client = json::findMember(j, "client");
-  if (!client || client->is_null()) return {};
+  const json::Json* client = json::memberValue(j, "client");
+  if (!client) return {};
   if (!client->is_object()) return fail("json: cannot unmarshal " + std::string(client->type_name()) + " into a page area");
   vc::PageArea area;
   if (auto r = readFields(*client, member("x", area.X), member("y", area.Y), member("width", area.Width),
