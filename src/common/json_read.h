@@ -3,9 +3,9 @@
 // encoding/json rules: object keys match case-insensitively (an exact match wins), a missing key
 // leaves the target untouched, a null leaves it untouched, and a present value of the wrong type is
 // an error (an integer field refuses 2.5 and "3"; a string field refuses 3). FieldReader reads the
-// members of one object in turn, stopping at the first bad value or, for files that should keep
-// whatever they can, going on past it; every reader of a project, settings file or request body
-// goes through it.
+// members of one object in turn, stopping at the first bad value or, for a file that should keep
+// whatever it can (the settings), going on past it; the project, settings, request and engine
+// records are all read through it.
 #include <cstdint>
 #include <optional>
 #include <string>
