@@ -214,7 +214,7 @@ Result<WeddingProject> decodeWeddingProject(std::string_view text, std::string_v
                           member("syncUplightColor", p.SyncUplightColor));
       !r)
     return std::unexpected(r.error());
-  if (const Json* sections = json::findMember(obj, "sections"); sections && !sections->is_null()) {
+  if (const Json* sections = json::memberValue(obj, "sections")) {
     if (auto r = json::expectObject(*sections, "sections"); !r) return std::unexpected(r.error());
     for (auto it = sections->begin(); it != sections->end(); ++it) {
       auto s = readSection(it.value(), it.key());
