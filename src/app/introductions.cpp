@@ -561,34 +561,28 @@ VoidResult checkIntroListSize(const std::vector<IntroItem>& rows) {
 Result<IntroItem> readIntroItem(const json::Json& obj) {
   if (!obj.is_object()) return fail(std::string("json: cannot unmarshal ") + obj.type_name() + " into IntroItem");
   IntroItem r;
-  VoidResult ok;
-  auto text = [&](std::string_view key, std::string& out) {
-    if (ok) ok = json::readField(obj, key, out);
-  };
-  auto flag = [&](std::string_view key, bool& out) {
-    if (ok) ok = json::readField(obj, key, out);
-  };
-  text("id", r.ID);
-  text("kind", r.Kind);
-  text("role", r.Role);
-  flag("include", r.Include);
-  flag("include1", r.Include1);
-  text("label1", r.Label1);
-  text("name1", r.Name1);
-  flag("include2", r.Include2);
-  text("label2", r.Label2);
-  text("name2", r.Name2);
-  text("script", r.Script);
-  flag("scriptEdited", r.ScriptEdited);
-  text("generatedScript", r.GeneratedScript);
-  text("audioPath", r.AudioPath);
-  text("audioName", r.AudioName);
-  text("audioSource", r.AudioSource);
-  if (ok) ok = json::readField(obj, "audioUpdatedAt", r.AudioUpdatedAt);
-  text("audioUrl", r.AudioURL);
-  flag("audioReady", r.AudioReady);
-  flag("modified", r.Modified);
-  if (!ok) return std::unexpected(ok.error());
+  json::FieldReader read(obj);
+  read.read("id", r.ID)
+      .read("kind", r.Kind)
+      .read("role", r.Role)
+      .read("include", r.Include)
+      .read("include1", r.Include1)
+      .read("label1", r.Label1)
+      .read("name1", r.Name1)
+      .read("include2", r.Include2)
+      .read("label2", r.Label2)
+      .read("name2", r.Name2)
+      .read("script", r.Script)
+      .read("scriptEdited", r.ScriptEdited)
+      .read("generatedScript", r.GeneratedScript)
+      .read("audioPath", r.AudioPath)
+      .read("audioName", r.AudioName)
+      .read("audioSource", r.AudioSource)
+      .read("audioUpdatedAt", r.AudioUpdatedAt)
+      .read("audioUrl", r.AudioURL)
+      .read("audioReady", r.AudioReady)
+      .read("modified", r.Modified);
+  if (!read.result()) return std::unexpected(read.result().error());
   return r;
 }
 

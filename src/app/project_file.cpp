@@ -83,47 +83,18 @@ void writeBoothTV(JsonWriter& w, const ProjectBoothTV& b) {
   w.endObject();
 }
 
-// Reads every listed field, stopping at the first type error.
-template <class... Fields>
-VoidResult readAll(const Json& obj, Fields&&... fields) {
-  VoidResult r;
-  ((r ? (r = json::readField(obj, fields.first, fields.second), 0) : 0), ...);
-  return r;
-}
-
-template <class T>
-std::pair<std::string_view, T&> f(std::string_view key, T& out) {
-  return {key, out};
-}
-
-VoidResult readOptionalBool(const Json& obj, std::string_view key, std::optional<bool>& out) {
-  const Json* v = json::findMember(obj, key);
-  if (!v || v->is_null()) return {};
-  bool b = false;
-  if (auto r = json::readField(obj, key, b); !r) return r;
-  out = b;
-  return {};
-}
-
-VoidResult expectObject(const Json& v, std::string_view what) {
-  if (v.is_null() || v.is_object()) return {};
-  std::string m = "json: cannot unmarshal ";
-  m += v.is_array() ? "array" : v.is_string() ? "string" : v.is_boolean() ? "bool" : "number";
-  m += " into field \"";
-  m += what;
-  m += "\" of type object";
-  return fail(std::move(m));
-}
+using json::member;
+using json::readFields;
 
 Result<SectionProjectData> readSection(const Json& obj, std::string_view name) {
   SectionProjectData s;
-  if (auto r = expectObject(obj, name); !r) return std::unexpected(r.error());
+  if (auto r = json::expectObject(obj, name); !r) return std::unexpected(r.error());
   if (obj.is_null()) return s;
   std::vector<std::string> order, removed;
-  if (auto r = readAll(obj, f("folderPath", s.FolderPath), f("transitionMode", s.TransitionMode),
-                       f("trackOrder", order), f("removedTracks", removed),
-                       f("sourceMode", s.SourceMode), f("spotifyURI", s.SpotifyURI),
-                       f("spotifyLabel", s.SpotifyLabel));
+  if (auto r = readFields(obj, member("folderPath", s.FolderPath), member("transitionMode", s.TransitionMode),
+                          member("trackOrder", order), member("removedTracks", removed),
+                          member("sourceMode", s.SourceMode), member("spotifyURI", s.SpotifyURI),
+                          member("spotifyLabel", s.SpotifyLabel));
       !r)
     return std::unexpected(r.error());
   s.TrackOrder = std::move(order);
@@ -135,26 +106,24 @@ Result<SectionProjectData> readSection(const Json& obj, std::string_view name) {
 }
 
 VoidResult readLighting(const Json& obj, ProjectLighting& l) {
-  if (auto r = expectObject(obj, "lighting"); !r || obj.is_null()) return r;
-  return readAll(obj, f("activeScene", l.ActiveScene), f("masterBrightness", l.MasterBrightness),
-                 f("uplightColor", l.UplightColor), f("weddingColorHex", l.WeddingColorHex),
-                 f("syncUplightToWedding", l.SyncUplightToWedding), f("uplightColorLock", l.UplightColorLock));
+  if (auto r = json::expectObject(obj, "lighting"); !r || obj.is_null()) return r;
+  return readFields(obj, member("activeScene", l.ActiveScene), member("masterBrightness", l.MasterBrightness),
+                    member("uplightColor", l.UplightColor), member("weddingColorHex", l.WeddingColorHex),
+                    member("syncUplightToWedding", l.SyncUplightToWedding),
+                    member("uplightColorLock", l.UplightColorLock));
 }
 
 VoidResult readBoothTV(const Json& obj, ProjectBoothTV& b) {
-  if (auto r = expectObject(obj, "boothTV"); !r || obj.is_null()) return r;
-  if (auto r = readAll(obj, f("mode", b.Mode), f("fitMode", b.FitMode), f("dancePreset", b.DancePreset),
-                       f("danceAutoCycle", b.DanceAutoCycle), f("romancePreset", b.RomancePreset),
-                       f("romanceAutoCycle", b.RomanceAutoCycle), f("visualSpeed", b.VisualSpeed),
-                       f("graphicStyle", b.GraphicStyle), f("useCustomGraphic", b.UseCustomGraphic),
-                       f("originalFlowers", b.OriginalFlowers), f("nameSizePercent", b.NameSizePercent),
-                       f("fontStyle", b.FontStyle), f("nameLayout", b.NameLayout), f("connector", b.Connector),
-                       f("graphicPath", b.GraphicPath), f("slideshowDir", b.SlideshowDir),
-                       f("slideSeconds", b.SlideSeconds));
-      !r)
-    return r;
-  if (auto r = readOptionalBool(obj, "romanceShowNames", b.RomanceShowNames); !r) return r;
-  return readOptionalBool(obj, "showWeddingDate", b.ShowWeddingDate);
+  if (auto r = json::expectObject(obj, "boothTV"); !r || obj.is_null()) return r;
+  return readFields(obj, member("mode", b.Mode), member("fitMode", b.FitMode), member("dancePreset", b.DancePreset),
+                    member("danceAutoCycle", b.DanceAutoCycle), member("romancePreset", b.RomancePreset),
+                    member("romanceAutoCycle", b.RomanceAutoCycle), member("visualSpeed", b.VisualSpeed),
+                    member("graphicStyle", b.GraphicStyle), member("useCustomGraphic", b.UseCustomGraphic),
+                    member("originalFlowers", b.OriginalFlowers), member("nameSizePercent", b.NameSizePercent),
+                    member("fontStyle", b.FontStyle), member("nameLayout", b.NameLayout),
+                    member("connector", b.Connector), member("graphicPath", b.GraphicPath),
+                    member("slideshowDir", b.SlideshowDir), member("slideSeconds", b.SlideSeconds),
+                    member("romanceShowNames", b.RomanceShowNames), member("showWeddingDate", b.ShowWeddingDate));
 }
 
 bool isAbsolute(const std::string& p) { return !p.empty() && p.front() == '/'; }
@@ -236,15 +205,17 @@ Result<WeddingProject> decodeWeddingProject(std::string_view text, std::string_v
   if (!any) return fail("not a wedding project file: " + std::string(path));
 
   WeddingProject p;
-  if (auto r = readAll(obj, f("name", p.Name), f("weddingDate", p.WeddingDate), f("slug", p.Slug),
-                       f("rootDir", p.RootDir), f("projectFile", p.ProjectFile), f("updatedAt", p.UpdatedAt),
-                       f("primaryColorHex", p.PrimaryColorHex), f("primaryColorLabel", p.PrimaryColorLabel),
-                       f("secondaryColorHex", p.SecondaryColorHex),
-                       f("secondaryColorLabel", p.SecondaryColorLabel), f("syncUplightColor", p.SyncUplightColor));
+  if (auto r = readFields(obj, member("name", p.Name), member("weddingDate", p.WeddingDate), member("slug", p.Slug),
+                          member("rootDir", p.RootDir), member("projectFile", p.ProjectFile),
+                          member("updatedAt", p.UpdatedAt), member("primaryColorHex", p.PrimaryColorHex),
+                          member("primaryColorLabel", p.PrimaryColorLabel),
+                          member("secondaryColorHex", p.SecondaryColorHex),
+                          member("secondaryColorLabel", p.SecondaryColorLabel),
+                          member("syncUplightColor", p.SyncUplightColor));
       !r)
     return std::unexpected(r.error());
-  if (const Json* sections = json::findMember(obj, "sections"); sections && !sections->is_null()) {
-    if (auto r = expectObject(*sections, "sections"); !r) return std::unexpected(r.error());
+  if (const Json* sections = json::memberValue(obj, "sections")) {
+    if (auto r = json::expectObject(*sections, "sections"); !r) return std::unexpected(r.error());
     for (auto it = sections->begin(); it != sections->end(); ++it) {
       auto s = readSection(it.value(), it.key());
       if (!s) return std::unexpected(s.error());

@@ -21,66 +21,10 @@ namespace {
 
 using json::Json;
 
-// Reads one member over out; a type error leaves out as it was and is remembered.
-template <class T>
-void over(const Json& obj, std::string_view key, T& out, bool& failed) {
-  T copy = out;
-  if (json::readField(obj, key, copy))
-    out = std::move(copy);
-  else
-    failed = true;
-}
-
-template <class T>
-void overOptional(const Json& obj, std::string_view key, std::optional<T>& out, bool& failed) {
-  const Json* v = json::findMember(obj, key);
-  if (!v || v->is_null()) return;
-  T value{};
-  if (json::readField(obj, key, value))
-    out = value;
-  else
-    failed = true;
-}
-
-// A list of records under key, each read over a zero record by read.
-template <class T, class Read>
-void overList(const Json& obj, std::string_view key, std::vector<T>& out, bool& failed, Read read) {
-  const Json* v = json::findMember(obj, key);
-  if (!v || v->is_null()) return;
-  if (!v->is_array()) {
-    failed = true;
-    return;
-  }
-  std::vector<T> items;
-  for (const Json& item : *v) {
-    T t{};
-    if (!item.is_null() && !read(item, t)) {
-      failed = true;
-      return;
-    }
-    items.push_back(std::move(t));
-  }
-  out = std::move(items);
-}
-
-template <class T, class Read>
-void overRecord(const Json& obj, std::string_view key, std::optional<T>& out, bool& failed, Read read) {
-  const Json* v = json::findMember(obj, key);
-  if (!v || v->is_null()) return;
-  T t{};
-  if (!read(*v, t)) {
-    failed = true;
-    return;
-  }
-  out = std::move(t);
-}
-
 VoidResult readRecent(const Json& obj, RecentProjectEntry& e) {
   if (!obj.is_object()) return fail("json: cannot unmarshal into a recent project");
-  for (auto r : {json::readField(obj, "name", e.Name), json::readField(obj, "path", e.Path),
-                 json::readField(obj, "lastOpened", e.LastOpened)})
-    if (!r) return r;
-  return {};
+  return json::readFields(obj, json::member("name", e.Name), json::member("path", e.Path),
+                          json::member("lastOpened", e.LastOpened));
 }
 
 void applyLoaderClamps(AppSettings& s) {
@@ -175,41 +119,41 @@ AppSettings decodeAppSettings(std::string_view text, bool* parseFailed) {
   if (!doc || !(doc->is_object() || doc->is_null())) {
     failed = true;
   } else {
-    const Json& o = *doc;
-    over(o, "activeProjectFile", s.ActiveProjectFile, failed);
-    over(o, "crossfadeSeconds", s.CrossfadeSeconds, failed);
-    over(o, "spotifyAutoLaunch", s.SpotifyAutoLaunch, failed);
-    over(o, "meterThreshold", s.MeterThreshold, failed);
-    over(o, "tvReactivity", s.TVReactivity, failed);
-    over(o, "tvBrightness", s.TVBrightness, failed);
-    over(o, "lastDancePreset", s.LastDancePreset, failed);
-    over(o, "lastRomancePreset", s.LastRomancePreset, failed);
-    over(o, "eqBassDb", s.EQBassDB, failed);
-    over(o, "eqMidDb", s.EQMidDB, failed);
-    over(o, "eqTrebleDb", s.EQTrebleDB, failed);
-    over(o, "monoOutput", s.MonoOutput, failed);
-    over(o, "elevenLabsApiKey", s.ElevenLabsAPIKey, failed);
-    over(o, "elevenLabsVoiceId", s.ElevenLabsVoiceID, failed);
-    over(o, "elevenLabsVoiceName", s.ElevenLabsVoiceName, failed);
-    overOptional(o, "introSpacebarCooldown", s.IntroSpacebarCooldown, failed);
-    over(o, "introBoostDb", s.IntroBoostDB, failed);
-    overList(o, "sfxSlots", s.SFXSlots, failed,
-             [](const Json& j, SFXSlotConfig& out) { return bool(readSFXSlotJson(j, out)); });
-    over(o, "dmxWashColorHex", s.DMXWashColorHex, failed);
-    overOptional(o, "dmxBrightness", s.DMXBrightness, failed);
-    overOptional(o, "dmxSpeed", s.DMXSpeed, failed);
-    over(o, "dmxLasersOff", s.DMXLasersOff, failed);
-    over(o, "dmxActiveFixtureId", s.DMXActiveFixtureID, failed);
-    over(o, "dmxActiveFixtureIds", s.DMXActiveFixtureIDs, failed);
-    overList(o, "dmxFixtures", s.DMXFixtures, failed,
-             [](const Json& j, vc::dmx::FixtureConfig& out) { return bool(vc::dmx::readJson(j, out)); });
-    overRecord(o, "dmxUplights", s.DMXUplights, failed,
-               [](const Json& j, vc::dmx::UplightSettings& out) { return bool(vc::dmx::readJson(j, out)); });
-    overOptional(o, "uplightFadeSpeed", s.UplightFadeSpeed, failed);
-    overRecord(o, "dmxCustomMode", s.DMXCustomMode, failed,
-               [](const Json& j, vc::dmx::CustomModeSettings& out) { return bool(vc::dmx::readJson(j, out)); });
-    overList(o, "recentProjects", s.RecentProjects, failed,
-             [](const Json& j, RecentProjectEntry& out) { return bool(readRecent(j, out)); });
+    // A value of the wrong type keeps its default and the rest of the file is still read.
+    json::FieldReader r(*doc, json::FieldReader::OnBadValue::Skip);
+    r.read("activeProjectFile", s.ActiveProjectFile)
+        .read("crossfadeSeconds", s.CrossfadeSeconds)
+        .read("spotifyAutoLaunch", s.SpotifyAutoLaunch)
+        .read("meterThreshold", s.MeterThreshold)
+        .read("tvReactivity", s.TVReactivity)
+        .read("tvBrightness", s.TVBrightness)
+        .read("lastDancePreset", s.LastDancePreset)
+        .read("lastRomancePreset", s.LastRomancePreset)
+        .read("eqBassDb", s.EQBassDB)
+        .read("eqMidDb", s.EQMidDB)
+        .read("eqTrebleDb", s.EQTrebleDB)
+        .read("monoOutput", s.MonoOutput)
+        .read("elevenLabsApiKey", s.ElevenLabsAPIKey)
+        .read("elevenLabsVoiceId", s.ElevenLabsVoiceID)
+        .read("elevenLabsVoiceName", s.ElevenLabsVoiceName)
+        .read("introSpacebarCooldown", s.IntroSpacebarCooldown)
+        .read("introBoostDb", s.IntroBoostDB)
+        .records("sfxSlots", s.SFXSlots, readSFXSlotJson)
+        .read("dmxWashColorHex", s.DMXWashColorHex)
+        .read("dmxBrightness", s.DMXBrightness)
+        .read("dmxSpeed", s.DMXSpeed)
+        .read("dmxLasersOff", s.DMXLasersOff)
+        .read("dmxActiveFixtureId", s.DMXActiveFixtureID)
+        .read("dmxActiveFixtureIds", s.DMXActiveFixtureIDs)
+        .records("dmxFixtures", s.DMXFixtures,
+                 [](const Json& j, vc::dmx::FixtureConfig& out) { return vc::dmx::readJson(j, out); })
+        .record("dmxUplights", s.DMXUplights,
+                [](const Json& j, vc::dmx::UplightSettings& out) { return vc::dmx::readJson(j, out); })
+        .read("uplightFadeSpeed", s.UplightFadeSpeed)
+        .record("dmxCustomMode", s.DMXCustomMode,
+                [](const Json& j, vc::dmx::CustomModeSettings& out) { return vc::dmx::readJson(j, out); })
+        .records("recentProjects", s.RecentProjects, readRecent);
+    failed = !r.result();
   }
   applyLoaderClamps(s);
   if (parseFailed) *parseFailed = failed;

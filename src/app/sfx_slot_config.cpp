@@ -24,12 +24,10 @@ void writeHouseSFXJson(JsonWriter& w, const HouseSFXItem& item) {
 
 VoidResult readSFXSlotJson(const json::Json& obj, SFXSlotConfig& out) {
   if (!obj.is_object()) return fail("json: cannot unmarshal into a sound-effect pad");
-  for (auto r : {json::readField(obj, "slot", out.Slot), json::readField(obj, "label", out.Label),
-                 json::readField(obj, "source", out.Source), json::readField(obj, "houseId", out.HouseID),
-                 json::readField(obj, "customPath", out.CustomPath),
-                 json::readField(obj, "customName", out.CustomName)})
-    if (!r) return r;
-  return {};
+  using json::member;
+  return json::readFields(obj, member("slot", out.Slot), member("label", out.Label), member("source", out.Source),
+                          member("houseId", out.HouseID), member("customPath", out.CustomPath),
+                          member("customName", out.CustomName));
 }
 
 }  // namespace vc::app

@@ -168,9 +168,10 @@ Result<std::vector<ElevenLabsVoice>> parseVoicesReply(std::string_view body) {
     if (entry.is_null()) continue;
     if (!entry.is_object()) return fail("json: cannot unmarshal a voice into an object");
     ElevenLabsVoice v;
-    for (auto [key, out] : {std::pair{"voice_id", &v.voiceId}, {"name", &v.name}, {"category", &v.category}}) {
-      if (auto r = json::readField(entry, key, *out); !r) return std::unexpected(r.error());
-    }
+    if (auto r = json::readFields(entry, json::member("voice_id", v.voiceId), json::member("name", v.name),
+                                  json::member("category", v.category));
+        !r)
+      return std::unexpected(r.error());
     if (trimSpace(v.voiceId).empty()) continue;
     voices.push_back(std::move(v));
   }

@@ -9,18 +9,11 @@
 #include <mutex>
 #include <thread>
 
+#include "common/hex_color.h"
 #include "common/strings.h"
 
 namespace vc::boothtv {
 namespace {
-
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
 
 double smoothstep(double e) { return e * e * (3 - 2 * e); }
 
@@ -124,16 +117,14 @@ void appendChunk(std::string& out, const char* type, std::string_view data) {
 }  // namespace
 
 std::string normalizeHexColor(std::string_view text, std::string_view fallback) {
-  std::string t = toUpperAscii(trimSpace(text));
-  if (t.size() != 7 || t[0] != '#' || !std::all_of(t.begin() + 1, t.end(), isHexDigit)) return std::string(fallback);
-  return t;
+  const auto c = parseHexColor(trimSpace(text), HashSign::Required);
+  return c ? formatHexColor(*c) : std::string(fallback);
 }
 
 RGB8 parseHexRGB(std::string_view text) {
-  if (!text.empty() && text[0] == '#') text.remove_prefix(1);
-  if (text.size() != 6 || !std::all_of(text.begin(), text.end(), isHexDigit)) return {245, 194, 209};
-  auto byte = [&](int i) { return static_cast<uint8_t>(hexValue(text[i]) * 16 + hexValue(text[i + 1])); };
-  return {byte(0), byte(2), byte(4)};
+  const auto c = parseHexColor(text, HashSign::Optional);
+  if (!c) return {245, 194, 209};
+  return {c->r, c->g, c->b};
 }
 
 HSL rgbToHSL(uint8_t r8, uint8_t g8, uint8_t b8) {

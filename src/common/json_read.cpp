@@ -131,28 +131,10 @@ const char* kindName(const Json& v) {
   }
 }
 
-std::unexpected<Error> typeError(const Json& v, std::string_view key, const char* type) {
-  std::string m = "json: cannot unmarshal ";
-  m += kindName(v);
-  m += " into field \"";
-  m += key;
-  m += "\" of type ";
-  m += type;
-  return fail(std::move(m));
-}
-
 // The member to read, or nullptr for absent/null; fails when obj is not an object at all.
 Result<const Json*> memberToRead(const Json& obj, std::string_view key) {
-  if (obj.is_null()) return nullptr;
-  if (!obj.is_object()) {
-    std::string m = "json: cannot unmarshal ";
-    m += kindName(obj);
-    m += " into an object";
-    return fail(std::move(m));
-  }
-  const Json* v = findMember(obj, key);
-  if (!v || v->is_null()) return nullptr;
-  return v;
+  if (auto r = expectObject(obj); !r) return std::unexpected(r.error());
+  return memberValue(obj, key);
 }
 
 template <class Int>
@@ -163,7 +145,7 @@ VoidResult readInteger(const Json& obj, std::string_view key, Int& out, const ch
   if (!v) return {};
   if (v->is_number_unsigned()) {
     const uint64_t u = v->get<uint64_t>();
-    if (u > static_cast<uint64_t>(std::numeric_limits<Int>::max())) return typeError(*v, key, type);
+    if (u > static_cast<uint64_t>(std::numeric_limits<Int>::max())) return typeMismatch(*v, key, type);
     out = static_cast<Int>(u);
     return {};
   }
@@ -171,11 +153,11 @@ VoidResult readInteger(const Json& obj, std::string_view key, Int& out, const ch
     const int64_t i = v->get<int64_t>();
     if (i < static_cast<int64_t>(std::numeric_limits<Int>::min()) ||
         i > static_cast<int64_t>(std::numeric_limits<Int>::max()))
-      return typeError(*v, key, type);
+      return typeMismatch(*v, key, type);
     out = static_cast<Int>(i);
     return {};
   }
-  return typeError(*v, key, type);
+  return typeMismatch(*v, key, type);
 }
 
 template <class T>
@@ -185,12 +167,31 @@ VoidResult readScalar(const Json& obj, std::string_view key, T& out, bool (Json:
   if (!member) return std::unexpected(member.error());
   const Json* v = *member;
   if (!v) return {};
-  if (!(v->*accepts)()) return typeError(*v, key, type);
+  if (!(v->*accepts)()) return typeMismatch(*v, key, type);
   out = v->get<T>();
   return {};
 }
 
 }  // namespace
+
+std::unexpected<Error> typeMismatch(const Json& value, std::string_view key, std::string_view type) {
+  std::string m = "json: cannot unmarshal ";
+  m += kindName(value);
+  m += " into field \"";
+  m += key;
+  m += "\" of type ";
+  m += type;
+  return fail(std::move(m));
+}
+
+VoidResult expectObject(const Json& value, std::string_view field) {
+  if (value.is_null() || value.is_object()) return {};
+  if (!field.empty()) return typeMismatch(value, field, "object");
+  std::string m = "json: cannot unmarshal ";
+  m += kindName(value);
+  m += " into an object";
+  return fail(std::move(m));
+}
 
 Result<Json> parseFirstValue(std::string_view text) {
   const size_t start = skipSpace(text, 0);
@@ -219,6 +220,11 @@ const Json* findMember(const Json& obj, std::string_view key) {
   return nullptr;
 }
 
+const Json* memberValue(const Json& obj, std::string_view key) {
+  const Json* v = findMember(obj, key);
+  return v && !v->is_null() ? v : nullptr;
+}
+
 VoidResult readField(const Json& obj, std::string_view key, std::string& out) {
   return readScalar(obj, key, out, &Json::is_string, "string");
 }
@@ -242,7 +248,7 @@ VoidResult readField(const Json& obj, std::string_view key, std::vector<std::str
   if (!member) return std::unexpected(member.error());
   const Json* v = *member;
   if (!v) return {};
-  if (!v->is_array()) return typeError(*v, key, "[]string");
+  if (!v->is_array()) return typeMismatch(*v, key, "[]string");
   std::vector<std::string> items;
   items.reserve(v->size());
   for (const Json& item : *v) {
@@ -251,7 +257,7 @@ VoidResult readField(const Json& obj, std::string_view key, std::vector<std::str
     } else if (item.is_string()) {
       items.push_back(item.get<std::string>());
     } else {
-      return typeError(item, key, "string");
+      return typeMismatch(item, key, "string");
     }
   }
   out = std::move(items);

@@ -3,22 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/hex_color.h"
 #include "common/json_writer.h"
 #include "common/strings.h"
 
 namespace vc::dmx {
 
 namespace {
-
-bool isHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
 
 // Saturation and white factor shared by the six-emitter and RGBW conversions: strongly saturated
 // colours get no white so they stay pure.
@@ -45,19 +36,14 @@ uint8_t clampByte(double v) {
 }
 
 std::string NormalizeHexColor(std::string_view text) {
-  std::string s = trimSpace(text);
-  if (s.size() == 6 && s[0] != '#') s.insert(s.begin(), '#');
-  if (s.size() != 7 || s[0] != '#') return std::string(kDefaultColorHex);
-  for (size_t i = 1; i < 7; ++i)
-    if (!isHexDigit(s[i])) return std::string(kDefaultColorHex);
-  return toUpperAscii(s);
+  const auto c = parseHexColor(trimSpace(text), HashSign::Optional);
+  return c ? formatHexColor(*c) : std::string(kDefaultColorHex);
 }
 
 RGB3 ParseHexRGB(std::string_view text) {
-  std::string s = NormalizeHexColor(text);
-  if (s.size() != 7) return {255, 242, 217};
-  auto pair = [&](size_t i) { return static_cast<uint8_t>(hexValue(s[i]) * 16 + hexValue(s[i + 1])); };
-  return {pair(1), pair(3), pair(5)};
+  const auto c = parseHexColor(trimSpace(text), HashSign::Optional);
+  if (!c) return {255, 242, 217};
+  return {c->r, c->g, c->b};
 }
 
 RGBAWUV HexToRGBAWUV(std::string_view text) {
@@ -110,7 +96,7 @@ PreviewColor RGBAWUVToPreviewHex(const RGBAWUV& c) {
   double mx = std::max({red, green, blue});
   if (mx <= 0.001) return {"#000000", 0};
   int largest = std::max({c.R, c.G, c.B, c.A, c.W, c.UV});
-  return {formatHexRGB(clampByte(255 * red / mx), clampByte(255 * green / mx), clampByte(255 * blue / mx)),
+  return {formatHexColor({clampByte(255 * red / mx), clampByte(255 * green / mx), clampByte(255 * blue / mx)}),
           std::min(1.0, largest / 255.0)};
 }
 
@@ -168,16 +154,6 @@ Bytes4 blendRGBA4(double t, const Bytes4& a, const Bytes4& b) {
   Bytes4 out{};
   for (size_t i = 0; i < 4; ++i) out[i] = clampByte(a[i] * (1 - t) + b[i] * t);
   return out;
-}
-
-std::string formatHexRGB(uint8_t r, uint8_t g, uint8_t b) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string s = "#";
-  for (uint8_t v : {r, g, b}) {
-    s += digits[v >> 4];
-    s += digits[v & 15];
-  }
-  return s;
 }
 
 void writeJson(JsonWriter& w, const RGBAWUV& c) {

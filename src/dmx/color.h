@@ -1,7 +1,8 @@
 #pragma once
 // Colour conversions shared by the scene engine, the fixture profiles and the uplights: hex colour
-// texts, RGB to each emitter set (RGBA, RGBW, six-emitter RGBAWUV), scaling, HSV and the fold of
-// six emitters back into a display colour for the console preview. All functions are pure.
+// texts with the lighting's fallback (parsed by common/hex_color.h), RGB to each emitter set (RGBA,
+// RGBW, six-emitter RGBAWUV), scaling, HSV and the fold of six emitters back into a display colour
+// for the console preview. All functions are pure.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -59,9 +60,6 @@ Bytes4 rgbToRGBW(uint8_t r, uint8_t g, uint8_t b, double s);
 Bytes4 rgbToRGBA(uint8_t r, uint8_t g, uint8_t b);
 Bytes4 scaleRGBA4(double s, const Bytes4& c);
 Bytes4 blendRGBA4(double t, const Bytes4& a, const Bytes4& b);
-
-// "#%02X%02X%02X"
-std::string formatHexRGB(uint8_t r, uint8_t g, uint8_t b);
 
 // {"r":..,"g":..,"b":..,"a":..,"w":..,"uv":..}
 void writeJson(JsonWriter& w, const RGBAWUV& c);

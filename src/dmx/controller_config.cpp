@@ -36,11 +36,10 @@ void writeJson(JsonWriter& w, const std::vector<FixtureConfig>& list) {
 
 VoidResult readJson(const json::Json& obj, FixtureConfig& out) {
   if (!obj.is_object()) return fail("fixture is not a JSON object");
-  for (auto r : {json::readField(obj, "id", out.ID), json::readField(obj, "profile", out.Profile),
-                 json::readField(obj, "name", out.Name), json::readField(obj, "startAddress", out.StartAddress),
-                 json::readField(obj, "channels", out.Channels), json::readField(obj, "setupNote", out.SetupNote)})
-    if (!r) return r;
-  return {};
+  using json::member;
+  return json::readFields(obj, member("id", out.ID), member("profile", out.Profile), member("name", out.Name),
+                          member("startAddress", out.StartAddress), member("channels", out.Channels),
+                          member("setupNote", out.SetupNote));
 }
 
 }  // namespace vc::dmx

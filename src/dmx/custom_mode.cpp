@@ -105,11 +105,9 @@ void writeJson(JsonWriter& w, const CustomModeSettings& s) {
 
 VoidResult readJson(const json::Json& obj, CustomModeSettings& out) {
   if (!obj.is_object()) return fail("custom mode settings are not a JSON object");
-  for (auto r : {json::readField(obj, "parTheme", out.ParTheme), json::readField(obj, "laserPattern", out.LaserPattern),
-                 json::readField(obj, "strobePalette", out.StrobePalette),
-                 json::readField(obj, "movingHeadGobo", out.MovingHeadGobo)})
-    if (!r) return r;
-  return {};
+  using json::member;
+  return json::readFields(obj, member("parTheme", out.ParTheme), member("laserPattern", out.LaserPattern),
+                          member("strobePalette", out.StrobePalette), member("movingHeadGobo", out.MovingHeadGobo));
 }
 
 }  // namespace vc::dmx

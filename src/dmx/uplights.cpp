@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "common/hex_color.h"
 #include "common/json_writer.h"
 #include "common/strings.h"
 #include "dmx/color.h"
@@ -139,7 +140,7 @@ UplightLiveOutput ComputeUplightLiveOutput(std::string_view scene, bool whiteout
   }
   h = std::isfinite(h) ? std::clamp(h, 0.0, 1.0) : 0.0;
   out.Lit = h > 0.001;
-  out.Hex = formatHexRGB(c[0], c[1], c[2]);
+  out.Hex = formatHexColor({c[0], c[1], c[2]});
   out.R = c[0];
   out.G = c[1];
   out.B = c[2];
@@ -214,13 +215,11 @@ void writeJson(JsonWriter& w, const UplightLiveOutput& o) {
 
 VoidResult readJson(const json::Json& obj, UplightSettings& out) {
   if (!obj.is_object()) return fail("uplight settings are not a JSON object");
-  for (auto r : {json::readField(obj, "enabled", out.Enabled), json::readField(obj, "colorHex", out.ColorHex),
-                 json::readField(obj, "brightness", out.Brightness), json::readField(obj, "mode", out.Mode),
-                 json::readField(obj, "fadeSpeed", out.FadeSpeed),
-                 json::readField(obj, "obeyBlackout", out.ObeyBlackout),
-                 json::readField(obj, "startAddress", out.StartAddress), json::readField(obj, "profile", out.Profile)})
-    if (!r) return r;
-  return {};
+  using json::member;
+  return json::readFields(obj, member("enabled", out.Enabled), member("colorHex", out.ColorHex),
+                          member("brightness", out.Brightness), member("mode", out.Mode),
+                          member("fadeSpeed", out.FadeSpeed), member("obeyBlackout", out.ObeyBlackout),
+                          member("startAddress", out.StartAddress), member("profile", out.Profile));
 }
 
 }  // namespace vc::dmx

@@ -69,46 +69,21 @@ VoidResult readRequest(const json::Json& j, T& out) {
   return readJson(j, out);
 }
 
-// A body value that must be a JSON object (or null); anything else is a bad body.
-VoidResult expectObject(const json::Json& j);
+// Request bodies are read by the shared field reader: a value of the wrong type makes the body bad.
+using json::expectObject;
+using json::member;
+using json::readFields;
 
 // obj[key] read as a list of records: absent or null leaves out unchanged; a non-array, or an
 // element that is neither an object nor null, is an error.
 template <class T>
 VoidResult readRecordList(const json::Json& obj, std::string_view key, std::vector<T>& out) {
-  const json::Json* m = json::findMember(obj, key);
-  if (!m || m->is_null()) return {};
-  if (!m->is_array()) return fail("json: cannot unmarshal into list field " + std::string(key));
-  std::vector<T> items;
-  items.reserve(m->size());
-  for (const auto& e : *m) {
-    T item{};
-    if (auto r = readJson(e, item); !r) return r;
-    items.push_back(std::move(item));
-  }
-  out = std::move(items);
-  return {};
-}
-
-// Reads each (key, field) pair of an object body in turn and stops at the first bad value.
-template <class... Fields>
-VoidResult readFields(const json::Json& j, Fields&&... fields) {
-  if (auto r = expectObject(j); !r) return r;
-  if (j.is_null()) return {};
-  VoidResult result;
-  auto one = [&](auto& pair) {
-    if (result) result = json::readField(j, pair.first, pair.second);
-  };
-  (one(fields), ...);
-  return result;
-}
-
-template <class T>
-std::pair<std::string_view, T&> member(std::string_view key, T& field) {
-  return {key, field};
+  return json::readRecords(obj, key, out, [](const json::Json& e, T& item) { return readJson(e, item); });
 }
 
 // obj[key] read as an optional flag: absent or null stays nullopt.
-VoidResult readOptionalFlag(const json::Json& obj, std::string_view key, std::optional<bool>& out);
+inline VoidResult readOptionalFlag(const json::Json& obj, std::string_view key, std::optional<bool>& out) {
+  return json::readField(obj, key, out);
+}
 
 }  // namespace vc::server

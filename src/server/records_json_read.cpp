@@ -4,19 +4,6 @@ namespace vc::server {
 
 using json::readField;
 
-VoidResult expectObject(const json::Json& j) {
-  if (j.is_null() || j.is_object()) return {};
-  return fail("json: cannot unmarshal " + std::string(j.type_name()) + " into an object");
-}
-
-VoidResult readOptionalFlag(const json::Json& obj, std::string_view key, std::optional<bool>& out) {
-  const json::Json* m = json::findMember(obj, key);
-  if (!m || m->is_null()) return {};
-  if (!m->is_boolean()) return fail("json: cannot unmarshal " + std::string(m->type_name()) + " into a flag");
-  out = m->get<bool>();
-  return {};
-}
-
 namespace {
 
 // The engines' readers want an object; null stands for the all-zero record.
@@ -37,8 +24,8 @@ VoidResult readJson(const json::Json& j, DockRect& o) { return readThrough(j, o,
 
 VoidResult readJson(const json::Json& j, DockRequest& o) {
   if (auto r = readJson(j, o.rect); !r || j.is_null()) return r;
-  const json::Json* client = json::findMember(j, "client");
-  if (!client || client->is_null()) return {};
+  const json::Json* client = json::memberValue(j, "client");
+  if (!client) return {};
   if (!client->is_object()) return fail("json: cannot unmarshal " + std::string(client->type_name()) + " into a page area");
   vc::PageArea area;
   if (auto r = readFields(*client, member("x", area.X), member("y", area.Y), member("width", area.Width),

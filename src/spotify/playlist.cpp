@@ -263,8 +263,8 @@ std::unexpected<Error> typeError(const json::Json& v, std::string_view target) {
 Result<SubPlaylist> readSubPlaylist(const json::Json& obj) {
   if (!obj.is_object()) return typeError(obj, "SubPlaylist");
   SubPlaylist s;
-  if (auto r = json::readField(obj, "label", s.Label); !r) return std::unexpected(r.error());
-  if (auto r = json::readField(obj, "uri", s.URI); !r) return std::unexpected(r.error());
+  if (auto r = json::readFields(obj, json::member("label", s.Label), json::member("uri", s.URI)); !r)
+    return std::unexpected(r.error());
   return s;
 }
 
@@ -288,9 +288,10 @@ Result<std::vector<SubPlaylist>> readSubPlaylists(const json::Json& obj, std::st
 Result<SectionConfig> readSectionConfig(const json::Json& obj) {
   if (!obj.is_object()) return typeError(obj, "SectionConfig");
   SectionConfig c;
-  if (auto r = json::readField(obj, "sourceMode", c.SourceMode); !r) return std::unexpected(r.error());
-  if (auto r = json::readField(obj, "playlistURI", c.PlaylistURI); !r) return std::unexpected(r.error());
-  if (auto r = json::readField(obj, "playlistLabel", c.PlaylistLabel); !r) return std::unexpected(r.error());
+  if (auto r = json::readFields(obj, json::member("sourceMode", c.SourceMode), json::member("playlistURI", c.PlaylistURI),
+                                json::member("playlistLabel", c.PlaylistLabel));
+      !r)
+    return std::unexpected(r.error());
   auto subs = readSubPlaylists(obj, "subPlaylists");
   if (!subs) return std::unexpected(subs.error());
   c.SubPlaylists = std::move(*subs);
@@ -300,8 +301,10 @@ Result<SectionConfig> readSectionConfig(const json::Json& obj) {
 Result<DockRect> readDockRect(const json::Json& obj) {
   if (!obj.is_object()) return typeError(obj, "DockRect");
   DockRect d;
-  for (auto [key, field] : {std::pair{"x", &d.X}, {"y", &d.Y}, {"width", &d.Width}, {"height", &d.Height}})
-    if (auto r = json::readField(obj, key, *field); !r) return std::unexpected(r.error());
+  if (auto r = json::readFields(obj, json::member("x", d.X), json::member("y", d.Y), json::member("width", d.Width),
+                                json::member("height", d.Height));
+      !r)
+    return std::unexpected(r.error());
   return d;
 }
 

@@ -253,8 +253,8 @@ void writeVaultCredentialsJson(JsonWriter& w, const VaultCredentials& c) {
 Result<VaultCredentials> readVaultCredentials(const json::Json& obj) {
   if (!obj.is_object()) return fail(std::string("json: cannot unmarshal ") + obj.type_name() + " into VaultCredentials");
   VaultCredentials c;
-  if (auto r = json::readField(obj, "email", c.Email); !r) return std::unexpected(r.error());
-  if (auto r = json::readField(obj, "password", c.Password); !r) return std::unexpected(r.error());
+  if (auto r = json::readFields(obj, json::member("email", c.Email), json::member("password", c.Password)); !r)
+    return std::unexpected(r.error());
   return c;
 }
 

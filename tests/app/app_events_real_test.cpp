@@ -11,37 +11,16 @@
 #include <mutex>
 #include <thread>
 
-#include "app/app_state.h"
-#include "app/fakes.h"
-#include "app/player_adapter.h"
-#include "app/wav_fixture.h"
-#include "audio/deck_open_gate.h"
-#include "audio/output_manual.h"
-#include "audio/player.h"
+#include "app/real_player_world.h"
 #include "common/path_clean.h"
 
 namespace vc::app {
 namespace {
 
-using testing::FakeLauncher;
-using testing::FakeLights;
-using testing::ScratchDir;
+using testing::kBufferFrames;
 
-constexpr size_t kBufferFrames = 2646;  // 60 ms
-
-struct RealWorld {
-  ScratchDir dir;
-  vc::audio::ManualOutputFactory out;
-  TaskGroup playerTasks;
-  FifoWorker events;
-  vc::audio::testing::DeckOpenGate gate;  // holds the opening of gate.path when a test sets it
-  vc::audio::Player player{out, playerTasks, events, gate.opener()};
-  PlayerAdapter adapter{player};
-  FakeLights lights;
-  FakeLauncher launcher;
-  ManualClock clock;
-  TaskGroup appTasks;
-  AppState state{AppDeps{adapter, lights, nullptr, clock, launcher, nullptr, appTasks, Paths{}, {}, {}, {}}};
+struct RealWorld : testing::RealPlayerWorld {
+  AppState state{deps()};
   std::vector<std::string> statuses;  // every distinct status seen after an event or a buffer
   std::vector<std::string> seen;      // "kind title" of every event the core handled
 
@@ -56,6 +35,7 @@ struct RealWorld {
       held.push_back(ev);
     });
   }
+  ~RealWorld() { stop(); }
 
   void deliver() {
     for (;;) {
@@ -74,26 +54,6 @@ struct RealWorld {
     }
   }
 
-  ~RealWorld() {
-    player.Close();
-    events.drain();
-    playerTasks.join();
-    events.close();
-    appTasks.join();
-  }
-
-  std::string wav(const std::string& name, double seconds) {
-    const std::string p = dir.file(name + ".wav");
-    testing::writeToneWav(p, seconds);
-    return p;
-  }
-
-  // Waits for the player's tasks: next tracks opening, standby loads, clip callbacks.
-  void awaitPlayerTasks() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (playerTasks.running() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-  }
-
   void settle() {
     awaitPlayerTasks();
     deliver();
@@ -102,15 +62,11 @@ struct RealWorld {
   }
 
   void pump(double seconds) {
-    auto frames = static_cast<size_t>(seconds * 44100);
     settle();
-    while (frames > 0) {
-      const size_t n = std::min(frames, kBufferFrames);
-      out.Pump(n);
-      frames -= n;
+    pumpBuffers(seconds, [this] {
       settle();
       noteStatus();
-    }
+    });
   }
 
   void noteStatus() {

@@ -1,38 +1,21 @@
 #pragma once
-// The application core with the real player on a manual output, the real project and settings
-// writers in a scratch folder, an in-memory secret store and the text-to-speech client talking to
-// a loopback stand-in of the service. Voice requests answer a real MP3 unless a test scripts
+// The application core over the real player world, with the real project and settings writers in
+// the scratch folder, an in-memory secret store and the text-to-speech client talking to a
+// loopback stand-in of the service. Voice requests answer a real MP3 unless a test scripts
 // otherwise; a test hook may run while a speak request is held open.
-#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 
-#include "app/app_state.h"
-#include "app/fakes.h"
-#include "app/player_adapter.h"
 #include "app/project_file.h"
+#include "app/real_player_world.h"
 #include "app/settings_file.h"
 #include "app/tts_standin.h"
-#include "app/wav_fixture.h"
-#include "audio/output_manual.h"
-#include "audio/player.h"
 
 namespace vc::app::testing {
 
-struct IntroWorld {
-  ScratchDir dir;
+struct IntroWorld : RealPlayerWorld {
   Paths paths = Paths::under(dir.path());
-  vc::audio::ManualOutputFactory out;
-  TaskGroup playerTasks;
-  FifoWorker events;
-  vc::audio::Player player{out, playerTasks, events};
-  PlayerAdapter adapter{player};
-  FakeLights lights;
-  FakeLauncher launcher;
-  ManualClock clock;
-  TaskGroup appTasks;
   MemorySecretStore secrets;
   FakeDialogs picker;
   std::string mp3 = toneMp3Bytes(dir.path(), 0.5);
@@ -45,21 +28,17 @@ struct IntroWorld {
   std::unique_ptr<AppState> state;
 
   IntroWorld() {
-    AppDeps deps{adapter, lights, nullptr, clock, launcher, &picker, appTasks, paths, {}, {}, {}};
-    deps.writeProject = [this](const WeddingProject& p, uint64_t seq) { return writeWeddingProjectFile(p, seq, clock); };
-    deps.writeSettings = &saveAppSettings;
-    deps.secrets = &secrets;
-    deps.tts = &client;
-    state = std::make_unique<AppState>(std::move(deps));
+    AppDeps d = deps();
+    d.dialogs = &picker;
+    d.paths = paths;
+    d.writeProject = [this](const WeddingProject& p, uint64_t seq) { return writeWeddingProjectFile(p, seq, clock); };
+    d.writeSettings = &saveAppSettings;
+    d.secrets = &secrets;
+    d.tts = &client;
+    state = std::make_unique<AppState>(std::move(d));
     state->LoadSavedSession();
   }
-  ~IntroWorld() {
-    player.Close();
-    events.drain();
-    playerTasks.join();
-    events.close();
-    appTasks.join();
-  }
+  ~IntroWorld() { stop(); }
 
   CannedReply answer(const RecordedRequest& r) {
     CannedReply reply;
@@ -122,19 +101,8 @@ struct IntroWorld {
   std::string introDir() { return state->introductionsDir().value().string(); }
 
   // Plays the mixer for `seconds` and lets the clip callbacks run.
-  void pump(double seconds) {
-    auto frames = static_cast<size_t>(seconds * 44100);
-    while (frames > 0) {
-      const size_t n = std::min<size_t>(frames, 2646);
-      out.Pump(n);
-      frames -= n;
-      settle();
-    }
-  }
-  void settle() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (playerTasks.running() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-  }
+  void pump(double seconds) { pumpBuffers(seconds, [this] { settle(); }); }
+  void settle() { awaitPlayerTasks(); }
 };
 
 }  // namespace vc::app::testing

@@ -9,13 +9,8 @@
 #include <fstream>
 #include <mutex>
 
-#include "app/app_state.h"
-#include "app/fakes.h"
-#include "app/player_adapter.h"
+#include "app/real_player_world.h"
 #include "app/sfx_pads.h"
-#include "app/wav_fixture.h"
-#include "audio/output_manual.h"
-#include "audio/player.h"
 
 namespace vc::app {
 namespace {
@@ -23,7 +18,6 @@ namespace {
 using testing::FakeLauncher;
 using testing::FakeLights;
 using testing::FakePlayer;
-using testing::ScratchDir;
 
 SFXSlotConfig pad(int64_t slot, std::string label, std::string source, std::string houseID = {},
                   std::string customPath = {}) {
@@ -219,50 +213,30 @@ TEST(SfxBuiltIn, SevenEffectsOfExactLengthIn16BitStereo) {
   }
 }
 
-// The core with the real player on the manual output, the built-in effects compiled in as the
-// program has them, and a settings file whose writes are recorded.
-struct PadWorld {
+// The core over the real player world, the built-in effects compiled in as the program has them,
+// and a settings file whose writes are recorded.
+struct PadWorld : testing::RealPlayerWorld {
   // withBuiltIns false: the program as if its built-in folder could not be listed.
   explicit PadWorld(bool withBuiltIns = true) : builtIns(withBuiltIns) {
     state.withLock([](AppData& d) { d.SettingsPath = "/settings/settings.json"; });
   }
+  ~PadWorld() { stop(); }
   bool builtIns;
-  ScratchDir dir;
   BuiltInFiles builtIn;
-  vc::audio::ManualOutputFactory out;
-  TaskGroup playerTasks;
-  FifoWorker events;
-  vc::audio::Player player{out, playerTasks, events};
-  PlayerAdapter adapter{player};
-  FakeLights lights;
-  FakeLauncher launcher;
-  ManualClock clock;
-  TaskGroup appTasks;
   std::mutex writesMu;
   std::vector<AppSettings> writes;
-  AppState state{AppDeps{.player = adapter,
-                         .lights = lights,
-                         .clock = clock,
-                         .launcher = launcher,
-                         .tasks = appTasks,
-                         .paths = {},
-                         .probe = {},
-                         .writeProject = {},
-                         .writeSettings =
-                             [this](const std::string&, const AppSettings& s, uint64_t) -> VoidResult {
-                               std::lock_guard lk(writesMu);
-                               writes.push_back(s);
-                               return {};
-                             },
-                         .assets = builtIns ? &builtIn.files : nullptr}};
-  std::vector<uint8_t> buf = std::vector<uint8_t>(2646 * 4);
+  AppState state{padDeps()};
+  std::vector<uint8_t> buf = std::vector<uint8_t>(testing::kBufferFrames * 4);
 
-  ~PadWorld() {
-    player.Close();
-    events.drain();
-    playerTasks.join();
-    events.close();
-    appTasks.join();
+  AppDeps padDeps() {
+    AppDeps d = deps();
+    d.writeSettings = [this](const std::string&, const AppSettings& s, uint64_t) -> VoidResult {
+      std::lock_guard lk(writesMu);
+      writes.push_back(s);
+      return {};
+    };
+    d.assets = builtIns ? &builtIn.files : nullptr;
+    return d;
   }
   // Peak of the next 60 ms the mixer gives.
   int pull() {

@@ -1,6 +1,7 @@
 #pragma once
 // A deck opener that holds one opening of one path until the test releases it, so a test can
-// act at a chosen moment while a load, a seek or a next track is being opened.
+// act at a chosen moment while a load, a seek or a next track is being opened. Until a path is set
+// it holds nothing, so a world may always open its decks through one.
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -21,7 +22,7 @@ struct DeckOpenGate {
   // Hand to the player's constructor; the gate must outlive the player.
   DeckOpener opener() {
     return [this](const std::string& p, const std::string& title, bool introLoop, bool skip, double start) {
-      if (p == path && letThrough-- <= 0 && !held.exchange(true)) {
+      if (!path.empty() && p == path && letThrough-- <= 0 && !held.exchange(true)) {
         entered.set_value();
         released.wait();
       }

@@ -148,5 +148,126 @@ TEST(ParseDocument, RefusesTrailingText) {
   EXPECT_EQ(r->get<std::string>(), "a\xef\xbf\xbd");
 }
 
+
+// A record kept in lists and on its own, read by its own reader as the files' records are.
+struct Pad {
+  int64_t slot = 0;
+  std::string label;
+};
+
+VoidResult readPad(const Json& j, Pad& p) {
+  if (!j.is_object()) return fail("not a pad");
+  return readFields(j, member("slot", p.slot), member("label", p.label));
+}
+
+// One target of every kind FieldReader takes, with the values a default record holds.
+struct Targets {
+  std::string name = "keep";
+  int count = 7;
+  double level = 0.5;
+  bool on = false;
+  std::optional<bool> shown;
+  std::vector<std::string> tags{"t"};
+  std::optional<Pad> pad;
+  std::vector<Pad> pads{Pad{9, "old"}};
+
+  std::string describe() const {
+    std::string d = name + " " + std::to_string(count) + " " + std::to_string(level) + " " + (on ? "on" : "off") + " ";
+    d += shown ? (*shown ? "shown" : "hidden") : "unset";
+    d += " [";
+    for (const auto& t : tags) d += t + ",";
+    d += "] ";
+    d += pad ? std::to_string(pad->slot) + pad->label : "nopad";
+    d += " [";
+    for (const auto& p : pads) d += std::to_string(p.slot) + p.label + ",";
+    return d + "]";
+  }
+};
+
+VoidResult readTargets(const Json& obj, FieldReader::OnBadValue onBad, Targets& t) {
+  FieldReader r(obj, onBad);
+  r.read("name", t.name)
+      .read("count", t.count)
+      .read("level", t.level)
+      .read("on", t.on)
+      .read("shown", t.shown)
+      .read("tags", t.tags)
+      .record("pad", t.pad, readPad)
+      .records("pads", t.pads, readPad);
+  return r.result();
+}
+
+TEST(FieldReader, StopsAtOrSkipsTheFirstBadValue) {
+  const std::string kDefaults = Targets{}.describe();
+  const struct {
+    const char* body;
+    std::string stopped;  // the targets after a reading that stops at the first bad value
+    std::string skipped;  // ... and after one that goes on past it
+    const char* error;    // the first bad value's message; "" when every value was good
+  } cases[] = {
+      {R"({})", kDefaults, kDefaults, ""},
+      {"null", kDefaults, kDefaults, ""},
+      {R"({"name":null,"count":null,"level":null,"on":null,"shown":null,"tags":null,"pad":null,"pads":null})",
+       kDefaults, kDefaults, ""},
+      {R"({"NAME":"A","count":-3,"level":2,"on":true,"shown":false,"tags":["a",null],"pad":{"slot":2,"label":"x"},
+           "pads":[null,{"Slot":4}]})",
+       "A -3 2.000000 on hidden [a,,] 2x [0,4,]", "A -3 2.000000 on hidden [a,,] 2x [0,4,]", ""},
+      {R"({"name":"A","count":2.5,"level":1})", "A 7 0.500000 off unset [t,] nopad [9old,]",
+       "A 7 1.000000 off unset [t,] nopad [9old,]", R"(json: cannot unmarshal number into field "count" of type int)"},
+      {R"({"count":"3","level":"1","on":1,"shown":true})", kDefaults,
+       "keep 7 0.500000 off shown [t,] nopad [9old,]", R"(json: cannot unmarshal string into field "count" of type int)"},
+      {R"({"level":3,"shown":"yes","tags":["b"]})", "keep 7 3.000000 off unset [t,] nopad [9old,]",
+       "keep 7 3.000000 off unset [b,] nopad [9old,]", R"(json: cannot unmarshal string into field "shown" of type bool)"},
+      {R"({"tags":"a","pads":[]})", kDefaults, "keep 7 0.500000 off unset [t,] nopad []",
+       R"(json: cannot unmarshal string into field "tags" of type []string)"},
+      {R"({"tags":["a",1]})", kDefaults, kDefaults, R"(json: cannot unmarshal number into field "tags" of type string)"},
+      {R"({"pad":{"slot":2.5},"pads":[{"slot":1},3]})", kDefaults, kDefaults,
+       R"(json: cannot unmarshal number into field "slot" of type int64)"},
+      {R"({"pads":[{"slot":1},3]})", kDefaults, kDefaults, "not a pad"},
+      {R"({"pad":[],"pads":{}})", kDefaults, kDefaults, "not a pad"},
+      {R"({"pads":{}})", kDefaults, kDefaults, R"(json: cannot unmarshal object into field "pads" of type list)"},
+      {"[1]", kDefaults, kDefaults, "json: cannot unmarshal array into an object"},
+      {R"("text")", kDefaults, kDefaults, "json: cannot unmarshal string into an object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const Json obj = parsed(c.body);
+    for (auto onBad : {FieldReader::OnBadValue::Stop, FieldReader::OnBadValue::Skip}) {
+      Targets t;
+      auto r = readTargets(obj, onBad, t);
+      EXPECT_EQ(t.describe(), onBad == FieldReader::OnBadValue::Stop ? c.stopped : c.skipped);
+      EXPECT_EQ(r ? std::string() : r.error().message(), c.error);
+    }
+  }
+}
+
+TEST(FieldReader, ReadFieldsIsTheStoppingReader) {
+  Targets t;
+  auto r = readFields(parsed(R"({"name":"A","count":true,"level":4})"), member("name", t.name),
+                      member("count", t.count), member("level", t.level));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), R"(json: cannot unmarshal bool into field "count" of type int)");
+  EXPECT_EQ(t.describe(), "A 7 0.500000 off unset [t,] nopad [9old,]");
+}
+
+TEST(ExpectObject, ObjectsAndNullPassOthersNameTheirKind) {
+  const struct {
+    const char* body;
+    const char* field;
+    const char* error;
+  } cases[] = {
+      {"{}", "", ""},
+      {"null", "lighting", ""},
+      {"[]", "", "json: cannot unmarshal array into an object"},
+      {"3", "lighting", R"(json: cannot unmarshal number into field "lighting" of type object)"},
+      {"true", "boothTV", R"(json: cannot unmarshal bool into field "boothTV" of type object)"},
+      {R"("x")", "Dinner", R"(json: cannot unmarshal string into field "Dinner" of type object)"},
+  };
+  for (const auto& c : cases) {
+    auto r = expectObject(parsed(c.body), c.field);
+    EXPECT_EQ(r ? std::string() : r.error().message(), c.error) << c.body;
+  }
+}
+
 }  // namespace
 }  // namespace vc::json

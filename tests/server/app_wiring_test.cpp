@@ -12,13 +12,9 @@
 #include <future>
 #include <thread>
 
-#include "app/fakes.h"
 #include "app/lighting_adapter.h"
-#include "app/player_adapter.h"
 #include "app/project_world.h"
-#include "app/wav_fixture.h"
-#include "audio/output_manual.h"
-#include "audio/player.h"
+#include "app/real_player_world.h"
 #include "common/path_clean.h"
 #include "dmx/controller.h"
 #include "dmx/dmx_test_support.h"
@@ -34,37 +30,21 @@ namespace {
 
 using nlohmann::json;
 
-struct CoreWorld {
-  app::testing::ScratchDir dir;
-  vc::audio::ManualOutputFactory out;
-  TaskGroup playerTasks;
-  FifoWorker events;
-  vc::audio::Player player{out, playerTasks, events};
-  app::PlayerAdapter playerFace{player};
-  ManualClock clock;
+struct CoreWorld : app::testing::RealPlayerWorld {
   vc::dmx::Controller lighting{clock, std::make_unique<vc::dmx::testing::RecordingOutput>()};
   app::LightingAdapter lightsFace{lighting};
-  app::testing::FakeLauncher launcher;
   app::testing::FakeDialogs dialogs;
-  TaskGroup appTasks;
-  app::AppState state{app::AppDeps{playerFace, lightsFace, nullptr, clock, launcher, &dialogs, appTasks, Paths{}, {}, {}, {}}};
+  app::AppState state{coreDeps()};
 
-  ~CoreWorld() {
-    player.Close();
-    events.drain();
-    playerTasks.join();
-    events.close();
-    appTasks.join();
-  }
+  ~CoreWorld() { stop(); }
 
-  std::string wav(const std::string& name, double seconds) {
-    const std::string p = dir.file(name + ".wav");
-    app::testing::writeToneWav(p, seconds);
-    return p;
+  app::AppDeps coreDeps() {
+    app::AppDeps d = deps(lightsFace);
+    d.dialogs = &dialogs;
+    return d;
   }
   void settle() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (playerTasks.running() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    awaitPlayerTasks();
     events.drain();
   }
   json snapshot() { return json::parse(encodeStateSnapshot(BuildStateSnapshot(state))); }
