@@ -175,12 +175,12 @@ const BoothTVDancePresets = (() => {
           ctx.stroke();
         }
       }
-      }
+    }
   }
 
   // A kite's fill as two pieces cut across its axis at the gradient's middle stop, each with a
-  // two-stop gradient (see splitsAt; the kites are painted additively). Points are given along the
-  // axis (u) and across it (v), the axis turned by (c, s) around (cx, cy).
+  // two-stop gradient (see splitsAt in drawing.js; the kites are painted additively). Points are
+  // given along the axis (u) and across it (v), the axis turned by (c, s) around (cx, cy).
   function kiteHalves(ctx, cx, cy, c, s, bx, mx, tip, wing, c0, cMid, c1) {
     const at = (u, v) => [cx + u * c + v * s, cy + u * s - v * c];
     const piece = (points) => {
@@ -223,14 +223,8 @@ const BoothTVDancePresets = (() => {
         cone(ctx, cx, cy, len, ang, spread, 0.6, hsl(hue, 95, 82, op), hsl(hue, 95, 65, 0.35 * op), hsl(hue, 95, 65, 0));
       }
     },
-    draw(ctx, w, h, t, dt, e, eng) {
-      const P = eng.audio.pulse;
-      const m = Math.min(w, h);
-      const cx = 0.5 * w;
-      const cy = 0.28 * h;
-      const R = m * ((eng.compact ? 0.18 : 0.145) + 0.015 * P);
-      additive(ctx);
-      this.rays(ctx, w, h, t, e, eng);
+    // The disco dots orbit the ball, each a small square turned 45° that twinkles.
+    dots(ctx, w, h, cx, cy, t, dt, e, eng) {
       const scale = w / (eng.compact ? 450 : 1000);
       for (const d of eng.pools.discoDots) {
         d.angle += d.speed * (0.7 + 1.1 * e) * dt;
@@ -249,23 +243,18 @@ const BoothTVDancePresets = (() => {
         ctx.closePath();
         ctx.fill();
       }
-
-      normal(ctx);
-      ctx.strokeStyle = 'rgba(220,230,255,0.45)';
-      ctx.lineWidth = Math.max(1, 0.0025 * w);
-      ctx.beginPath();
-      ctx.moveTo(cx, 0);
-      ctx.lineTo(cx, cy - R);
-      ctx.stroke();
-
+    },
+    // The ball, clipped to its circle: a radial shine under rows of mirror tiles turning with
+    // time, the ones on the back side left out.
+    ball(ctx, cx, cy, R, t, compact) {
       ctx.save();
       try {
         circle(ctx, cx, cy, R);
         ctx.clip();
         ctx.fillStyle = radial(ctx, cx - 0.32 * R, cy - 0.32 * R, 0, cx, cy, R, [0, '#ffffff', 0.45, '#94a3b8', 1, '#1e293b']);
         ctx.fillRect(cx - R, cy - R, 2 * R, 2 * R);
-        const rows = eng.compact ? 6 : 9;
-        const cols = eng.compact ? 10 : 14;
+        const rows = compact ? 6 : 9;
+        const cols = compact ? 10 : 14;
         const tileH = (0.82 * 2 * R) / rows;
         for (let row = 0; row < rows; row++) {
           const lat = ((row + 0.5) / rows - 0.5) * Math.PI;
@@ -287,6 +276,25 @@ const BoothTVDancePresets = (() => {
       } finally {
         ctx.restore();
       }
+    },
+    draw(ctx, w, h, t, dt, e, eng) {
+      const P = eng.audio.pulse;
+      const m = Math.min(w, h);
+      const cx = 0.5 * w;
+      const cy = 0.28 * h;
+      const R = m * ((eng.compact ? 0.18 : 0.145) + 0.015 * P);
+      additive(ctx);
+      this.rays(ctx, w, h, t, e, eng);
+      this.dots(ctx, w, h, cx, cy, t, dt, e, eng);
+
+      normal(ctx);
+      ctx.strokeStyle = 'rgba(220,230,255,0.45)';
+      ctx.lineWidth = Math.max(1, 0.0025 * w);
+      ctx.beginPath();
+      ctx.moveTo(cx, 0);
+      ctx.lineTo(cx, cy - R);
+      ctx.stroke();
+      this.ball(ctx, cx, cy, R, t, eng.compact);
     },
   };
 
@@ -357,16 +365,8 @@ const BoothTVDancePresets = (() => {
       rect: (w, h) => [0, 0.52 * h, w, 0.48 * h],
       stops: [0, '#14042e', 1, '#04010c'],
     }],
-    draw(ctx, w, h, t, dt, e, eng) {
-      const P = eng.audio.pulse;
-      const m = Math.min(w, h);
-      const hz = 0.52 * h;
-
-      const stars = eng.compact ? 16 : 45;
-      const star = eng.compact ? 1 : 2;
-      ctx.fillStyle = 'rgba(255, 240, 255, 0.55)';
-      for (let i = 0; i < stars; i++) ctx.fillRect(frac(197.3 * i) * w, frac(83.7 * i) * 0.72 * hz, star, star);
-
+    // The setting sun above the horizon hz, striped, clipped to the sky.
+    sun(ctx, w, hz, m, P) {
       const R = m * (0.22 + 0.025 * P);
       const sx = 0.5 * w;
       const sy = hz - 0.18 * R;
@@ -384,19 +384,13 @@ const BoothTVDancePresets = (() => {
       } finally {
         ctx.restore();
       }
-
-      const lift = h * (0.9 + 0.25 * e);
-      ctx.fillStyle = '#0b041f';
-      ctx.beginPath();
-      ctx.moveTo(0, hz);
-      for (let i = 0; i < MOUNTAIN_X.length; i++) ctx.lineTo(MOUNTAIN_X[i] * w, hz - MOUNTAIN_Y[i] * lift);
-      ctx.lineTo(w, hz);
-      ctx.closePath();
-      ctx.fill();
-
+    },
+    // The floor below the horizon hz, additive: rows scrolling towards the viewer, lines
+    // converging on the centre, and the glowing horizon line.
+    grid(ctx, w, h, hz, t, e, P, compact) {
       additive(ctx);
       const scroll = mod(t * (0.65 + 0.85 * e), 1);
-      const rows = eng.compact ? 8 : 14;
+      const rows = compact ? 8 : 14;
       ctx.lineWidth = Math.max(1, 0.004 * h);
       ctx.strokeStyle = rgba(244, 63, 180, 0.52 + 0.4 * e);
       ctx.beginPath();
@@ -407,9 +401,9 @@ const BoothTVDancePresets = (() => {
         ctx.lineTo(w, y);
       }
       ctx.stroke();
-      const V = eng.compact ? 6 : 10;
-      const near = eng.compact ? 0.028 : 0.018;
-      const far = eng.compact ? 0.20 : 0.14;
+      const V = compact ? 6 : 10;
+      const near = compact ? 0.028 : 0.018;
+      const far = compact ? 0.20 : 0.14;
       ctx.strokeStyle = rgba(34, 211, 238, 0.44 + 0.38 * e);
       ctx.beginPath();
       for (let v = -V; v <= V; v++) {
@@ -423,6 +417,29 @@ const BoothTVDancePresets = (() => {
       ctx.moveTo(0, hz);
       ctx.lineTo(w, hz);
       ctx.stroke();
+    },
+    draw(ctx, w, h, t, dt, e, eng) {
+      const P = eng.audio.pulse;
+      const m = Math.min(w, h);
+      const hz = 0.52 * h;
+
+      const stars = eng.compact ? 16 : 45;
+      const star = eng.compact ? 1 : 2;
+      ctx.fillStyle = 'rgba(255, 240, 255, 0.55)';
+      for (let i = 0; i < stars; i++) ctx.fillRect(frac(197.3 * i) * w, frac(83.7 * i) * 0.72 * hz, star, star);
+
+      this.sun(ctx, w, hz, m, P);
+
+      const lift = h * (0.9 + 0.25 * e);
+      ctx.fillStyle = '#0b041f';
+      ctx.beginPath();
+      ctx.moveTo(0, hz);
+      for (let i = 0; i < MOUNTAIN_X.length; i++) ctx.lineTo(MOUNTAIN_X[i] * w, hz - MOUNTAIN_Y[i] * lift);
+      ctx.lineTo(w, hz);
+      ctx.closePath();
+      ctx.fill();
+
+      this.grid(ctx, w, h, hz, t, e, P, eng.compact);
     },
   };
 
