@@ -15,7 +15,7 @@ export function pageScript(name) {
   return require(join(web, 'console/scripts', name));
 }
 
-// A Booth TV page script (src/web/tv/).
+// A Booth TV page script (src/web/tv/), or a part of the visual engine (visuals/<name>).
 export function tvScript(name) {
   return require(join(web, 'tv', name));
 }
