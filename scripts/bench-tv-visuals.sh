@@ -21,9 +21,11 @@ fi
 command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed; the WebKitGTK run is skipped"; exit 0; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+# The visual engine as the program serves it, joined from its parts.
+cmake -DVC_TV_VISUALS_OUT="$dir/tv_visuals.js" -P "$here/cmake/TvAssets.cmake"
 cat >"$dir/bench.html" <<HTML
 <!DOCTYPE html><html><body style="margin:0;background:#000"><canvas id="c" width="1920" height="1080"></canvas>
-<script src="file://$here/src/web/tv/tv_visuals.js"></script>
+<script src="file://$dir/tv_visuals.js"></script>
 <script src="file://$here/bench/tv/tv_frames.js"></script>
 <script>
 tvFrameBench($frames, 8, 'Booth TV visuals in WebKitGTK').then((r) => { window.result = r; document.title = 'done'; });

@@ -2,18 +2,20 @@
 // with a kick every half second, then one frame kept) at 1920x1080 in headless Chromium, to see
 // that a change to the engine keeps the look. Writes one PNG per preset and a 4x4 sheet into the
 // output folder; with a reference folder of an earlier run it prints each preset's mean and
-// largest channel difference and writes the difference pictures.
+// largest channel difference and writes the difference pictures. The engine is the script the
+// program serves, joined from the sources, unless ENGINE_JS names another one (an earlier build's).
 //   node bench/tv/tv_contact_sheet.mjs OUT_DIR [REFERENCE_DIR] [ENGINE_JS]
 import { createRequire } from 'node:module';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { seeded } from '../../tests/web/recording_canvas.mjs';
 import { installImagePixels } from '../../tests/e2e/lib/image_pixels.mjs';
+import { tvVisualsScript } from '../../tests/web/load.mjs';
 
 const root = join(import.meta.dirname, '../..');
 const require = createRequire(join(root, 'tests/e2e/package.json'));
 const { chromium } = require('playwright-core');
-const [out, reference, engine = join(root, 'src/web/tv/tv_visuals.js')] = process.argv.slice(2);
+const [out, reference, engine] = process.argv.slice(2);
 if (!out) throw new Error('usage: tv_contact_sheet.mjs OUT_DIR [REFERENCE_DIR] [ENGINE_JS]');
 mkdirSync(out, { recursive: true });
 
@@ -22,7 +24,7 @@ try {
   const page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
   await page.setContent('<!DOCTYPE html><body style="margin:0"></body>');
   await installImagePixels(page);
-  await page.addScriptTag({ content: readFileSync(engine, 'utf8') });
+  await page.addScriptTag({ content: engine ? readFileSync(engine, 'utf8') : tvVisualsScript() });
   await page.addScriptTag({ content: `window.seeded = ${seeded.toString()};` });
   const ids = await page.evaluate(() => [
     ...window.BoothTVVisuals.dancePresetIds.map((id) => ['dance', id]),

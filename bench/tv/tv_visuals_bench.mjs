@@ -4,6 +4,7 @@
 import { createRequire } from 'node:module';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { tvVisualsScript } from '../../tests/web/load.mjs';
 
 const root = join(import.meta.dirname, '../..');
 const require = createRequire(join(root, 'tests/e2e/package.json'));
@@ -19,7 +20,7 @@ const browser = await chromium.launch({
 try {
   const page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
   await page.setContent('<!DOCTYPE html><html><body style="margin:0;background:#000"><canvas id="c" width="1920" height="1080"></canvas></body></html>');
-  await page.addScriptTag({ content: readFileSync(join(root, 'src/web/tv/tv_visuals.js'), 'utf8') });
+  await page.addScriptTag({ content: tvVisualsScript() });
   await page.addScriptTag({ content: readFileSync(join(import.meta.dirname, 'tv_frames.js'), 'utf8') });
   console.log(await page.evaluate(([frames, target]) => window.tvFrameBench(frames, target, 'Booth TV visuals in headless Chromium'), [FRAMES, TARGET_MS]));
 } finally {

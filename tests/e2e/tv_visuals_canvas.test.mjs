@@ -4,11 +4,11 @@
 // like the ones painted the plain way, pixel for pixel within a few levels of rounding.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
+import { tvVisualsScript } from '../web/load.mjs';
 
 const here = import.meta.dirname;
-const engineSource = join(here, '../../src/web/tv/tv_visuals.js');
 
 function whyNot() {
   if (!existsSync('/usr/bin/chromium')) return '/usr/bin/chromium is not installed';
@@ -22,7 +22,7 @@ test('cached backdrops and the glow layer paint what direct painting paints', { 
   try {
     const page = await browser.newPage();
     await page.setContent('<!DOCTYPE html><body></body>');
-    await page.addScriptTag({ content: readFileSync(engineSource, 'utf8') });
+    await page.addScriptTag({ content: tvVisualsScript() });
     const { seeded } = await import('../web/recording_canvas.mjs');
     await page.addScriptTag({ content: `window.seeded = ${seeded.toString()};` });
     const diffs = await page.evaluate(() => {
