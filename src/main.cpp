@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "app/app_state.h"
 #include "app/lighting_adapter.h"
@@ -52,8 +53,9 @@ int run() {
   // display the console runs in the default browser and the pickers and the Booth TV window say so.
   vc::ui::InitGtk();
   vc::ui::GtkDialogs dialogs;
-  std::unique_ptr<vc::spotify::Platform> spotifyDesktop =
-      vc::spotify::NewLinuxPlatform(vc::spotify::LinuxPlatformOptions{.launcher = &launcher});
+  vc::spotify::LinuxPlatformOptions spotifyOptions;
+  spotifyOptions.launcher = &launcher;
+  std::unique_ptr<vc::spotify::Platform> spotifyDesktop = vc::spotify::NewLinuxPlatform(std::move(spotifyOptions));
   const std::filesystem::path vaultPath = vc::spotify::defaultVaultPath(paths);
   vc::spotify::Vault vault(secrets, vc::hostName(), vaultPath);
   vc::spotify::RealSleeper spotifySleeper;

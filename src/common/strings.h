@@ -1,7 +1,8 @@
 #pragma once
 // Text helpers shared by every subsystem: Go-compatible quoting and number formatting, trimming,
-// ASCII and Unicode case mapping and cuts at UTF-8 code-point boundaries.
+// ASCII and Unicode case mapping, cuts at UTF-8 code-point boundaries and percent-decoding.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,12 @@ std::string truncateUtf8(std::string_view s, size_t maxBytes);
 bool isValidUtf8(std::string_view s);
 // Go's strings.ToValidUTF8(s, "\uFFFD"): each run of invalid bytes becomes one U+FFFD.
 std::string toValidUtf8(std::string_view s);
+
+// The value of one hexadecimal digit (either case), or -1.
+int hexDigitValue(char c);
+// "%XX" escapes decoded (and "+" as a space when plusIsSpace, as in a query); nothing when an
+// escape is cut short or not hexadecimal.
+std::optional<std::string> percentDecode(std::string_view s, bool plusIsSpace = false);
 
 // Go's strings.Split with a one-byte separator: n separators give n+1 parts ("" gives {""}).
 std::vector<std::string> splitString(std::string_view s, char sep);

@@ -34,34 +34,6 @@ std::string errnoText(int err) {
   return s;
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::string> unescape(std::string_view s, bool plusIsSpace) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c == '%') {
-      if (i + 2 >= s.size()) return std::nullopt;
-      int hi = hexValue(s[i + 1]);
-      int lo = hexValue(s[i + 2]);
-      if (hi < 0 || lo < 0) return std::nullopt;
-      out.push_back(static_cast<char>(hi * 16 + lo));
-      i += 2;
-    } else if (c == '+' && plusIsSpace) {
-      out.push_back(' ');
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
 bool isSupportedAudio(std::string_view name) {
   std::string ext = toLowerAscii(pathExt(name));
   return ext == ".mp3" || ext == ".wav";
@@ -129,17 +101,17 @@ HttpResponse streamed() {
 
 }  // namespace
 
-std::optional<std::string> pathUnescape(std::string_view s) { return unescape(s, false); }
+std::optional<std::string> pathUnescape(std::string_view s) { return percentDecode(s); }
 
 std::optional<std::string> queryValue(std::string_view query, std::string_view key) {
   for (auto& part : splitString(query, '&')) {
     if (part.empty() || part.find(';') != std::string::npos) continue;
     auto eq = part.find('=');
     std::string_view k = std::string_view(part).substr(0, eq);
-    auto dk = unescape(k, true);
+    auto dk = percentDecode(k, true);
     if (!dk || *dk != key) continue;
     std::string_view v = eq == std::string::npos ? std::string_view() : std::string_view(part).substr(eq + 1);
-    auto dv = unescape(v, true);
+    auto dv = percentDecode(v, true);
     if (!dv) continue;
     return dv;
   }

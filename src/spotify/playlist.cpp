@@ -25,37 +25,13 @@ bool isAlnumID(std::string_view id, size_t minLen, size_t maxLen) {
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Percent-decoding; nothing when an escape is malformed.
-std::optional<std::string> unescape(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '%') {
-      out.push_back(s[i]);
-      continue;
-    }
-    if (i + 2 >= s.size()) return std::nullopt;
-    const int hi = hexValue(s[i + 1]), lo = hexValue(s[i + 2]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out.push_back(static_cast<char>(hi * 16 + lo));
-    i += 2;
-  }
-  return out;
-}
-
 bool validHost(std::string_view host) {
   static constexpr std::string_view kAllowed = "!$&'()*+,;=:[]<>\"-_.~";
   for (size_t i = 0; i < host.size(); ++i) {
     const auto c = static_cast<unsigned char>(host[i]);
     if (c == '%') {
       if (i + 2 >= host.size()) return false;
-      const int hi = hexValue(host[i + 1]), lo = hexValue(host[i + 2]);
+      const int hi = hexDigitValue(host[i + 1]), lo = hexDigitValue(host[i + 2]);
       if (hi < 0 || lo < 0) return false;
       // Only non-ASCII bytes and "%25" may be escaped in a host name.
       if (hi < 8 && host.substr(i, 3) != "%25") return false;
@@ -81,7 +57,7 @@ bool validUserinfo(std::string_view s) {
   static constexpr std::string_view kAllowed = "-._:~!$&'()*+,;=%@";
   for (char c : s)
     if (!isAsciiAlnum(c) && kAllowed.find(c) == std::string_view::npos) return false;
-  return unescape(s).has_value();
+  return percentDecode(s).has_value();
 }
 
 struct WebAddress {
@@ -96,7 +72,7 @@ std::optional<WebAddress> parseWebAddress(std::string_view raw) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::nullopt;
   const size_t hash = raw.find('#');
   if (hash != std::string_view::npos) {
-    if (!unescape(raw.substr(hash + 1))) return std::nullopt;
+    if (!percentDecode(raw.substr(hash + 1))) return std::nullopt;
     raw = raw.substr(0, hash);
   }
   std::string_view scheme, rest = raw;
@@ -141,7 +117,7 @@ std::optional<WebAddress> parseWebAddress(std::string_view raw) {
     if (!validHost(host)) return std::nullopt;
     out.host = std::string(host);
   }
-  auto path = unescape(rest);
+  auto path = percentDecode(rest);
   if (!path) return std::nullopt;
   out.path = std::move(*path);
   return out;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace vc {
 namespace {
@@ -143,6 +145,33 @@ TEST(SplitString, KeepsEmptyParts) {
   EXPECT_EQ(splitString("a,b,,c", ','), (std::vector<std::string>{"a", "b", "", "c"}));
   EXPECT_EQ(splitString("", ','), (std::vector<std::string>{""}));
   EXPECT_EQ(splitString(",", ','), (std::vector<std::string>{"", ""}));
+}
+
+TEST(PercentDecode, DecodesEscapesAndRefusesBrokenOnes) {
+  struct Case {
+    std::string in;
+    bool plusIsSpace;
+    std::optional<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"", false, ""},
+      {"a%20b", false, "a b"},
+      {"%2f%2F", false, "//"},
+      {"%C3%A9t%C3%A9", false, "\xC3\xA9t\xC3\xA9"},
+      {"a+b", false, "a+b"},
+      {"a+b", true, "a b"},
+      {"%2B", true, "+"},
+      {"%00", false, std::string(1, '\0')},
+      {"%", false, std::nullopt},
+      {"ab%2", false, std::nullopt},
+      {"%g0", false, std::nullopt},
+      {"%0x", true, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(percentDecode(c.in, c.plusIsSpace), c.want) << c.in;
+  EXPECT_EQ(hexDigitValue('7'), 7);
+  EXPECT_EQ(hexDigitValue('b'), 11);
+  EXPECT_EQ(hexDigitValue('F'), 15);
+  EXPECT_EQ(hexDigitValue('G'), -1);
 }
 
 }  // namespace
