@@ -6,7 +6,8 @@
 // music); and hidden. Prints each figure in cores beside its target and the machine's load.
 //
 // The console is measured in a browser that no DevTools client follows, as its own window is; the
-// last playing state is measured once more under the test driver, for reference. Hidden needs the
+// last playing state is measured once more under the test driver, and a blank page that only clips
+// one bar on every display frame (the meter's own work while music plays), for reference. Hidden needs the
 // driver: headless Chromium never hides a page, so the page and its frames are made to report hidden
 // as a minimised window's do.
 import { spawn } from 'node:child_process';
@@ -81,8 +82,8 @@ async function measure(root, what, target) {
   console.log(`${what.padEnd(46)} ${used.toFixed(3)} cores   ${verdict}   (load ${load.toFixed(1)} on ${cpus().length} cores)`);
 }
 
-// Headless Chromium showing `url` with no client attached to the page; resolves once the console
-// has loaded (its title is listed by the browser's own target list).
+// Headless Chromium showing `url` with no client attached to the page; resolves once the page has
+// loaded (its title is listed by the browser's own target list).
 async function plainBrowser(url, profileDir) {
   const child = spawn('/usr/bin/chromium', [
     ...chromiumFlags(), '--headless', `--window-size=${VIEWPORT.width},${VIEWPORT.height}`, '--hide-scrollbars',
@@ -93,7 +94,7 @@ async function plainBrowser(url, profileDir) {
     const m = /DevTools listening on ws:\/\/127\.0\.0\.1:(\d+)/.exec(String(d));
     if (m) port = Number(m[1]);
   });
-  await waitFor('the browser to load the console', async () => {
+  await waitFor('the browser to load the page', async () => {
     if (!port) return false;
     const targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
     return targets.some((t) => t.type === 'page' && t.url.startsWith(url) && t.title && !t.title.startsWith('127.0.0.1'));
@@ -114,6 +115,18 @@ let plain = null;
 let browser = null;
 const profileDir = mkdtempSync(join(tmpdir(), 'vc-console-cpu-'));
 try {
+  // What the meter alone costs this browser: a blank page whose only work is one bar clipped on every
+  // display frame, as the console's meter is while music plays. Measured before the program starts,
+  // since the program ends once its last console page has gone.
+  const floorPage = 'data:text/html,' + encodeURIComponent('<title>one meter</title>'
+    + '<div id="bar" style="width:300px;height:10px;background:linear-gradient(to right,#1db954,#e05252)"></div>'
+    + '<script>let t = 0; const f = () => { t++; bar.style.clipPath = "inset(0 " + (50 + 40 * Math.sin(t / 20)).toFixed(1)'
+    + ' + "% 0 0)"; requestAnimationFrame(f); }; f();</script>');
+  plain = await plainBrowser(floorPage, profileDir);
+  await measure(plain.pid, 'reference: a blank page clipping one bar a frame', null);
+  await stopPlain(plain);
+  plain = null;
+
   program = await startProgram(world);
   const url = program.url.replace(/\/$/, '');
   const api = async (path, body) => {
