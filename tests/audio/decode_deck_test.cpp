@@ -103,7 +103,9 @@ TEST(DeckTest, TrailingSilenceAndNaturalFadeOut) {
     ASSERT_TRUE(d);
     ASSERT_TRUE(d->srcEOF);
     ASSERT_TRUE(d->tailReady);
-    if (c.wantTrimmedEnd >= 0) EXPECT_EQ(d->trimmedTailEnd, c.wantTrimmedEnd);
+    if (c.wantTrimmedEnd >= 0) {
+      EXPECT_EQ(d->trimmedTailEnd, c.wantTrimmedEnd);
+    }
     EXPECT_EQ(d->hasNaturalFadeOut, c.wantFade);
     EXPECT_EQ(playOut(*d, true).total, d->trimmedTailEnd);
   }
@@ -136,7 +138,9 @@ TEST(DeckTest, LongTrackDeliversEveryFrameInOrderAcrossRefills) {
     ASSERT_TRUE(f.ok) << i;
     ASSERT_EQ(f.left, sig[i * 2]) << i;
     ASSERT_EQ(f.right, sig[i * 2 + 1]) << i;
-    if (!d->srcEOF) ASSERT_GE(d->bufferedFrames(), kRefillThresholdFrames - 1) << i;
+    if (!d->srcEOF) {
+      ASSERT_GE(d->bufferedFrames(), kRefillThresholdFrames - 1) << i;
+    }
   }
   EXPECT_FALSE(d->nextFrame(false).ok);
   EXPECT_EQ(d->playedFrames, static_cast<int64_t>(frames));

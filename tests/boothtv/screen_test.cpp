@@ -105,6 +105,11 @@ TEST_F(ScreenFixture, SettersClampAndNormalise) {
   auto speed = [](const State& s) { return s.VisualSpeed; };
   auto slide = [](const State& s) { return double(s.SlideSeconds); };
   auto nameSize = [](const State& s) { return double(s.NameSizePercent); };
+  auto projectSlide = [](int64_t seconds) {
+    ProjectDisplay d;
+    d.slideSeconds = seconds;
+    return [d](Screen& s) { s.ResetForProject(d); };
+  };
   const std::vector<ClampCase> cases = {
       {"reactivity 0", [](Screen& s) { s.SetReactivity(0); }, reactivity, 100},
       {"reactivity 10", [](Screen& s) { s.SetReactivity(10); }, reactivity, 25},
@@ -127,9 +132,9 @@ TEST_F(ScreenFixture, SettersClampAndNormalise) {
       {"name size 0", [](Screen& s) { s.SetFloralOptions(false, true, 0, "", "", ""); }, nameSize, 100},
       {"name size 10", [](Screen& s) { s.SetFloralOptions(false, true, 10, "", "", ""); }, nameSize, 50},
       {"name size 999", [](Screen& s) { s.SetFloralOptions(false, true, 999, "", "", ""); }, nameSize, 250},
-      {"project slide 25", [](Screen& s) { s.ResetForProject({.slideSeconds = 25}); }, slide, 6},
-      {"project slide 2", [](Screen& s) { s.ResetForProject({.slideSeconds = 2}); }, slide, 6},
-      {"project slide 12", [](Screen& s) { s.ResetForProject({.slideSeconds = 12}); }, slide, 12},
+      {"project slide 25", projectSlide(25), slide, 6},
+      {"project slide 2", projectSlide(2), slide, 6},
+      {"project slide 12", projectSlide(12), slide, 12},
   };
   for (const auto& c : cases) {
     auto screen = makeScreen();
