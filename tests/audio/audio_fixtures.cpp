@@ -183,8 +183,7 @@ std::vector<uint8_t> makeWavBytes(const Frames& stereo, const WavLayout& l) {
   putChunk(body, "data", data, l.dataSizeField);
   if (l.fmtAfterData) putChunk(body, "fmt ", fmt);
 
-  std::vector<uint8_t> out;
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  std::vector<uint8_t> out{'R', 'I', 'F', 'F'};
   put32(out, static_cast<uint32_t>(body.size()));
   out.insert(out.end(), body.begin(), body.end());
   return out;
