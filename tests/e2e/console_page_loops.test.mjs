@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { browserSuite, consoleSession, waitFor, writeToneWav } from './lib/harness.mjs';
+import { browserSuite, consoleSession, meterShown, waitFor, writeToneWav } from './lib/harness.mjs';
 import { visibilitySwitch, setPageHidden } from './lib/page_visibility.mjs';
 
 browserSuite('console page loops', suite);
@@ -155,15 +155,14 @@ function suite() {
     });
     assert.equal(up.status, 200);
     await api('/api/play', { index: (await up.json()).queue.length - 1 });
-    await until('the meter to rise', () => page.evaluate(() => $('meterFill').style.clipPath !== 'inset(0px 100% 0px 0px)'
-      && $('meterFill').style.clipPath !== ''));
+    await until('the meter to rise', async () => (await meterShown(page)) > 0.01);
     await zeroCounters();
     await pollsPass(2);
     assert.ok((await counters(page)).frames > 0, 'the meter draws while the music plays');
 
     await api('/api/stop');
-    await until('the meter to fall to rest', () => page.evaluate(() => $('meterFill').style.clipPath === 'inset(0px 100% 0px 0px)'
-      && $('meterPeak').style.opacity === '0'));
+    await until('the meter to fall to rest', async () => (await meterShown(page)) < 0.001
+      && (await page.evaluate(() => getComputedStyle($('meterPeak')).opacity)) === '0');
     await assertAtRest('after the music');
   });
 

@@ -336,6 +336,15 @@ export async function openConsolePage(browser, url, {
   return page;
 }
 
+// The part of the sound-level bar the meter's fill shows now (0..1), measured where it is drawn.
+export function meterShown(page) {
+  return page.evaluate(() => {
+    const bar = document.getElementById('meterBar').getBoundingClientRect();
+    const shown = document.getElementById('meterFillWindow').getBoundingClientRect();
+    return Math.max(0, Math.min(bar.right, shown.right) - bar.left) / bar.width;
+  });
+}
+
 // Resolves once the console page has applied `n` snapshots from its poll, counted from `afterMs`
 // on the page's own clock: "several polls later" without guessing how long polls take.
 export function snapshotsTaken(page, n, afterMs = 0) {

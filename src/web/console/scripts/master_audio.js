@@ -355,7 +355,9 @@ const MasterAudio = (() => {
     }
   }
 
+  let fillWindow;
   let fill;
+  let pipTrack;
   let pip;
   let box;
   let lastClip = '';
@@ -379,14 +381,15 @@ const MasterAudio = (() => {
     const next = M.meterFrame(shown, target, dt);
     const moved = next.level !== shown.level || next.peak !== shown.peak;
     shown = next;
-    const clip = 'inset(0 ' + (100 - Math.min(100, shown.level * 100)).toFixed(1) + '% 0 0)';
+    const clip = (100 - Math.min(100, shown.level * 100)).toFixed(1) + '%';
     if (clip !== lastClip) {
-      fill.style.clipPath = clip;
+      fillWindow.style.transform = 'translateX(-' + clip + ')';
+      fill.style.transform = 'translateX(' + clip + ')';
       lastClip = clip;
     }
     const pipLeft = Math.min(99.5, shown.peak * 100).toFixed(1) + '%';
     if (pipLeft !== lastPipLeft) {
-      pip.style.left = pipLeft;
+      pipTrack.style.transform = 'translateX(' + pipLeft + ')';
       lastPipLeft = pipLeft;
     }
     const pipOpacity = shown.peak > 0.03 ? '0.85' : '0';
@@ -424,7 +427,9 @@ const MasterAudio = (() => {
     $('meterSetBtn').addEventListener('click', () => saveThreshold(M.calibratedLimit(shown.level, shown.peak)));
     $('meterDownBtn').addEventListener('click', () => saveThreshold(meterThreshold - 0.03));
     $('meterUpBtn').addEventListener('click', () => saveThreshold(meterThreshold + 0.03));
+    fillWindow = $('meterFillWindow');
     fill = $('meterFill');
+    pipTrack = $('meterPeakTrack');
     pip = $('meterPeak');
     box = $('meterBox');
     renderVolume();
