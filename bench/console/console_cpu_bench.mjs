@@ -6,10 +6,10 @@
 // music); and hidden. Prints each figure in cores beside its target and the machine's load.
 //
 // The console is measured in a browser that no DevTools client follows, as its own window is; the
-// last playing state is measured once more under the test driver, and a blank page that only clips
-// one bar on every display frame (the meter's own work while music plays), for reference. Hidden needs the
-// driver: headless Chromium never hides a page, so the page and its frames are made to report hidden
-// as a minimised window's do.
+// last playing state is measured once more under the test driver, and a blank page that only moves
+// one meter on every display frame (the meter's own work while music plays), for reference. Hidden
+// needs the driver: headless Chromium never hides a page, so the page and its frames are made to
+// report hidden as a minimised window's do.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
@@ -79,7 +79,7 @@ async function measure(root, what, target) {
   const load = loadavg()[0];
   const used = await cores(root);
   const verdict = target === null ? 'for reference' : `target <= ${target.toFixed(2)}   ${used <= target ? 'met' : 'MISSED'}`;
-  console.log(`${what.padEnd(46)} ${used.toFixed(3)} cores   ${verdict}   (load ${load.toFixed(1)} on ${cpus().length} cores)`);
+  console.log(`${what.padEnd(50)} ${used.toFixed(3)} cores   ${verdict}   (load ${load.toFixed(1)} on ${cpus().length} cores)`);
 }
 
 // Headless Chromium showing `url` with no client attached to the page; resolves once the page has
@@ -115,15 +115,20 @@ let plain = null;
 let browser = null;
 const profileDir = mkdtempSync(join(tmpdir(), 'vc-console-cpu-'));
 try {
-  // What the meter alone costs this browser: a blank page whose only work is one bar clipped on every
-  // display frame, as the console's meter is while music plays. Measured before the program starts,
-  // since the program ends once its last console page has gone.
+  // What the meter alone costs this browser: a blank page whose only work is one meter moved on every
+  // display frame as the console's is while music plays (a fill window and its fill slid in opposite
+  // directions, a peak slid), measured before the program starts, since the program ends once its
+  // last console page has gone.
+  const layer = 'position:absolute;inset:0;will-change:transform;';
   const floorPage = 'data:text/html,' + encodeURIComponent('<title>one meter</title>'
-    + '<div id="bar" style="width:300px;height:10px;background:linear-gradient(to right,#1db954,#e05252)"></div>'
-    + '<script>let t = 0; const f = () => { t++; bar.style.clipPath = "inset(0 " + (50 + 40 * Math.sin(t / 20)).toFixed(1)'
-    + ' + "% 0 0)"; requestAnimationFrame(f); }; f();</script>');
+    + '<div style="position:relative;width:300px;height:10px;overflow:hidden;border-radius:3px;background:#1a1f29">'
+    + `<div id="win" style="${layer}overflow:hidden"><div id="fill" style="${layer}background:linear-gradient(to right,#1db954,#e05252)"></div></div>`
+    + `<div id="peak" style="${layer}"><div style="position:absolute;top:0;bottom:0;width:2px;background:#fff"></div></div></div>`
+    + '<script>let t = 0; const f = () => { t++; const u = (50 + 40 * Math.sin(t / 20)).toFixed(1) + "%";'
+    + ' win.style.transform = "translateX(-" + u + ")"; fill.style.transform = "translateX(" + u + ")";'
+    + ' peak.style.transform = "translateX(" + (40 + 40 * Math.cos(t / 20)).toFixed(1) + "%)"; requestAnimationFrame(f); }; f();</script>');
   plain = await plainBrowser(floorPage, profileDir);
-  await measure(plain.pid, 'reference: a blank page clipping one bar a frame', null);
+  await measure(plain.pid, 'reference: a blank page moving one meter a frame', null);
   await stopPlain(plain);
   plain = null;
 
