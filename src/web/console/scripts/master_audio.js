@@ -360,7 +360,7 @@ const MasterAudio = (() => {
   let pipTrack;
   let pip;
   let box;
-  let lastClip = '';
+  let lastUnlit = '';
   let lastPipLeft = '';
   let lastPipOpacity = '';
   let meterLoop = null;
@@ -381,11 +381,11 @@ const MasterAudio = (() => {
     const next = M.meterFrame(shown, target, dt);
     const moved = next.level !== shown.level || next.peak !== shown.peak;
     shown = next;
-    const clip = (100 - Math.min(100, shown.level * 100)).toFixed(1) + '%';
-    if (clip !== lastClip) {
-      fillWindow.style.transform = 'translateX(-' + clip + ')';
-      fill.style.transform = 'translateX(' + clip + ')';
-      lastClip = clip;
+    const unlit = (100 - Math.min(100, shown.level * 100)).toFixed(1) + '%';
+    if (unlit !== lastUnlit) {
+      fillWindow.style.transform = 'translateX(-' + unlit + ')';
+      fill.style.transform = 'translateX(' + unlit + ')';
+      lastUnlit = unlit;
     }
     const pipLeft = Math.min(99.5, shown.peak * 100).toFixed(1) + '%';
     if (pipLeft !== lastPipLeft) {
