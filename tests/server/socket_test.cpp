@@ -497,8 +497,10 @@ TEST_F(SocketTest, OversizedBodiesAre413AndNeverHeldInMemory) {
     EXPECT_NE(c.data().find("{\"error\":\"request body too large\"}"), std::string::npos) << f.name;
   }
   EXPECT_TRUE(log_.commands().empty());
-  // A whole 50 MiB body parsed would have cost about a gigabyte; at most the 1 MiB limit is held.
-  EXPECT_LT(peakResidentKiB() - before, 16 * 1024);
+  // A whole 50 MiB body parsed would have cost about a gigabyte, and even held unparsed 50 MiB; at
+  // most the 1 MiB limit is held. The bound leaves room for ThreadSanitizer's shadow of that MiB and
+  // the server's buffers (about 16 MiB under it), and stays well below the body itself.
+  EXPECT_LT(peakResidentKiB() - before, 32 * 1024);
 }
 
 TEST_F(SocketTest, StartRemovesDropFoldersOfDeadRunsOnly) {
