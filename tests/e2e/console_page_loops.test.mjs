@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { browserSuite, consoleSession, meterShown, waitFor, writeToneWav } from './lib/harness.mjs';
+import { browserSuite, consoleSession, meterDrawn, waitFor, writeToneWav } from './lib/harness.mjs';
 import { visibilitySwitch, setPageHidden } from './lib/page_visibility.mjs';
 
 browserSuite('console page loops', suite);
@@ -155,13 +155,14 @@ function suite() {
     });
     assert.equal(up.status, 200);
     await api('/api/play', { index: (await up.json()).queue.length - 1 });
-    await until('the meter to rise', async () => (await meterShown(page)) > 0.01);
+    await until('the meter to rise', async () => (await meterDrawn(page)).shown > 0.01);
+    assert.ok(Math.abs((await meterDrawn(page)).fillOffset) < 0.5, "the fill's colours stand where the bar's levels do");
     await zeroCounters();
     await pollsPass(2);
     assert.ok((await counters(page)).frames > 0, 'the meter draws while the music plays');
 
     await api('/api/stop');
-    await until('the meter to fall to rest', async () => (await meterShown(page)) < 0.001
+    await until('the meter to fall to rest', async () => (await meterDrawn(page)).shown < 0.001
       && (await page.evaluate(() => getComputedStyle($('meterPeak')).opacity)) === '0');
     await assertAtRest('after the music');
   });

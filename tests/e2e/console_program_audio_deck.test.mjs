@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { browserSuite, consoleSession, meterShown, snapshotsTaken, waitFor } from './lib/harness.mjs';
+import { browserSuite, consoleSession, meterDrawn, snapshotsTaken, waitFor } from './lib/harness.mjs';
 
 const results = join(import.meta.dirname, 'test-results');
 browserSuite('audio deck console', suite);
@@ -182,7 +182,7 @@ function suite() {
     const gaps = sentAt.slice(1).map((t, i) => t - sentAt[i]).sort((a, b) => a - b);
     assert.ok(gaps[6] >= 40 && gaps[6] <= 85, `telemetry every ${gaps[6]} ms (median of ${gaps.map(Math.round)})`);
     await until('the fake microphone heard', () => postsTo('/api/meter/mic-telemetry', from).some((r) => JSON.parse(r.body).level > 0.01));
-    await until('the meter to move', async () => (await meterShown(page)) > 0.01);
+    await until('the meter to move', async () => (await meterDrawn(page)).shown > 0.01);
     await until('the program to hold microphone levels', async () => (await snapshot()).meter.level > 0.01);
     await page.locator('#meterBox').screenshot({ path: join(results, 'meter_mic.png') });
 

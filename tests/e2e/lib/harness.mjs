@@ -336,12 +336,16 @@ export async function openConsolePage(browser, url, {
   return page;
 }
 
-// The part of the sound-level bar the meter's fill shows now (0..1), measured where it is drawn.
-export function meterShown(page) {
+// The sound-level meter as drawn: the part of the bar its fill shows (0..1), and how far the fill's
+// gradient sits from the bar's own start in pixels (0 when its colours stand where the bar's levels do).
+export function meterDrawn(page) {
   return page.evaluate(() => {
     const bar = document.getElementById('meterBar').getBoundingClientRect();
-    const shown = document.getElementById('meterFillWindow').getBoundingClientRect();
-    return Math.max(0, Math.min(bar.right, shown.right) - bar.left) / bar.width;
+    const win = document.getElementById('meterFillWindow').getBoundingClientRect();
+    const fill = document.getElementById('meterFill').getBoundingClientRect();
+    const left = Math.max(bar.left, win.left, fill.left);
+    const right = Math.min(bar.right, win.right, fill.right);
+    return { shown: Math.max(0, right - left) / bar.width, fillOffset: fill.left - bar.left };
   });
 }
 
