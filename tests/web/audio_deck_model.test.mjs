@@ -88,6 +88,26 @@ test('meter ballistics: rise fast, fall slow, snap to zero; the peak holds then 
   assert.equal(M.overLimit({ level: 0.5, peak: 0.79 }, 0.78), false);
 });
 
+test('meter rest: a glide with no drawn step left stands on its target at once', () => {
+  const cases = [
+    // [shown, target, settles]
+    [{ level: 0.5092, peak: 0.5092 }, { level: 0.5094, peak: 0.3 }, true],
+    [{ level: 0.49, peak: 0.49 }, { level: 0.5094, peak: 0.3 }, false],
+    [{ level: 0.5094, peak: 0.62 }, { level: 0.5094, peak: 0.3 }, false],
+    [{ level: 0.0004, peak: 0.0004 }, { level: 0, peak: 0 }, true],
+    [{ level: 0, peak: 0.0302 }, { level: 0, peak: 0 }, false],
+  ];
+  for (const [shown, target, settles] of cases) {
+    const next = M.meterStep(shown, target, 0.016);
+    const rest = M.meterRest(target);
+    assert.equal(next.level === rest.level && next.peak === rest.peak, settles, JSON.stringify([shown, target]));
+    if (!settles) assert.deepEqual(next, M.meterFrame(shown, target, 0.016), 'a glide with steps left runs as before');
+  }
+  assert.deepEqual(M.meterRest({ level: 0.002, peak: 0.001 }), { level: 0, peak: 0.001 });
+  assert.deepEqual(M.meterDrawn({ level: 0.5094, peak: 0.031 }), { unlit: '49.1%', pipLeft: '3.1%', pipOpacity: '0.85' });
+  assert.equal(M.sameDrawn(M.meterDrawn({ level: 0.5091, peak: 0 }), M.meterDrawn({ level: 0.5094, peak: 0 })), true);
+});
+
 test('microphone analysis: level from RMS, peak from the largest sample, bass from the 60-150 Hz bins', () => {
   const sine = (amp) => Float32Array.from({ length: 2048 }, (_, i) => amp * Math.sin((2 * Math.PI * 10 * i) / 2048));
   const freq = new Uint8Array(1024);

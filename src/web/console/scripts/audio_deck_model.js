@@ -115,6 +115,31 @@ const AudioDeckModel = (() => {
     else peak = Math.max(level, peak - 0.55 * dt);
     return { level, peak };
   }
+  // Where the ballistics come to rest while the target holds: the level on the target's (zero
+  // below the snap), the peak on the louder of the target's peak and that level.
+  function meterRest(target) {
+    const level = target.level < 0.003 ? 0 : target.level;
+    return { level, peak: Math.max(target.peak, level) };
+  }
+  // What the meter draws of m: the unlit part of the bar and the peak's place, in tenths of a
+  // percent, and whether the peak shows.
+  function meterDrawn(m) {
+    return {
+      unlit: (100 - Math.min(100, m.level * 100)).toFixed(1) + '%',
+      pipLeft: Math.min(99.5, m.peak * 100).toFixed(1) + '%',
+      pipOpacity: m.peak > 0.03 ? '0.85' : '0',
+    };
+  }
+  function sameDrawn(a, b) {
+    return a.unlit === b.unlit && a.pipLeft === b.pipLeft && a.pipOpacity === b.pipOpacity;
+  }
+  // One frame toward the target; once the rest of the glide would draw nothing new, the meter
+  // stands at its rest at once, so a held level asks for no more frames.
+  function meterStep(m, target, dt) {
+    const next = meterFrame(m, target, dt);
+    const rest = meterRest(target);
+    return sameDrawn(meterDrawn(next), meterDrawn(rest)) ? rest : next;
+  }
   function overLimit(m, limit) {
     return m.level >= limit || m.peak >= limit + 0.02;
   }
@@ -266,7 +291,7 @@ const AudioDeckModel = (() => {
     EQ_MAX_DB, EQ_DB_PER_PX, EQ_SEND_DELAY_MS, EQ_SYNC_LOCK_MS, EQ_BANDS, EQ_PRESETS, clampEQ, eqLabel, knobView,
     presetActive, eqFromSnapshot,
     LIMIT_MIN, LIMIT_MAX, WARN_HOLD_MS, TELEMETRY_GAP_MS, clampLimit, saveLimit, calibratedLimit, frameStep,
-    meterFrame, overLimit, meterCaption, limitText, micLevels, smoothBass,
+    meterFrame, meterStep, meterRest, meterDrawn, sameDrawn, overLimit, meterCaption, limitText, micLevels, smoothBass,
     PAD_COUNT, SFX_DBLCLICK_MS, STOP_GUARD_MS, padIsEmpty, padView, playingTitle, padPress, clipTimerMs,
     clearsLocalPlaying, setupPads, setupRow, setupChange,
   };

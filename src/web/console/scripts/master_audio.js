@@ -360,48 +360,48 @@ const MasterAudio = (() => {
   let pipTrack;
   let pip;
   let box;
-  let lastUnlit = '';
-  let lastPipLeft = '';
-  let lastPipOpacity = '';
+  let drawn = { unlit: '', pipLeft: '', pipOpacity: '' };
   let meterLoop = null;
 
-  // A new target (or limit) wakes the meter; at rest it draws nothing.
+  function atRest() {
+    const rest = M.meterRest(target);
+    return shown.level === rest.level && shown.peak === rest.peak;
+  }
+
+  // A new target (or limit) wakes the meter; at rest it draws nothing. A held level that only
+  // wobbles within what one drawn step shows moves the resting meter without a frame.
   function setTarget(level, peak) {
     if (level === target.level && peak === target.peak) return;
+    const wasAtRest = atRest();
     target = { level, peak };
+    const rest = M.meterRest(target);
+    if (wasAtRest && M.sameDrawn(M.meterDrawn(rest), drawn) && !M.overLimit(rest, meterThreshold)) {
+      shown = rest;
+      return;
+    }
     meterLoop.wake();
   }
 
-  // One display frame; true while the meter still moves, listens to the microphone or shows
-  // the warning (which must still clear on time).
+  // One display frame; true until the meter stands at rest on its target, and while it listens to
+  // the microphone or shows the warning (which must still clear on time).
   function meterFrame(t, sinceMs) {
     const dt = M.frameStep(sinceMs === null ? 0.016 : sinceMs / 1000);
     const live = meterSource === 'mic' && mic && mic.analyser;
     if (live) analyseMic(dt, now());
-    const next = M.meterFrame(shown, target, dt);
-    const moved = next.level !== shown.level || next.peak !== shown.peak;
-    shown = next;
-    const unlit = (100 - Math.min(100, shown.level * 100)).toFixed(1) + '%';
-    if (unlit !== lastUnlit) {
-      fillWindow.style.transform = 'translateX(-' + unlit + ')';
-      fill.style.transform = 'translateX(' + unlit + ')';
-      lastUnlit = unlit;
+    shown = M.meterStep(shown, target, dt);
+    const d = M.meterDrawn(shown);
+    if (d.unlit !== drawn.unlit) {
+      fillWindow.style.transform = 'translateX(-' + d.unlit + ')';
+      fill.style.transform = 'translateX(' + d.unlit + ')';
     }
-    const pipLeft = Math.min(99.5, shown.peak * 100).toFixed(1) + '%';
-    if (pipLeft !== lastPipLeft) {
-      pipTrack.style.transform = 'translateX(' + pipLeft + ')';
-      lastPipLeft = pipLeft;
-    }
-    const pipOpacity = shown.peak > 0.03 ? '0.85' : '0';
-    if (pipOpacity !== lastPipOpacity) {
-      pip.style.opacity = pipOpacity;
-      lastPipOpacity = pipOpacity;
-    }
+    if (d.pipLeft !== drawn.pipLeft) pipTrack.style.transform = 'translateX(' + d.pipLeft + ')';
+    if (d.pipOpacity !== drawn.pipOpacity) pip.style.opacity = d.pipOpacity;
+    drawn = d;
     const n = now();
     if (M.overLimit(shown, meterThreshold)) meterWarnHoldUntil = n + M.WARN_HOLD_MS;
     const over = n < meterWarnHoldUntil;
     if (box.classList.contains('over-limit') !== over) box.classList.toggle('over-limit', over);
-    return !!live || moved || over;
+    return !!live || !atRest() || over;
   }
 
   function bind() {
