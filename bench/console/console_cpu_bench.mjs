@@ -6,11 +6,13 @@
 // music); and hidden. Prints each figure in cores beside its target and the machine's load.
 //
 // The console is measured in a browser that no DevTools client follows, as its own window is; the
-// last playing state is measured once more under the test driver, and a blank page that only moves
-// one meter on every display frame (the meter's own work while music plays), for reference. Hidden
-// needs the driver: headless Chromium never hides a page, so the page and its frames are made to
-// report hidden as a minimised window's do.
+// last playing state is measured once more under the test driver. For reference, blank pages doing
+// only what the console must do while music plays: moving one meter on every display frame,
+// fetching a reply the size of the Booth TV state every 50 ms (the fast meter poll), and both.
+// Hidden needs the driver: headless Chromium never hides a page, so the page and its frames are
+// made to report hidden as a minimised window's do.
 import { spawn } from 'node:child_process';
+import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { loadavg, cpus, tmpdir } from 'node:os';
@@ -120,17 +122,42 @@ try {
   // directions, a peak slid), measured before the program starts, since the program ends once its
   // last console page has gone.
   const layer = 'position:absolute;inset:0;will-change:transform;';
-  const floorPage = 'data:text/html,' + encodeURIComponent('<title>one meter</title>'
-    + '<div style="position:relative;width:300px;height:10px;overflow:hidden;border-radius:3px;background:#1a1f29">'
+  const meterMarkup = '<div style="position:relative;width:300px;height:10px;overflow:hidden;border-radius:3px;background:#1a1f29">'
     + `<div id="win" style="${layer}overflow:hidden"><div id="fill" style="${layer}background:linear-gradient(to right,#1db954,#e05252)"></div></div>`
-    + `<div id="peak" style="${layer}"><div style="position:absolute;top:0;bottom:0;width:2px;background:#fff"></div></div></div>`
-    + '<script>let t = 0; const f = () => { t++; const u = (50 + 40 * Math.sin(t / 20)).toFixed(1) + "%";'
+    + `<div id="peak" style="${layer}"><div style="position:absolute;top:0;bottom:0;width:2px;background:#fff"></div></div></div>`;
+  const meterScript = 'let t = 0; const f = () => { t++; const u = (50 + 40 * Math.sin(t / 20)).toFixed(1) + "%";'
     + ' win.style.transform = "translateX(-" + u + ")"; fill.style.transform = "translateX(" + u + ")";'
-    + ' peak.style.transform = "translateX(" + (40 + 40 * Math.cos(t / 20)).toFixed(1) + "%)"; requestAnimationFrame(f); }; f();</script>');
+    + ' peak.style.transform = "translateX(" + (40 + 40 * Math.cos(t / 20)).toFixed(1) + "%)"; requestAnimationFrame(f); }; f();';
+  const floorPage = 'data:text/html,' + encodeURIComponent(`<title>one meter</title>${meterMarkup}<script>${meterScript}</script>`);
   plain = await plainBrowser(floorPage, profileDir);
   await measure(plain.pid, 'reference: a blank page moving one meter a frame', null);
   await stopPlain(plain);
   plain = null;
+
+  // What the fast meter poll alone costs: a blank page fetching a reply the size of the Booth TV
+  // state every 50 ms, as the console does while the music plays; then that page moving the meter
+  // too, the least a page can cost while music plays.
+  const reply = JSON.stringify({ pad: 'x'.repeat(3200) });
+  const pollPage = (withMeter) => '<title>meter poll</title>' + (withMeter ? meterMarkup : '')
+    + '<script>setInterval(() => fetch("/reply", { cache: "no-store" }).then((r) => r.json()), 50);'
+    + (withMeter ? meterScript : '') + '</script>';
+  const pollServer = createServer((req, res) => {
+    const json = req.url === '/reply';
+    res.writeHead(200, { 'Content-Type': json ? 'application/json' : 'text/html' });
+    res.end(json ? reply : pollPage(req.url === '/meter'));
+  });
+  await new Promise((resolve) => pollServer.listen(0, '127.0.0.1', resolve));
+  const pollUrl = `http://127.0.0.1:${pollServer.address().port}`;
+  try {
+    for (const [path, what] of [['/', 'reference: a blank page fetching every 50 ms'], ['/meter', 'reference: the same, moving one meter a frame']]) {
+      plain = await plainBrowser(pollUrl + path, profileDir);
+      await measure(plain.pid, what, null);
+      await stopPlain(plain);
+      plain = null;
+    }
+  } finally {
+    pollServer.close();
+  }
 
   program = await startProgram(world);
   const url = program.url.replace(/\/$/, '');
@@ -184,7 +211,10 @@ try {
   const page = await openConsolePage(browser, program.url, { viewport: VIEWPORT, initScript: visibilitySwitch });
   await waitFor('the preview in Dance mode', () => page.evaluate(() => state && state.boothTV && state.boothTV.mode === 'dance'));
   await measure(root, 'pulsing tone, Dance mode, driver attached', null);
+  // Once the page stops, the browser clears up after it (garbage collection, mostly) for about
+  // 20 s; a page left hidden is measured after that.
   await setPageHidden(page, true);
+  await measure(root, 'hidden, its first 24 s', null);
   await measure(root, 'hidden (pulsing tone, Dance mode)', 0.02);
 } finally {
   if (plain) await stopPlain(plain);
