@@ -98,11 +98,15 @@ test('meter rest: a glide with no drawn step left stands on its target at once',
     [{ level: 0, peak: 0.0302 }, { level: 0, peak: 0 }, false],
   ];
   for (const [shown, target, settles] of cases) {
-    const next = M.meterStep(shown, target, 0.016);
-    const rest = M.meterRest(target);
-    assert.equal(next.level === rest.level && next.peak === rest.peak, settles, JSON.stringify([shown, target]));
-    if (!settles) assert.deepEqual(next, M.meterFrame(shown, target, 0.016), 'a glide with steps left runs as before');
+    const { m, moving } = M.meterStep(shown, target, 0.016);
+    assert.equal(moving, !settles, JSON.stringify([shown, target]));
+    if (settles) assert.deepEqual(m, M.meterRest(target));
+    else assert.deepEqual(m, M.meterFrame(shown, target, 0.016), 'a glide with steps left runs as before');
   }
+  const resting = M.meterRest({ level: 0.5094, peak: 0.3 });
+  assert.equal(M.meterStep(resting, { level: 0.5094, peak: 0.3 }, 0.016).moving, false, 'at rest the meter asks for no frame');
+  assert.deepEqual(M.meterStep({ level: 0, peak: 0.0035 }, { level: 0.0035, peak: 0.0035 }, 0.016),
+    { m: { level: 0, peak: 0.0035 }, moving: false }, 'a level too small to rise from zero stops the meter there');
   assert.deepEqual(M.meterRest({ level: 0.002, peak: 0.001 }), { level: 0, peak: 0.001 });
   assert.deepEqual(M.meterDrawn({ level: 0.5094, peak: 0.031 }), { unlit: '49.1%', pipLeft: '3.1%', pipOpacity: '0.85' });
   assert.equal(M.sameDrawn(M.meterDrawn({ level: 0.5091, peak: 0 }), M.meterDrawn({ level: 0.5094, peak: 0 })), true);

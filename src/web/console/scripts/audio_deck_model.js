@@ -133,12 +133,17 @@ const AudioDeckModel = (() => {
   function sameDrawn(a, b) {
     return a.unlit === b.unlit && a.pipLeft === b.pipLeft && a.pipOpacity === b.pipOpacity;
   }
-  // One frame toward the target; once the rest of the glide would draw nothing new, the meter
-  // stands at its rest at once, so a held level asks for no more frames.
+  function sameState(a, b) {
+    return a.level === b.level && a.peak === b.peak;
+  }
+  // One frame toward the target: { m, moving }. Once the rest of the glide would draw nothing new
+  // the meter stands at its rest at once, so a held level asks for no more frames; `moving` is
+  // false from then on, and also for a level too small to rise from zero, which never gets there.
   function meterStep(m, target, dt) {
-    const next = meterFrame(m, target, dt);
     const rest = meterRest(target);
-    return sameDrawn(meterDrawn(next), meterDrawn(rest)) ? rest : next;
+    let next = meterFrame(m, target, dt);
+    if (sameDrawn(meterDrawn(next), meterDrawn(rest))) next = rest;
+    return { m: next, moving: !sameState(next, m) && !sameState(next, rest) };
   }
   function overLimit(m, limit) {
     return m.level >= limit || m.peak >= limit + 0.02;

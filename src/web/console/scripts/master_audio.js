@@ -382,13 +382,14 @@ const MasterAudio = (() => {
     meterLoop.wake();
   }
 
-  // One display frame; true until the meter stands at rest on its target, and while it listens to
-  // the microphone or shows the warning (which must still clear on time).
+  // One display frame; true while the meter still moves toward its rest, listens to the
+  // microphone or shows the warning (which must still clear on time).
   function meterFrame(t, sinceMs) {
     const dt = M.frameStep(sinceMs === null ? 0.016 : sinceMs / 1000);
     const live = meterSource === 'mic' && mic && mic.analyser;
     if (live) analyseMic(dt, now());
-    shown = M.meterStep(shown, target, dt);
+    const step = M.meterStep(shown, target, dt);
+    shown = step.m;
     const d = M.meterDrawn(shown);
     if (d.unlit !== drawn.unlit) {
       fillWindow.style.transform = 'translateX(-' + d.unlit + ')';
@@ -401,7 +402,7 @@ const MasterAudio = (() => {
     if (M.overLimit(shown, meterThreshold)) meterWarnHoldUntil = n + M.WARN_HOLD_MS;
     const over = n < meterWarnHoldUntil;
     if (box.classList.contains('over-limit') !== over) box.classList.toggle('over-limit', over);
-    return !!live || !atRest() || over;
+    return !!live || step.moving || over;
   }
 
   function bind() {
