@@ -363,22 +363,10 @@ const MasterAudio = (() => {
   let drawn = { unlit: '', pipLeft: '', pipOpacity: '' };
   let meterLoop = null;
 
-  function atRest() {
-    const rest = M.meterRest(target);
-    return shown.level === rest.level && shown.peak === rest.peak;
-  }
-
-  // A new target (or limit) wakes the meter; at rest it draws nothing. A held level that only
-  // wobbles within what one drawn step shows moves the resting meter without a frame.
+  // A new target (or limit) wakes the meter; at rest it draws nothing.
   function setTarget(level, peak) {
     if (level === target.level && peak === target.peak) return;
-    const wasAtRest = atRest();
     target = { level, peak };
-    const rest = M.meterRest(target);
-    if (wasAtRest && M.sameDrawn(M.meterDrawn(rest), drawn) && !M.overLimit(rest, meterThreshold)) {
-      shown = rest;
-      return;
-    }
     meterLoop.wake();
   }
 
