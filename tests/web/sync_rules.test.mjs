@@ -2,7 +2,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { pageScript } from './load.mjs';
 
-const { ReplyOrder, queueNoticeToShow, audioErrorStep, refusalMessage } = pageScript('sync_rules.js');
+const { ReplyOrder, CommandHold, queueNoticeToShow, audioErrorStep, refusalMessage } = pageScript('sync_rules.js');
 
 test('ReplyOrder drops a reply older than the newest applied one', () => {
   const order = new ReplyOrder();
@@ -22,6 +22,32 @@ test('ReplyOrder accepts replies arriving in order', () => {
   const order = new ReplyOrder();
   const seqs = [order.next(), order.next(), order.next()];
   assert.deepEqual(seqs.map((s) => order.accept(s)), [true, true, true]);
+});
+
+test('CommandHold holds a toggle while its commands run and for the tail after the last reply, also after a failure', async () => {
+  let now = 1000;
+  const hold = new CommandHold(300, () => now);
+  assert.equal(hold.holds(), false);
+  let answerFirst;
+  let failSecond;
+  const first = hold.run(() => new Promise((resolve) => { answerFirst = resolve; }));
+  const second = hold.run(() => new Promise((_, reject) => { failSecond = reject; }));
+  now += 5000;
+  assert.equal(hold.holds(), true, 'a slow reply keeps the hold');
+  answerFirst({ ok: true });
+  await first;
+  assert.equal(hold.holds(), true, 'the second command still runs');
+  failSecond(new Error('refused'));
+  await assert.rejects(second);
+  now += 299;
+  assert.equal(hold.holds(), true);
+  now += 1;
+  assert.equal(hold.holds(), false);
+  const thrown = hold.run(() => { throw new Error('no network'); });
+  await assert.rejects(thrown);
+  assert.equal(hold.holds(), true, 'a sender that throws still starts the tail');
+  now += 300;
+  assert.equal(hold.holds(), false);
 });
 
 test('queue notices show once per sequence, again for a new sequence with the same text', () => {

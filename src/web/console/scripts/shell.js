@@ -4,6 +4,8 @@
 // Everything runs on the page's one script thread.
 
 const POLL_MS = 200;
+// How long a flipped toggle stays as the operator left it after its command's reply.
+const TOGGLE_HOLD_MS = 300;
 const APP_NAME = 'Vowcaster';
 
 // The last snapshot applied; panels read it between polls. The page keeps no other model.

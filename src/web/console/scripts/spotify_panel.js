@@ -10,6 +10,7 @@ const SpotifyPanel = (() => {
   let spotifySelected = null;
   let spotifyDockSig = '';
   let spotifyFloatBusy = false;
+  const autoLaunchHold = new CommandHold(TOGGLE_HOLD_MS);
 
   function forgetSpotifySubPlaylist() {
     spotifySelected = null;
@@ -183,7 +184,7 @@ const SpotifyPanel = (() => {
       if (row.children[1].className !== cls) row.children[1].className = cls;
     });
     const auto = $('spAutoLaunch');
-    auto.checked = !!(s.spotify && s.spotify.autoLaunch);
+    if (!autoLaunchHold.holds()) auto.checked = !!(s.spotify && s.spotify.autoLaunch);
   }
 
   function flashText(btn, text, ms) {
@@ -239,7 +240,10 @@ const SpotifyPanel = (() => {
 
     $('spModalLaunchBtn').addEventListener('click', () => postJSON('/api/spotify/launch-compact'));
     $('spRefreshBtn').addEventListener('click', () => postJSON('/api/spotify/refresh'));
-    $('spAutoLaunch').addEventListener('change', (e) => postJSON('/api/spotify/autolaunch', { enabled: e.target.checked }));
+    $('spAutoLaunch').addEventListener('change', (e) => {
+      const enabled = e.target.checked;
+      autoLaunchHold.run(() => postJSON('/api/spotify/autolaunch', { enabled }));
+    });
     $('spCopyEmail').addEventListener('click', (e) => copyField($('spVaultEmail'), e.currentTarget));
     $('spCopyPassword').addEventListener('click', (e) => copyField($('spVaultPassword'), e.currentTarget));
     $('spShowPassword').addEventListener('click', () => showVaultPassword($('spVaultPassword').type === 'password'));

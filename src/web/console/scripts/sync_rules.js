@@ -22,6 +22,36 @@ class ReplyOrder {
   }
 }
 
+// A toggle the operator just flipped shows its new value at once; a snapshot read before the
+// program applied the command would put the old value back. Renders leave such a control alone
+// while its command runs and for `tailMs` after the reply, by when every poll that may have read
+// the old value is back.
+class CommandHold {
+  constructor(tailMs, now) {
+    this.tailMs = tailMs;
+    this.now = now || (() => performance.now());
+    this.running = 0;
+    this.until = 0;
+  }
+  // Sends through `send` (which returns a promise) under the hold; returns its promise.
+  run(send) {
+    this.running += 1;
+    let sent;
+    try {
+      sent = Promise.resolve(send());
+    } catch (err) {
+      sent = Promise.reject(err);
+    }
+    return sent.finally(() => {
+      this.running -= 1;
+      this.until = this.now() + this.tailMs;
+    });
+  }
+  holds() {
+    return this.running > 0 || this.now() < this.until;
+  }
+}
+
 // The queue notice to pop up for a snapshot, given the sequence last shown; null when none.
 function queueNoticeToShow(snapshot, lastSeq) {
   const seq = Number(snapshot && snapshot.queueNoticeSeq) || 0;
@@ -45,5 +75,5 @@ function refusalMessage(status, reply) {
 }
 
 if (typeof module === 'object' && module && module.exports) {
-  module.exports = { ReplyOrder, queueNoticeToShow, audioErrorStep, refusalMessage };
+  module.exports = { ReplyOrder, CommandHold, queueNoticeToShow, audioErrorStep, refusalMessage };
 }

@@ -18,7 +18,7 @@ const BoothTVPanel = (() => {
 
   // The picker: its category ('dance', 'romance' or null when closed), what its tiles were built
   // for, and its position for the life of the page.
-  const picker = { category: null, builtFor: null, colorKey: '', tiles: [], pos: null, drag: null };
+  const picker = { category: null, builtFor: null, colorKey: '', tiles: [], pos: null, drag: null, namesHold: new CommandHold(TOGGLE_HOLD_MS) };
 
   function tvState() {
     return (state && state.boothTV) || null;
@@ -285,7 +285,7 @@ const BoothTVPanel = (() => {
     setClass(auto, 'on', view.autoCycle);
     $('tvPickerNamesLabel').hidden = !view.showNamesVisible;
     const names = $('tvPickerNames');
-    if (names.checked !== view.showNames) names.checked = view.showNames;
+    if (names.checked !== view.showNames && !picker.namesHold.holds()) names.checked = view.showNames;
   }
 
   function pickerSize() {
@@ -337,7 +337,8 @@ const BoothTVPanel = (() => {
     });
     $('tvPickerNames').addEventListener('change', (e) => {
       if (picker.category !== 'romance') return;
-      postJSON('/api/tv/visual', { mode: 'romance', showNames: e.target.checked });
+      const showNames = e.target.checked;
+      picker.namesHold.run(() => postJSON('/api/tv/visual', { mode: 'romance', showNames }));
     });
     bindPickerDrag();
   }
