@@ -43,7 +43,8 @@ class AudioOutputFactory {
  public:
   virtual ~AudioOutputFactory() = default;
   // Any thread. Opens the device for 44100 Hz, 2 channels, S16LE, 60 ms buffer ("Vowcaster" as
-  // application name). The stream starts paused.
+  // application name); the sound server holds half a second when the output thread is refused
+  // real-time priority. The stream starts paused.
   virtual Result<std::unique_ptr<AudioOutput>> Open(ReadFn read) = 0;
 };
 

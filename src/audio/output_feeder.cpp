@@ -13,7 +13,7 @@ std::string lowerFirst(std::string s) {
 OutputFeeder::OutputFeeder(ReadFn read, size_t chunkFrames, std::unique_ptr<OutputSink> sink, bool realtime)
     : read_(std::move(read)), chunk_(chunkFrames * kOutputFrameBytes), sink_(std::move(sink)) {
   thread_ = std::thread([this, realtime] {
-    if (realtime) makeOutputThreadRealtime();
+    if (realtime && !makeOutputThreadRealtime()) sink_->QueueLonger();
     run();
   });
 }

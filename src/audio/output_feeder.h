@@ -23,6 +23,9 @@ namespace vc::audio {
 class OutputSink {
  public:
   virtual ~OutputSink() = default;
+  // Once, before anything else, when the feeder's thread was refused real-time priority: a sink
+  // that can queues more, since the thread may wait long for a core on a busy machine.
+  virtual void QueueLonger() {}
   // Before the first chunk after a (re)start.
   virtual void Start() = 0;
   // Blocks until the device (or the clock) takes the chunk; gives up early once `abandon` is set

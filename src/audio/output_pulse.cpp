@@ -25,6 +25,11 @@ constexpr uint32_t kRequestFrames = 882;  // 20 ms
 constexpr uint32_t kRequestBytes = kRequestFrames * kOutputFrameBytes;
 constexpr uint32_t kTargetBytes = kOutputBufferBytes;
 constexpr uint32_t kPrebufBytes = kRequestBytes;
+// A feeder at normal priority on a busy machine can wait hundreds of milliseconds for a core (150
+// and 350 ms gaps were heard with the short queue under two dozen CPU loops): the server's queue
+// alone then holds half a second, whatever latency its device runs at, so pads and volume changes
+// come that much later but the music goes on.
+constexpr uint32_t kNormalPriorityTargetBytes = 500 * kOutputRate / 1000 * kOutputFrameBytes;
 constexpr auto kConnectTimeout = std::chrono::seconds(3);
 // A server that takes nothing for this long while connected is counted as lost.
 constexpr auto kStalledAfter = std::chrono::seconds(10);
@@ -84,8 +89,19 @@ bool turnUntil(Connection& c, Clock::time_point deadline, Done done, Failed fail
   return true;
 }
 
-// Connects to the default server and opens the stream, corked.
-Result<Connection> connectStream() {
+pa_buffer_attr bufferAttr(uint32_t targetBytes) {
+  pa_buffer_attr attr{};
+  attr.maxlength = static_cast<uint32_t>(-1);
+  attr.tlength = targetBytes;
+  attr.prebuf = kPrebufBytes;
+  attr.minreq = kRequestBytes;
+  attr.fragsize = static_cast<uint32_t>(-1);
+  return attr;
+}
+
+// Connects to the default server and opens the stream, corked. The server holds targetBytes in all,
+// its device's latency included, or with `queueAll` in its queue for the stream alone.
+Result<Connection> connectStream(uint32_t targetBytes, bool queueAll) {
   Connection c;
   c.loop = pa_mainloop_new();
   if (!c.loop) return fail("sound server: out of memory");
@@ -110,14 +126,9 @@ Result<Connection> connectStream() {
   const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(kOutputRate), kOutputChannels};
   c.stream = pa_stream_new(c.context, kStreamName, &spec, nullptr);
   if (!c.stream) return failWith("open a sound server stream");
-  pa_buffer_attr attr{};
-  attr.maxlength = static_cast<uint32_t>(-1);
-  attr.tlength = kTargetBytes;
-  attr.prebuf = kPrebufBytes;
-  attr.minreq = kRequestBytes;
-  attr.fragsize = static_cast<uint32_t>(-1);
-  // The server sets its device's latency to match ours; the stream starts paused.
-  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
+  const pa_buffer_attr attr = bufferAttr(targetBytes);
+  // Otherwise the server sets its device's latency to match ours. The stream starts paused.
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | (queueAll ? 0 : PA_STREAM_ADJUST_LATENCY));
   if (pa_stream_connect_playback(c.stream, nullptr, &attr, flags, nullptr, nullptr) < 0 ||
       !turnUntil(
           c, deadline, [&] { return pa_stream_get_state(c.stream) == PA_STREAM_READY; },
@@ -131,6 +142,13 @@ class PulseSink final : public OutputSink {
  public:
   explicit PulseSink(Connection c) : c_(c) {}
   ~PulseSink() override { Release(); }
+
+  // A stream's flags cannot change once open, so it is opened again. Should that fail, the first
+  // write finds no stream and the feeder retries as for a lost server.
+  void QueueLonger() override {
+    queueLonger_ = true;
+    static_cast<void>(Reopen());
+  }
 
   void Start() override {
     if (!c_.stream || !corked_) return;
@@ -169,7 +187,7 @@ class PulseSink final : public OutputSink {
 
   VoidResult Reopen() override {
     Release();
-    auto opened = connectStream();
+    auto opened = connectStream(queueLonger_ ? kNormalPriorityTargetBytes : kTargetBytes, queueLonger_);
     if (!opened) return std::unexpected(opened.error());
     std::lock_guard lk(loopMu_);
     c_ = *opened;
@@ -196,6 +214,7 @@ class PulseSink final : public OutputSink {
   static VoidResult lost(int err) { return fail("sound server lost: " + pulseReason(err)); }
 
   Connection c_;
+  bool queueLonger_ = false;
   bool corked_ = true;
   std::mutex loopMu_;  // c_ against Interrupt from other threads
 };
@@ -203,7 +222,7 @@ class PulseSink final : public OutputSink {
 class PulseFactory final : public AudioOutputFactory {
  public:
   Result<std::unique_ptr<AudioOutput>> Open(ReadFn read) override {
-    auto c = connectStream();
+    auto c = connectStream(kTargetBytes, /*queueAll=*/false);
     if (!c) return std::unexpected(c.error());
     return std::make_unique<OutputFeeder>(std::move(read), kRequestFrames, std::make_unique<PulseSink>(*c),
                                           /*realtime=*/true);

@@ -101,7 +101,7 @@ RealtimeGrant makeThisThreadRealtime(int priority) {
   return g;
 }
 
-void makeOutputThreadRealtime() {
+bool makeOutputThreadRealtime() {
   const RealtimeGrant g = makeThisThreadRealtime();
   static std::once_flag logged;
   std::call_once(logged, [&] {
@@ -112,6 +112,7 @@ void makeOutputThreadRealtime() {
       std::fprintf(stderr, "vowcaster: audio output thread keeps normal priority (%s)\n", g.how.c_str());
     }
   });
+  return g.granted;
 }
 
 }  // namespace vc::audio

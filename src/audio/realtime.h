@@ -20,7 +20,7 @@ struct RealtimeGrant {
 RealtimeGrant makeThisThreadRealtime(int priority = kOutputRealtimePriority);
 
 // The output thread, at its start: asks and writes what was obtained to standard error, the first
-// time in the process only.
-void makeOutputThreadRealtime();
+// time in the process only. True when granted.
+bool makeOutputThreadRealtime();
 
 }  // namespace vc::audio

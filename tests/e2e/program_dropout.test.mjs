@@ -6,6 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
+import { setTimeout as delay } from 'node:timers/promises';
 import { join } from 'node:path';
 import {
   startWorld, startProgram, stopProgram, startRecording, writeToneWav, toneLevelsOf, missingTools, waitFor,
@@ -61,6 +62,13 @@ function silencesOf(buf) {
   return { silences, heard, musicMs: first < 0 ? 0 : (last - first + 1) * 10 };
 }
 
+// How much of the program's stream the sound server holds, in ms: its queue plus the sink's latency.
+function heldMs(world) {
+  const r = spawnSync('pactl', ['list', 'sink-inputs'], { env: world.env, encoding: 'utf8' });
+  const m = r.stdout.match(/Buffer Latency: (\d+) usec[\s\S]*?Sink Latency: (\d+) usec/);
+  return m ? (Number(m[1]) + Number(m[2])) / 1000 : null;
+}
+
 // Real-time priority refused: no real-time limit, no capability to pass it (root's is dropped
 // from the bounding set), and no system bus for rtkit.
 function refusedPrefix() {
@@ -109,6 +117,12 @@ for (const run of runs) {
       const said = await waitFor('the output thread to say its priority', () => program.stderr().match(/audio output thread [^\n]*/)?.[0]);
       t.diagnostic(said);
       if (run.refused) assert.match(said, /keeps normal priority/, 'real-time priority was refused');
+      // At normal priority the stream trades latency for a queue long enough to outlast a wait for a core.
+      await delay(2000);
+      const held = heldMs(world);
+      t.diagnostic(`the sound server holds ${held} ms of the stream`);
+      if (/keeps normal priority/.test(said)) assert.ok(held >= 400, `${held} ms held at normal priority`);
+      else assert.ok(held <= 100, `${held} ms held at real-time priority`);
       const played = new Set();
       // The recording is looked at even when the queue did not finish: its silences say why.
       const finished = await waitFor('the queue to play through', async () => {
@@ -116,6 +130,8 @@ for (const run of runs) {
         if (s.audio.isPlaying) played.add(s.audio.currentTrack);
         return played.size === tones.length && !s.audio.isPlaying;
       }, { timeoutMs: 3 * trackSeconds * 1000 + 60000, everyMs: 250 }).catch((e) => e);
+      // The sound server still holds what the program sent last (half a second at normal priority).
+      await delay(1000);
       const { silences, heard, musicMs } = silencesOf(await rec.stop());
 
       const longest = Math.max(0, ...silences.map((s) => s.ms));

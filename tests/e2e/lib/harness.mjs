@@ -158,7 +158,8 @@ export async function stopProgram(program) {
 
 // Starts recording the null sink's monitor; stop() ends it and gives the raw 16-bit stereo bytes.
 export function startRecording(world) {
-  const rec = spawn('parec', ['-d', `${sinkName}.monitor`, '--raw', '--format=s16le', '--rate=44100', '--channels=2'],
+  // A short fragment: what the server still holds for the recorder when it is stopped is lost.
+  const rec = spawn('parec', ['-d', `${sinkName}.monitor`, '--raw', '--format=s16le', '--rate=44100', '--channels=2', '--latency-msec=50'],
     { env: world.env, stdio: ['ignore', 'pipe', 'ignore'] });
   const chunks = [];
   rec.stdout.on('data', (d) => chunks.push(d));
