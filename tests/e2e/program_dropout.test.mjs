@@ -121,6 +121,7 @@ for (const run of runs) {
       await delay(2000);
       const held = heldMs(world);
       t.diagnostic(`the sound server holds ${held} ms of the stream`);
+      assert.notEqual(held, null, 'the program\u2019s stream is listed by the sound server');
       if (/keeps normal priority/.test(said)) assert.ok(held >= 400, `${held} ms held at normal priority`);
       else assert.ok(held <= 100, `${held} ms held at real-time priority`);
       const played = new Set();
