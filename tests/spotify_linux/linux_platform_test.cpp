@@ -108,8 +108,9 @@ class LinuxLayer : public ::testing::Test {
     return p();
   }
 
-  // The fake's window and its place on the screen.
-  Window fakeWindow() {
+  // The window of the fake with this pid, and its place on the screen. Matched by pid: the window
+  // of the fake an earlier test ended can outlive its process for a moment.
+  Window fakeWindow(pid_t pid) {
     const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
     Window root = 0, parent = 0, *kids = nullptr;
     unsigned n = 0;
@@ -123,7 +124,7 @@ class LinuxLayer : public ::testing::Test {
       if (XGetWindowProperty(dpy, kids[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
               Success &&
           data) {
-        found = kids[i];
+        if (format == 32 && items == 1 && reinterpret_cast<long*>(data)[0] == pid) found = kids[i];
         XFree(data);
       }
     }
@@ -235,9 +236,9 @@ TEST_F(LinuxLayer, ReadsTheTitleAndSteersItOverMPRIS) {
 }
 
 TEST_F(LinuxLayer, FindsTheWindowThroughTheClientListWhenOneIsPublished) {
-  startFake();
-  ASSERT_TRUE(eventually([&] { return fakeWindow() != 0; }));
-  const Window fake = fakeWindow();
+  const pid_t pid = startFake();
+  ASSERT_TRUE(eventually([&] { return fakeWindow(pid) != 0; }));
+  const Window fake = fakeWindow(pid);
   // A decoy first in the list, as a window manager would publish it.
   const Window decoy = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
   XStoreName(dpy, decoy, "Other - Program");
@@ -270,10 +271,11 @@ TEST_F(LinuxLayer, DuckSetsItsSinkInputToTheLinearLevel) {
 }
 
 TEST_F(LinuxLayer, DockAndFloatMoveTheWindow) {
-  startFake();
-  ASSERT_TRUE(eventually([&] { return layer->pollPlayback().running && fakeWindow() != 0; }));
-  const Window w = fakeWindow();
-  ASSERT_TRUE(layer->dockWindow(DockRect{100, 120, 500, 400}));
+  const pid_t pid = startFake();
+  ASSERT_TRUE(eventually([&] { return fakeWindow(pid) != 0 && layer->pollPlayback().title == "Song"; }));
+  const Window w = fakeWindow(pid);
+  const auto docked = layer->dockWindow(DockRect{100, 120, 500, 400});
+  ASSERT_TRUE(docked) << docked.error().message();
   EXPECT_TRUE(eventually([&] { return placeOf(w) == ScreenRect{100, 120, 500, 400}; })) << placeOf(w).x;
   // No desktop publishes a work area here: the float goes by the 1920 x 1040 fallback.
   ASSERT_TRUE(layer->floatSpotify());
@@ -287,9 +289,9 @@ TEST_F(LinuxLayer, DockAndFloatMoveTheWindow) {
 // iconic, and docking brings it back.
 TEST_F(LinuxLayer, ParkMinimisesUnderAWindowManagerAndDockingRestores) {
   if (std::system("command -v twm >/dev/null 2>&1") != 0) GTEST_SKIP() << "twm is not installed";
-  startFake();
-  ASSERT_TRUE(eventually([&] { return layer->pollPlayback().running && fakeWindow() != 0; }));
-  const Window w = fakeWindow();
+  const pid_t pid = startFake();
+  ASSERT_TRUE(eventually([&] { return fakeWindow(pid) != 0 && layer->pollPlayback().title == "Song"; }));
+  const Window w = fakeWindow(pid);
   // Its own settings: Xvfb has only the "fixed" font, and new windows are placed without asking.
   const std::string rc = gWorld->root() + "/twmrc";
   {
