@@ -108,8 +108,8 @@ class LinuxLayer : public ::testing::Test {
     return p();
   }
 
-  // The window of the fake with this pid, and its place on the screen. Matched by pid: the window
-  // of the fake an earlier test ended can outlive its process for a moment.
+  // The window of the fake with this pid (matched by pid: the window of the fake an earlier test
+  // ended can outlive its process for a moment), and a window's place on the screen.
   Window fakeWindow(pid_t pid) {
     const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
     Window root = 0, parent = 0, *kids = nullptr;
@@ -308,7 +308,8 @@ TEST_F(LinuxLayer, ParkMinimisesUnderAWindowManagerAndDockingRestores) {
   layer->parkWindow();
   EXPECT_TRUE(eventually([&] { return wmStateOf(w) == IconicState; })) << wmStateOf(w);
   EXPECT_FALSE(viewable(w));
-  ASSERT_TRUE(layer->dockWindow(DockRect{100, 120, 500, 400}));
+  const auto docked = layer->dockWindow(DockRect{100, 120, 500, 400});
+  ASSERT_TRUE(docked) << docked.error().message();
   EXPECT_TRUE(eventually([&] { return wmStateOf(w) == NormalState && viewable(w); })) << wmStateOf(w);
   DesktopWorld::stopProgram(wm);
   // Ending, twm hands its windows back to the root: the other tests run without a manager.
