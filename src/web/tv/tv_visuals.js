@@ -184,10 +184,13 @@
   // way at a third of the cost, and softens their edges like light in haze.
   const GLOW_SCALE = 0.25;
 
+  // Layers are opaque: cleared to black, which adds nothing and under a normal stroke leaves what
+  // a transparent layer would hold premultiplied, so every use below looks the same; a software
+  // canvas copies and blends an opaque source noticeably faster.
   function layerCanvas(eng, key, ctx, lw, lh) {
     if (!eng.layers[key]) {
       const canvas = makeCanvas(ctx, lw, lh);
-      const lctx = canvas && canvas.getContext('2d');
+      const lctx = canvas && canvas.getContext('2d', { alpha: false });
       if (!lctx) return null;
       eng.layers[key] = { canvas, ctx: lctx };
     }
