@@ -89,25 +89,39 @@ test('meter ballistics: rise fast, fall slow, snap to zero; the peak holds then 
 });
 
 test('meter rest: a glide with no drawn step left stands on its target at once', () => {
+  const held = { level: 0.5094, peak: 0.3 };
   const cases = [
-    // [shown, target, settles]
-    [{ level: 0.5092, peak: 0.5092 }, { level: 0.5094, peak: 0.3 }, true],
-    [{ level: 0.49, peak: 0.49 }, { level: 0.5094, peak: 0.3 }, false],
-    [{ level: 0.5094, peak: 0.62 }, { level: 0.5094, peak: 0.3 }, false],
-    [{ level: 0.0004, peak: 0.0004 }, { level: 0, peak: 0 }, true],
-    [{ level: 0, peak: 0.0302 }, { level: 0, peak: 0 }, false],
+    // [shown, target, where it stands at once, or null while it still glides]
+    [{ level: 0.5092, peak: 0.5092 }, held, { level: 0.5094, peak: 0.5094 }],
+    // A steady tone: the level is louder than the target's peak, so the peak stays held under it.
+    [{ level: 0.5091, peak: 0.3 }, held, held],
+    [{ level: 0.49, peak: 0.49 }, held, null],
+    [{ level: 0.5094, peak: 0.62 }, held, null],
+    [{ level: 0.0004, peak: 0.0004 }, { level: 0, peak: 0 }, { level: 0, peak: 0 }],
+    [{ level: 0, peak: 0.0302 }, { level: 0, peak: 0 }, null],
   ];
-  for (const [shown, target, settles] of cases) {
+  for (const [shown, target, rest] of cases) {
     const { m, moving } = M.meterStep(shown, target, 0.016);
-    assert.equal(moving, !settles, JSON.stringify([shown, target]));
-    if (settles) assert.deepEqual(m, M.meterRest(target));
-    else assert.deepEqual(m, M.meterFrame(shown, target, 0.016), 'a glide with steps left runs as before');
+    assert.equal(moving, !rest, JSON.stringify([shown, target]));
+    assert.deepEqual(m, rest || M.meterFrame(shown, target, 0.016), 'a glide with steps left runs as before');
   }
-  const resting = M.meterRest({ level: 0.5094, peak: 0.3 });
-  assert.equal(M.meterStep(resting, { level: 0.5094, peak: 0.3 }, 0.016).moving, false, 'at rest the meter asks for no frame');
+  // Fed the steady tone's alternating levels (as the fast poll reads them), the meter draws what
+  // it drew and soon asks for no frames between polls.
+  let shown = { level: 0, peak: 0 };
+  let resting = 0;
+  for (let frame = 0; frame < 300; frame++) {
+    const target = { level: Math.floor(frame / 3) % 2 ? 0.5105 : 0.5091, peak: 0.3 };
+    const step = M.meterStep(shown, target, 0.016);
+    shown = step.m;
+    if (frame >= 120 && !step.moving) resting++;
+  }
+  assert.ok(resting >= 60, `resting in ${resting} of 180 frames`);
+  for (const [m, target] of [[held, held], [{ level: 0.5094, peak: 0.5094 }, held]]) {
+    assert.equal(M.meterStep(m, target, 0.016).moving, false, 'at rest the meter asks for no frame');
+  }
   assert.deepEqual(M.meterStep({ level: 0, peak: 0.0035 }, { level: 0.0035, peak: 0.0035 }, 0.016),
     { m: { level: 0, peak: 0.0035 }, moving: false }, 'a level too small to rise from zero stops the meter there');
-  assert.deepEqual(M.meterRest({ level: 0.002, peak: 0.001 }), { level: 0, peak: 0.001 });
+  assert.deepEqual(M.meterRest({ level: 0.002, peak: 0.001 }, { level: 0, peak: 0 }), { level: 0, peak: 0.001 });
   assert.deepEqual(M.meterDrawn({ level: 0.5094, peak: 0.031 }), { unlit: '49.1%', pipLeft: '3.1%', pipOpacity: '0.85' });
   assert.equal(M.sameDrawn(M.meterDrawn({ level: 0.5091, peak: 0 }), M.meterDrawn({ level: 0.5094, peak: 0 })), true);
 });

@@ -115,11 +115,12 @@ const AudioDeckModel = (() => {
     else peak = Math.max(level, peak - 0.55 * dt);
     return { level, peak };
   }
-  // Where the ballistics come to rest while the target holds: the level on the target's (zero
-  // below the snap), the peak on the louder of the target's peak and that level.
-  function meterRest(target) {
+  // Where the ballistics come to rest from m while the target holds: the level on the target's
+  // (zero below the snap). A peak at or under the target's jumps to it and is held there, even
+  // under the level; one above it falls to the louder of the target's peak and the level.
+  function meterRest(target, m) {
     const level = target.level < 0.003 ? 0 : target.level;
-    return { level, peak: Math.max(target.peak, level) };
+    return { level, peak: m.peak <= target.peak ? target.peak : Math.max(target.peak, level) };
   }
   // What the meter draws of m: the unlit part of the bar and the peak's place, in tenths of a
   // percent, and whether the peak shows.
@@ -140,8 +141,8 @@ const AudioDeckModel = (() => {
   // the meter stands at its rest at once, so a held level asks for no more frames; `moving` is
   // false from then on, and also for a level too small to rise from zero, which never gets there.
   function meterStep(m, target, dt) {
-    const rest = meterRest(target);
     let next = meterFrame(m, target, dt);
+    const rest = meterRest(target, next);
     if (sameDrawn(meterDrawn(next), meterDrawn(rest))) next = rest;
     return { m: next, moving: !sameState(next, m) && !sameState(next, rest) };
   }
