@@ -177,7 +177,7 @@
 
   // A preset's `glows` are wide, soft, additive shapes (spotlight beams, plasma blobs, the
   // kaleidoscope's gradient fills). On large canvases they are painted at a quarter of the size
-  // into a transparent layer that is then added over the whole canvas. Without smoothing the
+  // into a layer that is then added over the whole canvas. Without smoothing the
   // enlarged copy is cheap and shows no steps where colours change over hundreds of pixels (the
   // plasma); shapes with straight edges ask for `smoothGlows`: the layer is smoothed up to half
   // the size and that copy doubled without smoothing, which looks the same as smoothing all the
@@ -255,7 +255,7 @@
 
   // A preset's `outlines` are thin additive strokes (the kaleidoscope's kite edges). A software
   // canvas strokes several times faster in normal blending than in additive blending, so on large
-  // canvases they are stroked normally into a transparent full-size layer that is then added over
+  // canvases they are stroked normally into a full-size layer that is then added over
   // the canvas at once. Only where two outlines cross does this differ (the crossing is as bright
   // as the brighter line instead of the sum of both).
   function drawOutlines(p, ctx, w, h, t, dt, e, eng) {
