@@ -76,3 +76,71 @@ test('cached backdrops and the glow layer paint what direct painting paints', { 
     await browser.close();
   }
 });
+
+// Outlines of convex shapes drawn as one piece per side must look like the canvas's own stroke:
+// as much light, and no pixel far off (soft edges are rounded a little differently, and a faint
+// line shows where two pieces meet); where a corner is too sharp for a mitre the shape is stroked
+// as usual, pixel for pixel.
+test('convex outlines drawn side by side look like a stroke', { skip: whyNot() || false }, async () => {
+  const { launchBrowser } = await import('./lib/harness.mjs');
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.newPage();
+    await page.setContent('<!DOCTYPE html><body></body>');
+    await page.addScriptTag({ content: tvVisualsScript() });
+    const results = await page.evaluate(() => {
+      // A top-level binding of the classic script, not a property of window.
+      const { strokeConvex } = BoothTVDrawing;
+      const shapes = {
+        // A kick-frame kite, partly off the canvas.
+        kite: [[180, 200], [520, 40], [760, 210], [520, 380]],
+        square: [[100, 100], [400, 100], [400, 350], [100, 350]],
+        triangle: [[50, 300], [600, 220], [400, 390]],
+        // The corner at (20, 200) is sharper than the mitre limit allows.
+        'needle, stroked as usual': [[20, 200], [700, 190], [700, 215]],
+      };
+      const out = {};
+      for (const [name, points] of Object.entries(shapes)) {
+        const frames = [];
+        for (const sides of [false, true]) {
+          const c = document.createElement('canvas');
+          c.width = 720;
+          c.height = 400;
+          const ctx = c.getContext('2d', { alpha: false });
+          ctx.fillStyle = 'hsla(300,100%,78%,0.8)';
+          ctx.strokeStyle = ctx.fillStyle;
+          ctx.lineWidth = 4.32;
+          if (sides) {
+            strokeConvex(ctx, points.flat(), 4.32);
+          } else {
+            ctx.beginPath();
+            for (const [x, y] of points) ctx.lineTo(x, y);
+            ctx.closePath();
+            ctx.stroke();
+          }
+          frames.push(ctx.getImageData(0, 0, 720, 400).data);
+        }
+        const light = [0, 0];
+        let max = 0;
+        for (let i = 0; i < frames[0].length; i += 4) {
+          for (let k = 0; k < 3; k++) {
+            light[0] += frames[0][i + k];
+            light[1] += frames[1][i + k];
+            max = Math.max(max, Math.abs(frames[0][i + k] - frames[1][i + k]));
+          }
+        }
+        out[name] = { light, max };
+      }
+      return out;
+    });
+    for (const [name, { light, max }] of Object.entries(results)) {
+      assert.ok(light[0] > 1e6, `${name}: the stroke drew too little (${light[0]})`);
+      const ratio = light[1] / light[0];
+      assert.ok(ratio > 0.95 && ratio < 1.05, `${name}: ${ratio.toFixed(3)} times the stroke's light`);
+      if (name.startsWith('needle')) assert.equal(max, 0, `${name}: largest difference ${max}`);
+      else assert.ok(max <= 96, `${name}: largest difference ${max}`);
+    }
+  } finally {
+    await browser.close();
+  }
+});

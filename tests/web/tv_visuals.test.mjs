@@ -336,7 +336,8 @@ test('on a large page canvas each backdrop is painted once and copied, its growt
   const smoothed = ['kaleidoscope_burst', 'bass_shockwave', 'virtual_club_beams'];
   const outlined = ['kaleidoscope_burst'];
   const overBackdrop = ['neon_spectrum', 'kaleidoscope_burst', 'bass_shockwave', 'electric_plasma', 'virtual_club_beams'];
-  const strokes = (l) => l.recording.ops.some((o) => o.name === 'stroke');
+  // The outline layer is cleared before it is drawn on; a picture is painted whole.
+  const outlineLayer = (l) => l.recording.ops[0]?.name === 'clearRect';
   // The one copy of a layer onto the canvas, added over all of it (or, with the backdrop painted
   // in it, copied over all of it).
   const addedOnce = (rec, layer, id, composite = 'lighter') => {
@@ -361,8 +362,8 @@ test('on a large page canvas each backdrop is painted once and copied, its growt
       assert.deepEqual(rec.problems, [], id);
       assert.ok(rec.balanced, id);
       if (i === 0) {
-        pictures = rec.layers.filter((l) => l.width === 1920 && !strokes(l));
-        [outlines = null] = rec.layers.filter((l) => l.width === 1920 && strokes(l));
+        pictures = rec.layers.filter((l) => l.width === 1920 && !outlineLayer(l));
+        [outlines = null] = rec.layers.filter((l) => l.width === 1920 && outlineLayer(l));
         [glow = null] = rec.layers.filter((l) => l.width === 480);
         [half = null] = rec.layers.filter((l) => l.width === 960);
         assert.equal(rec.layers.length, pictures.length + [glow, half, outlines].filter(Boolean).length);
@@ -399,11 +400,12 @@ test('on a large page canvas each backdrop is painted once and copied, its growt
         glow.recording.ops.length = 0;
       }
       if (outlines) {
-        // Cleared, then stroked in normal blending, then added at once.
+        // Cleared, then drawn in normal blending (each outline as four side pieces), then added at once.
         const ops = outlines.recording.ops;
         assert.equal(ops[0].name, 'clearRect', id);
         const painted = outlines.recording.paints().filter((o) => o.name !== 'clearRect');
-        assert.ok(painted.length > 3 && painted.every((o) => o.name === 'stroke' && o.composite === 'source-over'), `${id}: outlines stroked normally`);
+        assert.ok(painted.length > 3 && painted.length % 4 === 0, `${id}: ${painted.length} side pieces`);
+        assert.ok(painted.every((o) => o.name === 'fill' && o.composite === 'source-over'), `${id}: outlines drawn normally`);
         addedOnce(rec, outlines, id);
         assert.ok(!rec.ops.some((o) => o.name === 'stroke'), `${id}: no outline stroked on the canvas itself`);
         ops.length = 0;

@@ -254,8 +254,8 @@
   }
 
   // A preset's `outlines` are thin additive strokes (the kaleidoscope's kite edges). A software
-  // canvas strokes several times faster in normal blending than in additive blending, so on large
-  // canvases they are stroked normally into a full-size layer that is then added over
+  // canvas draws them several times faster in normal blending than in additive blending, so on
+  // large canvases they are drawn normally into a full-size layer that is then added over
   // the canvas at once. Only where two outlines cross does this differ (the crossing is as bright
   // as the brighter line instead of the sum of both).
   function drawOutlines(p, ctx, w, h, t, dt, e, eng) {

@@ -6,7 +6,7 @@
 // canvases, and `draw` for the rest of the frame. Each paints a whole frame from
 // (ctx, w, h, t, dt, e, eng): e the energy, eng the engine's state (audio model, pools, compact flag).
 const BoothTVDancePresets = (() => {
-  const { TAU, mod, frac, hsl, rgba, additive, normal, fillCanvas, radial, linear, gradientsSplit, glow, cone, grows, circle } =
+  const { TAU, mod, frac, hsl, rgba, additive, normal, fillCanvas, radial, linear, gradientsSplit, glow, cone, grows, circle, strokeConvex } =
     typeof BoothTVDrawing !== 'undefined' ? BoothTVDrawing : require('./drawing.js');
   const { listRemove, spawnFirework } = typeof BoothTVPools !== 'undefined' ? BoothTVPools : require('./pools.js');
   const { BAND_COUNT } = typeof BoothTVAudioModel !== 'undefined' ? BoothTVAudioModel : require('./audio_model.js');
@@ -131,6 +131,8 @@ const BoothTVDancePresets = (() => {
     },
   };
 
+  const kitePoints = new Array(8);
+
   // The kites of all layers: their gradient fills (`fill`) or their outlines.
   function kites(ctx, w, h, t, e, eng, fill) {
     const a = eng.audio;
@@ -170,6 +172,18 @@ const BoothTVDancePresets = (() => {
             ctx.fillStyle = linear(ctx, cx + bx * c, cy + bx * s, cx + tip * c, cy + tip * s, [0, c0, 0.55, cMid, 1, c1]);
             ctx.fill();
           }
+        } else if (gradientsSplit()) {
+          // The cheap way: side by side (strokeConvex in drawing.js).
+          ctx.fillStyle = hsl(hue + 60, 100, 78, 0.45 + 0.35 * e);
+          kitePoints[0] = cx + bx * c;
+          kitePoints[1] = cy + bx * s;
+          kitePoints[2] = cx + mx * c + wing * s;
+          kitePoints[3] = cy + mx * s - wing * c;
+          kitePoints[4] = cx + tip * c;
+          kitePoints[5] = cy + tip * s;
+          kitePoints[6] = cx + mx * c - wing * s;
+          kitePoints[7] = cy + mx * s + wing * c;
+          strokeConvex(ctx, kitePoints, ctx.lineWidth);
         } else {
           ctx.strokeStyle = hsl(hue + 60, 100, 78, 0.45 + 0.35 * e);
           ctx.stroke();

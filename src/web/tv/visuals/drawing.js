@@ -57,6 +57,61 @@ const BoothTVDrawing = (() => {
     return g;
   }
 
+  // The outline of a convex polygon given as flat [x0, y0, x1, y1, ...], as a stroke with mitred
+  // corners would draw it: one four-sided piece per side, neighbours meeting on the corner's
+  // mitre line. A software canvas fills such small convex pieces much faster than it strokes the
+  // polygon (which it fills as one shape with a hole); only along the mitre lines do the pieces'
+  // soft edges overlap. Corners sharper than the canvas's mitre limit are stroked as usual.
+  const MITER_LIMIT = 10;
+  const outlineL = [];
+  const outlineR = [];
+  function strokeConvex(ctx, points, width) {
+    const n = points.length / 2;
+    const hw = width / 2;
+    for (let k = 0; k < n; k++) {
+      const ax = points[2 * ((k + n - 1) % n)];
+      const ay = points[2 * ((k + n - 1) % n) + 1];
+      const bx = points[2 * k];
+      const by = points[2 * k + 1];
+      const cx = points[2 * ((k + 1) % n)];
+      const cy = points[2 * ((k + 1) % n) + 1];
+      const l1 = Math.hypot(bx - ax, by - ay);
+      const l2 = Math.hypot(cx - bx, cy - by);
+      // Unit normals of the side into the corner and the side out of it; the mitre runs along their sum.
+      const n1x = -(by - ay) / l1;
+      const n1y = (bx - ax) / l1;
+      const n2x = -(cy - by) / l2;
+      const n2y = (cx - bx) / l2;
+      const cos = n1x * n2x + n1y * n2y;
+      // The mitre is 1 / cos(half the turn) widths long: sqrt(2 / (1 + cos)).
+      if (!(l1 > 0 && l2 > 0 && 1 + cos > 2 / (MITER_LIMIT * MITER_LIMIT))) {
+        ctx.beginPath();
+        for (let i = 0; i < n; i++) ctx.lineTo(points[2 * i], points[2 * i + 1]);
+        ctx.closePath();
+        ctx.lineWidth = width;
+        ctx.stroke();
+        return;
+      }
+      const len = hw / ((1 + cos) / 2);
+      const mx = (n1x + n2x) / 2;
+      const my = (n1y + n2y) / 2;
+      outlineL[2 * k] = bx + mx * len;
+      outlineL[2 * k + 1] = by + my * len;
+      outlineR[2 * k] = bx - mx * len;
+      outlineR[2 * k + 1] = by - my * len;
+    }
+    for (let k = 0; k < n; k++) {
+      const j = (k + 1) % n;
+      ctx.beginPath();
+      ctx.moveTo(outlineL[2 * k], outlineL[2 * k + 1]);
+      ctx.lineTo(outlineL[2 * j], outlineL[2 * j + 1]);
+      ctx.lineTo(outlineR[2 * j], outlineR[2 * j + 1]);
+      ctx.lineTo(outlineR[2 * k], outlineR[2 * k + 1]);
+      ctx.closePath();
+      ctx.fill();
+    }
+  }
+
   function linear(ctx, x0, y0, x1, y1, stops) {
     const g = ctx.createLinearGradient(x0, y0, x1, y1);
     for (let i = 0; i < stops.length; i += 2) g.addColorStop(stops[i], stops[i + 1]);
@@ -166,7 +221,7 @@ const BoothTVDrawing = (() => {
 
   return {
     TAU, clamp, mod, frac, finiteOr, hsl, rgba, additive, normal, fillCanvas, radial, linear,
-    setSplitGradients, gradientsSplit, glow, cone, grows, circle,
+    setSplitGradients, gradientsSplit, glow, cone, grows, circle, strokeConvex,
   };
 })();
 
