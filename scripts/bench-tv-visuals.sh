@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Frame draw time of the sixteen Booth TV visuals at 1920x1080 (p50/p95/max against the 8 ms
-# target): in headless Chromium, and in WebKitGTK on a private Xvfb when the build folder given as
-# the first argument holds tv_webkit_bench.
+# target, each p95 the median of seven rounds of 100 frames): in headless Chromium, and in WebKitGTK on a
+# private Xvfb when the build folder given as the first argument holds tv_webkit_bench.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-bench}
-frames=${TV_BENCH_FRAMES:-300}
+frames=${TV_BENCH_FRAMES:-100}
+rounds=${TV_BENCH_ROUNDS:-7}
 if [ ! -x /usr/bin/chromium ]; then
   echo "chromium is not installed; the Chromium run is skipped"
 elif [ ! -d "$here/tests/e2e/node_modules/playwright-core" ]; then
@@ -28,7 +29,7 @@ cat >"$dir/bench.html" <<HTML
 <script src="file://$dir/tv_visuals.js"></script>
 <script src="file://$here/bench/tv/tv_frames.js"></script>
 <script>
-tvFrameBench($frames, 8, 'Booth TV visuals in WebKitGTK').then((r) => { window.result = r; document.title = 'done'; });
+tvFrameBench($frames, 8, 'Booth TV visuals in WebKitGTK', $rounds).then((r) => { window.result = r; document.title = 'done'; });
 </script>
 </body></html>
 HTML
