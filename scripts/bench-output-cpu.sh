@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # CPU of playing one 320 kbps MP3 for 60 s: the real program (browser mode, nothing else to do)
 # against `mpg123 -o pulse` playing the same file into the same private PulseAudio daemon (a null
-# sink) at the same time. Prints both CPU times and their ratio; target at most 1.3x.
+# sink) at the same time. CPU is the scheduler's own count of time on a core (schedstat, in ns,
+# summed over all threads); tick-sampled times are too coarse for threads that wake 100 times a
+# second for a few microseconds. The minute is measured in six windows of 10 s, because the cost of
+# a wake-up on a shared machine changes from one stretch of time to the next; prints both CPU times
+# for the minute, each window's ratio and their median, which is held to the target of 1.3x.
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
 for tool in curl lame mpg123 pulseaudio pactl perl; do
@@ -28,21 +32,31 @@ mpg123 -q -o pulse "$root/music.mp3" 2>"$root/mpg123.log" &
 player=$!
 trap 'kill "$player" 2>/dev/null; bench_cleanup' EXIT
 
-# Process CPU time (user + system, all threads) in clock ticks.
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Time on a core of all of a process's threads, in ns.
+oncpu() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%d", s }'; }
 sleep 2
-p0=$(ticks "$program") m0=$(ticks "$player")
-sleep "$seconds"
-p1=$(ticks "$program") m1=$(ticks "$player")
+windows=6
+p0=$(oncpu "$program") m0=$(oncpu "$player")
+pLast=$p0 mLast=$m0 ratios=''
+for _ in $(seq "$windows"); do
+  sleep $((seconds / windows))
+  p=$(oncpu "$program") m=$(oncpu "$player")
+  ratios="$ratios $(awk -v p=$((p - pLast)) -v m=$((m - mLast)) 'BEGIN { if (m > 0) printf "%.2f", p / m; else print "inf" }')"
+  pLast=$p mLast=$m
+done
 case "$(curl -sf "$url/api/state")" in
   *'"isPlaying":true'*) ;;
   *) echo "the program stopped playing during the run"; exit 1 ;;
 esac
 kill -0 "$player" 2>/dev/null || { echo "mpg123 ended during the run: $(cat "$root/mpg123.log")"; exit 1; }
-hz=$(getconf CLK_TCK)
-awk -v p=$((p1 - p0)) -v m=$((m1 - m0)) -v hz="$hz" -v s="$seconds" -v load="$(cut -d' ' -f1 /proc/loadavg)" 'BEGIN {
-  printf "CPU over %d s of one 320 kbps MP3: vowcaster %.2f s, mpg123 -o pulse %.2f s (load %s)\n", s, p / hz, m / hz, load
-  if (m > 0) printf "CPU ratio vowcaster / mpg123: %.2fx (target at most 1.3x)\n", p / m
+awk -v p=$((pLast - p0)) -v m=$((mLast - m0)) -v s="$seconds" -v load="$(cut -d' ' -f1 /proc/loadavg)" -v ratios="$ratios" 'BEGIN {
+  printf "CPU over %d s of one 320 kbps MP3: vowcaster %.2f s, mpg123 -o pulse %.2f s (load %s)\n", s, p / 1e9, m / 1e9, load
+  n = split(ratios, r, " ")
+  for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (r[j] + 0 < r[i] + 0) { t = r[i]; r[i] = r[j]; r[j] = t }
+  median = n % 2 ? r[(n + 1) / 2] : (r[n / 2] + r[n / 2 + 1]) / 2
+  printf "CPU ratio vowcaster / mpg123 per 10 s window:%s\n", ratios
+  verdict = median <= 1.3 ? "met" : "MISSED"
+  printf "CPU ratio, median of the windows: %.2fx (target at most 1.3x)   %s; over the minute %.2fx\n", median, verdict, (m > 0 ? p / m : 0)
 }'
 curl -s -o /dev/null -X POST "$url/api/exit" || true
 wait "$program" || true
