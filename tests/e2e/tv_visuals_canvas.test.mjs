@@ -16,13 +16,22 @@ function whyNot() {
   return null;
 }
 
-test('cached backdrops and the glow layer paint what direct painting paints', { skip: whyNot() || false }, async () => {
+// Runs fn with a blank page of a fresh browser that holds the visual engine.
+async function onEnginePage(fn) {
   const { launchBrowser } = await import('./lib/harness.mjs');
   const browser = await launchBrowser();
   try {
     const page = await browser.newPage();
     await page.setContent('<!DOCTYPE html><body></body>');
     await page.addScriptTag({ content: tvVisualsScript() });
+    await fn(page);
+  } finally {
+    await browser.close();
+  }
+}
+
+test('cached backdrops and the glow layer paint what direct painting paints', { skip: whyNot() || false }, async () => {
+  await onEnginePage(async (page) => {
     const { seeded } = await import('../web/recording_canvas.mjs');
     await page.addScriptTag({ content: `window.seeded = ${seeded.toString()};` });
     const diffs = await page.evaluate(() => {
@@ -72,9 +81,7 @@ test('cached backdrops and the glow layer paint what direct painting paints', { 
         assert.ok(d.max <= 4, `${id}: largest difference ${d.max}`);
       }
     }
-  } finally {
-    await browser.close();
-  }
+  });
 });
 
 // Outlines of convex shapes drawn as one piece per side must look like the canvas's own stroke:
@@ -82,12 +89,7 @@ test('cached backdrops and the glow layer paint what direct painting paints', { 
 // line shows where two pieces meet); where a corner is too sharp for a mitre the shape is stroked
 // as usual, pixel for pixel.
 test('convex outlines drawn side by side look like a stroke', { skip: whyNot() || false }, async () => {
-  const { launchBrowser } = await import('./lib/harness.mjs');
-  const browser = await launchBrowser();
-  try {
-    const page = await browser.newPage();
-    await page.setContent('<!DOCTYPE html><body></body>');
-    await page.addScriptTag({ content: tvVisualsScript() });
+  await onEnginePage(async (page) => {
     const results = await page.evaluate(() => {
       // A top-level binding of the classic script, not a property of window.
       const { strokeConvex } = BoothTVDrawing;
@@ -140,7 +142,5 @@ test('convex outlines drawn side by side look like a stroke', { skip: whyNot() |
       if (name.startsWith('needle')) assert.equal(max, 0, `${name}: largest difference ${max}`);
       else assert.ok(max <= 96, `${name}: largest difference ${max}`);
     }
-  } finally {
-    await browser.close();
-  }
+  });
 });
