@@ -2,10 +2,10 @@
 # CPU of playing one 320 kbps MP3 for 60 s: the real program (browser mode, nothing else to do)
 # against `mpg123 -o pulse` playing the same file into the same private PulseAudio daemon (a null
 # sink) at the same time. CPU is the scheduler's own count of time on a core (schedstat, in ns,
-# summed over all threads); tick-sampled times are too coarse for threads that wake 100 times a
-# second for a few microseconds. The minute is measured in six windows of 10 s, because the cost of
-# a wake-up on a shared machine changes from one stretch of time to the next; prints both CPU times
-# for the minute, each window's ratio and their median, which is held to the target of 1.3x.
+# summed over all threads), exact where clock ticks are a sample. The minute is measured in six
+# windows of 10 s, because the cost of a wake-up on a shared machine changes from one stretch of
+# time to the next; prints both CPU times for the minute, each window's ratio and their median,
+# which is held to the target of 1.3x.
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
 for tool in curl lame mpg123 pulseaudio pactl perl; do
