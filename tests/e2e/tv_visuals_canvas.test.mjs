@@ -109,12 +109,13 @@ test('convex outlines drawn side by side look like a stroke', { skip: whyNot() |
           c.width = 720;
           c.height = 400;
           const ctx = c.getContext('2d', { alpha: false });
-          ctx.fillStyle = 'hsla(300,100%,78%,0.8)';
-          ctx.strokeStyle = ctx.fillStyle;
-          ctx.lineWidth = 4.32;
+          const colour = 'hsla(300,100%,78%,0.8)';
           if (sides) {
+            ctx.fillStyle = colour;
             strokeConvex(ctx, points.flat(), 4.32);
           } else {
+            ctx.strokeStyle = colour;
+            ctx.lineWidth = 4.32;
             ctx.beginPath();
             for (const [x, y] of points) ctx.lineTo(x, y);
             ctx.closePath();

@@ -57,11 +57,12 @@ const BoothTVDrawing = (() => {
     return g;
   }
 
-  // The outline of a convex polygon given as flat [x0, y0, x1, y1, ...], as a stroke with mitred
-  // corners would draw it: one four-sided piece per side, neighbours meeting on the corner's
-  // mitre line. A software canvas fills such small convex pieces much faster than it strokes the
-  // polygon (which it fills as one shape with a hole); only along the mitre lines do the pieces'
-  // soft edges overlap. Corners sharper than the canvas's mitre limit are stroked as usual.
+  // The outline of a convex polygon given as flat [x0, y0, x1, y1, ...], in the fill style, as a
+  // stroke with mitred corners would draw it: one four-sided piece per side, neighbours meeting on
+  // the corner's mitre line. A software canvas fills such small convex pieces much faster than it
+  // strokes the polygon (which it fills as one shape with a hole); only along the mitre lines do
+  // the pieces' soft edges overlap. Corners sharper than the canvas's mitre limit are stroked as
+  // usual.
   const MITER_LIMIT = 10;
   const outlineL = [];
   const outlineR = [];
@@ -89,6 +90,7 @@ const BoothTVDrawing = (() => {
         for (let i = 0; i < n; i++) ctx.lineTo(points[2 * i], points[2 * i + 1]);
         ctx.closePath();
         ctx.lineWidth = width;
+        ctx.strokeStyle = ctx.fillStyle;
         ctx.stroke();
         return;
       }
