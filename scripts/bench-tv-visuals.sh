@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Frame draw time of the sixteen Booth TV visuals at 1920x1080 (p50/p95/max against the 8 ms
-# target, each p95 the median of seven rounds of 100 frames): in headless Chromium, and in WebKitGTK on a
-# private Xvfb when the build folder given as the first argument holds tv_webkit_bench.
+# target, each p95 the median of seven rounds of 100 frames): in headless Chromium, and in
+# WebKitGTK on a private Xvfb when the build folder given as the first argument holds
+# tv_webkit_bench.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-bench}

@@ -1,6 +1,6 @@
 // Frame draw time of every Booth TV visual in headless Chromium at 1920x1080 (the loop is
-// tv_frames.js, shared with the WebKitGTK run), in seven rounds of 100 frames. Prints p50 / p95 / max per
-// preset against the 8 ms target.
+// tv_frames.js, shared with the WebKitGTK run), in seven rounds of 100 frames. Prints p50 / p95 /
+// max per preset against the 8 ms target.
 import { createRequire } from 'node:module';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';

@@ -6,7 +6,7 @@
 // canvases, and `draw` for the rest of the frame. Each paints a whole frame from
 // (ctx, w, h, t, dt, e, eng): e the energy, eng the engine's state (audio model, pools, compact flag).
 const BoothTVDancePresets = (() => {
-  const { TAU, mod, frac, hsl, rgba, additive, normal, fillCanvas, radial, linear, gradientsSplit, glow, cone, grows, circle, strokeConvex } =
+  const { TAU, mod, frac, hsl, rgba, additive, normal, fillCanvas, radial, linear, gradientsSplit, glow, cone, grows, circle, polygonPath, strokeConvex } =
     typeof BoothTVDrawing !== 'undefined' ? BoothTVDrawing : require('./drawing.js');
   const { listRemove, spawnFirework } = typeof BoothTVPools !== 'undefined' ? BoothTVPools : require('./pools.js');
   const { BAND_COUNT } = typeof BoothTVAudioModel !== 'undefined' ? BoothTVAudioModel : require('./audio_model.js');
@@ -156,12 +156,14 @@ const BoothTVDancePresets = (() => {
         // Kite points along the fold's axis (u) and across it (v), turned to the fold's angle.
         const bx = 0.12 * r;
         const mx = 0.62 * tip;
-        ctx.beginPath();
-        ctx.moveTo(cx + bx * c, cy + bx * s);
-        ctx.lineTo(cx + mx * c + wing * s, cy + mx * s - wing * c);
-        ctx.lineTo(cx + tip * c, cy + tip * s);
-        ctx.lineTo(cx + mx * c - wing * s, cy + mx * s + wing * c);
-        ctx.closePath();
+        kitePoints[0] = cx + bx * c;
+        kitePoints[1] = cy + bx * s;
+        kitePoints[2] = cx + mx * c + wing * s;
+        kitePoints[3] = cy + mx * s - wing * c;
+        kitePoints[4] = cx + tip * c;
+        kitePoints[5] = cy + tip * s;
+        kitePoints[6] = cx + mx * c - wing * s;
+        kitePoints[7] = cy + mx * s + wing * c;
         if (fill) {
           const c0 = hsl(hue, 100, 70, 0.05);
           const cMid = hsl(hue + 45, 98, 60, 0.30 + 0.25 * e);
@@ -169,22 +171,16 @@ const BoothTVDancePresets = (() => {
           if (gradientsSplit()) {
             kiteHalves(ctx, cx, cy, c, s, bx, mx, tip, wing, c0, cMid, c1);
           } else {
+            polygonPath(ctx, kitePoints);
             ctx.fillStyle = linear(ctx, cx + bx * c, cy + bx * s, cx + tip * c, cy + tip * s, [0, c0, 0.55, cMid, 1, c1]);
             ctx.fill();
           }
         } else if (gradientsSplit()) {
           // The cheap way: side by side (strokeConvex in drawing.js).
           ctx.fillStyle = hsl(hue + 60, 100, 78, 0.45 + 0.35 * e);
-          kitePoints[0] = cx + bx * c;
-          kitePoints[1] = cy + bx * s;
-          kitePoints[2] = cx + mx * c + wing * s;
-          kitePoints[3] = cy + mx * s - wing * c;
-          kitePoints[4] = cx + tip * c;
-          kitePoints[5] = cy + tip * s;
-          kitePoints[6] = cx + mx * c - wing * s;
-          kitePoints[7] = cy + mx * s + wing * c;
           strokeConvex(ctx, kitePoints, ctx.lineWidth);
         } else {
+          polygonPath(ctx, kitePoints);
           ctx.strokeStyle = hsl(hue + 60, 100, 78, 0.45 + 0.35 * e);
           ctx.stroke();
         }

@@ -57,6 +57,13 @@ const BoothTVDrawing = (() => {
     return g;
   }
 
+  // A closed path through the points given as flat [x0, y0, x1, y1, ...].
+  function polygonPath(ctx, points) {
+    ctx.beginPath();
+    for (let i = 0; i < points.length; i += 2) ctx.lineTo(points[i], points[i + 1]);
+    ctx.closePath();
+  }
+
   // The outline of a convex polygon given as flat [x0, y0, x1, y1, ...], in the fill style, as a
   // stroke with mitred corners would draw it: one four-sided piece per side, neighbours meeting on
   // the corner's mitre line. A software canvas fills such small convex pieces much faster than it
@@ -86,9 +93,7 @@ const BoothTVDrawing = (() => {
       const cos = n1x * n2x + n1y * n2y;
       // The mitre is 1 / cos(half the turn) widths long: sqrt(2 / (1 + cos)).
       if (!(l1 > 0 && l2 > 0 && 1 + cos > 2 / (MITER_LIMIT * MITER_LIMIT))) {
-        ctx.beginPath();
-        for (let i = 0; i < n; i++) ctx.lineTo(points[2 * i], points[2 * i + 1]);
-        ctx.closePath();
+        polygonPath(ctx, points);
         ctx.lineWidth = width;
         ctx.strokeStyle = ctx.fillStyle;
         ctx.stroke();
@@ -223,7 +228,7 @@ const BoothTVDrawing = (() => {
 
   return {
     TAU, clamp, mod, frac, finiteOr, hsl, rgba, additive, normal, fillCanvas, radial, linear,
-    setSplitGradients, gradientsSplit, glow, cone, grows, circle, strokeConvex,
+    setSplitGradients, gradientsSplit, glow, cone, grows, circle, polygonPath, strokeConvex,
   };
 })();
 
