@@ -213,7 +213,8 @@ function suite() {
     await page.click('#lightSetupBtn');
     await page.waitForSelector('#setupModal.open .setup-card-item');
     assert.equal(await text('#setupTitle'), 'Light Setup \u2014 DMX512 Fixtures');
-    assert.equal(await text('.setup-address-label'), 'Starting Address (001\u2013467):');
+    // A poll that left before the fixture change may still draw the previous set; the next one corrects it.
+    await until('the 46-channel card', async () => (await text('.setup-address-label')) === 'Starting Address (001\u2013467):');
     await page.fill('.setup-address-input', '500');
     assert.equal(await text('.setup-range'), 'Ch 467 \u2013 512');
     await page.click('.setup-save');
