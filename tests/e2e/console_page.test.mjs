@@ -927,19 +927,62 @@ function suite() {
     assert.equal(fake.commandsTo('/api/intros/voices').length, 1);
   });
 
-  test('a refused generation focuses the script field of its row once the error is dismissed', async (t) => {
-    const { fake, page } = await openConsole(t, (f) => {
-      f.model.intro = { items: [introRow('r1', 'flower_girl', 'Flower Girl', { include: true, name1: 'Lily' })], hasApiKey: true, voiceId: 'v1' };
-    });
-    fake.refuse('/api/intros/generate', 'The voice service refused the script.');
-    await openLineup(page);
-    await lineupRow(page, 'r1').locator('button:text-is("Generate")').click();
-    assert.equal(await overlayText(page), 'The voice service refused the script.');
-    await page.click('#bigErrorOk');
-    const script = '#wizIntroList .il-row[data-id="r1"] [data-field=script]';
-    await waitFor('the script field focused', () => page.evaluate((sel) => document.activeElement === document.querySelector(sel), script));
-    assert.equal(await page.locator(script).evaluate((e) => e.classList.contains('field-error')), true);
-  });
+  // A panel may draw the field a refusal names anew while the error shows (a poll rebuilds the row
+  // or card): the highlight and the focus go to the field as drawn when the overlay closes.
+  const refusedFieldCases = [
+    {
+      name: 'a refused generation: the script field of its row',
+      setup: (f) => {
+        f.model.intro = { items: [introRow('r1', 'flower_girl', 'Flower Girl', { include: true, name1: 'Lily' }), introRow('r2', 'custom', 'Officiant')],
+          hasApiKey: true, voiceId: 'v1' };
+      },
+      route: '/api/intros/generate',
+      act: async (page) => {
+        await openLineup(page);
+        await lineupRow(page, 'r1').locator('button:text-is("Generate")').click();
+      },
+      container: '#wizIntroList .il-row[data-id="r1"]',
+      field: '#wizIntroList .il-row[data-id="r1"] [data-field=script]',
+      changeElsewhere: (fake, n) => { fake.model.intro.items = fake.model.intro.items.map((r) => (r.id === 'r2' ? { ...r, name1: `Pastor ${n}` } : r)); },
+    },
+    {
+      name: 'a refused playlist address: the address field of its card',
+      setup: (f) => { f.model.sources['Dance Party'] = 'spotify'; },
+      route: '/api/section/source',
+      act: async (page) => {
+        await page.evaluate(() => WeddingWizard.openWeddingWizard('edit', 3));
+        const card = page.locator('#wizMusicCards .wiz-card[data-section="Dance Party"]');
+        await card.locator('input.uri').fill('not a playlist');
+        await card.locator('.src-save').click();
+      },
+      container: '#wizMusicCards .wiz-card[data-section="Dance Party"]',
+      field: '#wizMusicCards .wiz-card[data-section="Dance Party"] input.uri',
+      changeElsewhere: (fake, n) => { fake.model.playlists['Dance Party'] = { uri: '', label: `Changed ${n}` }; },
+    },
+  ];
+  for (const c of refusedFieldCases) {
+    for (const dismiss of ['Enter', 'OK']) {
+      test(`${c.name} is highlighted and focused as drawn when the error is dismissed (${dismiss})`, async (t) => {
+        const { fake, page } = await openConsole(t, c.setup);
+        fake.refuse(c.route, 'Refused for the test.');
+        await c.act(page);
+        assert.equal(await overlayText(page), 'Refused for the test.');
+        for (let n = 1; n <= 2; n++) {
+          await page.evaluate((sel) => { window.__drawn = document.querySelector(sel); }, c.container);
+          c.changeElsewhere(fake, n);
+          await waitFor(`redraw ${n} behind the error`, () => page.evaluate((sel) => {
+            const now = document.querySelector(sel);
+            return !!now && now !== window.__drawn;
+          }, c.container));
+        }
+        assert.equal(await overlayHidden(page), false);
+        if (dismiss === 'Enter') await page.keyboard.press('Enter');
+        else await page.click('#bigErrorOk');
+        await waitFor('the field as drawn focused', () => page.evaluate((sel) => document.activeElement === document.querySelector(sel), c.field));
+        assert.equal(await page.locator(c.field).evaluate((e) => e.classList.contains('field-error')), true);
+      });
+    }
+  }
 
   test('a Spotify card of the wizard keeps the field typed in and the press on "Save" when its section changes', async (t) => {
     const { fake, page } = await openConsole(t, (f) => { f.model.sources['Dance Party'] = 'spotify'; });
