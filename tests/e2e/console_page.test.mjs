@@ -275,6 +275,41 @@ function suite() {
     assert.deepEqual((await sentTo(fake, '/api/transition-cycle', 2))[1].body, { section: '' });
   });
 
+  test('the deck speaks of the section whose track is loaded, not of the section shown', async (t) => {
+    const { fake, page } = await openConsole(t, (f) => {
+      f.model.activeSection = 'Introductions';
+      f.setQueue(['/m/Entrance Groove.wav']);
+      f.playIndex(0);
+      f.setQueue(['/m/Dinner Jazz.mp3'], 'Dinner');
+    });
+    const deck = () => page.evaluate(() => {
+      const badge = document.getElementById('modeBadge');
+      return [document.getElementById('npTitle').textContent, document.getElementById('npSection').textContent,
+        badge.textContent, badge.title, badge.className];
+    });
+    const loop = ['Intro Loop 3.5s', 'High-Energy Introductions Seamless Loop: 3.5s equal-power crossfade at -15s into 0:20', 'mode-badge kind-loop'];
+    await waitFor('Introductions shown', async () => (await page.textContent('#npSection')) === 'Introductions');
+    await page.click('#timelineList .tl-row:nth-child(7)');
+    await waitFor('Dinner shown', async () => (await page.textContent('#queueSectionName')) === 'Dinner');
+    await harness.snapshotsTaken(page, 2);
+    assert.deepEqual(await deck(), ['Entrance Groove', 'Introductions', ...loop]);
+    await page.click('#modeBadge');
+    assert.deepEqual((await sentTo(fake, '/api/transition-cycle'))[0].body, { section: 'Introductions' });
+    assert.equal(fake.model.modes.Dinner, '1s Gap', 'Dinner keeps its mode');
+
+    // Paused it is still the music's section; stopped, the deck speaks of the section shown.
+    fake.model.modes.Introductions = 'Intro Loop';
+    Object.assign(fake.model.audio, { isPlaying: false, isPaused: true });
+    await harness.snapshotsTaken(page, 2);
+    assert.deepEqual(await deck(), ['Entrance Groove', 'Introductions', ...loop]);
+    await page.dblclick('#stopBtn');
+    await sentTo(fake, '/api/stop');
+    await waitFor('the deck on Dinner', async () => (await page.textContent('#npSection')) === 'Dinner');
+    assert.deepEqual(await deck(), ['Dinner Jazz', 'Dinner', '1s Gap', 'Click to cycle: Auto-Pause / 1s Gap / Crossfade 6s', 'mode-badge kind-gap']);
+    await page.click('#modeBadge');
+    assert.deepEqual((await sentTo(fake, '/api/transition-cycle', 2))[1].body, { section: '' });
+  });
+
   test('a Spotify section: the dock replaces the queue and the deck steers Spotify', async (t) => {
     const { fake, page } = await openConsole(t, (f) => {
       fiveTracks(f);
