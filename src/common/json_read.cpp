@@ -1,6 +1,5 @@
 #include "common/json_read.h"
 
-#include <algorithm>
 #include <limits>
 #include <set>
 
@@ -101,21 +100,6 @@ std::string repairUtf8(std::string_view text) {
   return out;
 }
 
-// A member name as findMember matches it: ASCII letters in one case.
-std::string foldedName(std::string_view name) {
-  std::string out(name);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-// At most 64 bytes of a member name for a message, cut on a character boundary.
-std::string shortName(std::string_view name) {
-  size_t n = std::min<size_t>(name.size(), 64);
-  while (n < name.size() && n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
-  return std::string(name.substr(0, n));
-}
-
 // Parses exactly text (one value, optional surrounding space); `eofMessage` names a value cut short.
 // With `repeated`, also notes the first member that an object of the value names twice.
 Result<Json> parseValue(std::string_view text, const char* eofMessage, std::optional<std::string>* repeated = nullptr) {
@@ -134,7 +118,7 @@ Result<Json> parseValue(std::string_view text, const char* eofMessage, std::opti
         names.pop_back();
       } else if (event == Json::parse_event_t::key && !names.empty()) {
         const auto& name = parsed.get_ref<const std::string&>();
-        if (!names.back().insert(foldedName(name)).second && !*repeated) *repeated = shortName(name);
+        if (!names.back().insert(toLowerAscii(name)).second && !*repeated) *repeated = truncateUtf8(name, 64);
       }
       return true;
     };
