@@ -1,7 +1,7 @@
 #pragma once
 // JSON forms of the server's records: replies written in their fixed key order through JsonWriter,
-// request records read with encoding/json's rules (unknown keys ignored, missing keys left at zero,
-// a value of the wrong type makes the whole body bad).
+// request records read with encoding/json's rules (unknown keys ignored, a value of the wrong type
+// makes the whole body bad), and a needed member left out or null makes it bad too.
 #include <optional>
 #include <span>
 #include <string>
@@ -81,18 +81,11 @@ std::span<const std::string_view> neededMembers(const T&) {
   return {};
 }
 
-// Keys left out of a request reach the core as zero values, so a record whose engine type carries
-// defaults starts cleared.
-inline void clearRequestRecord(CustomModeSettings& s) { s = CustomModeSettings{"", 0, "", ""}; }
-template <class T>
-void clearRequestRecord(T&) {}
-
 // A request body into a record. Null is the empty object: a record with needed members refuses it.
 template <class T>
 VoidResult readRequest(const json::Json& j, T& out) {
   static const json::Json kEmpty = json::Json::object();
   const json::Json& body = j.is_null() ? kEmpty : j;
-  clearRequestRecord(out);
   if (auto r = readJson(body, out); !r) return r;
   for (std::string_view key : neededMembers(out))
     if (auto r = json::expectMember(body, key); !r) return r;
