@@ -187,7 +187,9 @@ VoidResult AppState::ResetSectionTracks(const std::string& sectionArg) {
   std::string section, folder;
   {
     std::lock_guard lk(mu_);
-    section = trimSpace(sectionArg).empty() ? data_.ActiveSection : sectionArg;
+    auto named = data_.commandSectionLocked(trimSpace(sectionArg).empty() ? std::string() : sectionArg);
+    if (!named) return std::unexpected(named.error());
+    section = *named;
     folder = data_.SectionFolders[section];
     if (folder.empty()) return fail("no folder linked for " + section);
     data_.SectionRemoved[section].clear();
@@ -271,7 +273,9 @@ VoidResult AppState::OpenSectionFolder(const std::string& sectionArg) {
   std::string section, folder;
   {
     std::lock_guard lk(mu_);
-    section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
+    auto named = data_.commandSectionLocked(sectionArg);
+    if (!named) return std::unexpected(named.error());
+    section = *named;
     folder = data_.SectionFolders[section];
   }
   if (folder.empty()) return fail("no folder linked — create a Wedding Project or Link Existing Folder first");
@@ -293,7 +297,9 @@ VoidResult AppState::LinkSectionFolder(const std::string& sectionArg, const std:
   std::string section;
   {
     std::lock_guard lk(mu_);
-    section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
+    auto named = data_.commandSectionLocked(sectionArg);
+    if (!named) return std::unexpected(named.error());
+    section = *named;
     data_.SectionFolders[section] = folder;
     if (auto* p = data_.projectSectionLocked(section)) p->FolderPath = folder;
     data_.noteSectionEditedLocked(section);
@@ -309,7 +315,9 @@ VoidResult AppState::BrowseLinkSectionFolder(const std::string& sectionArg) {
   std::string section;
   {
     std::lock_guard lk(mu_);
-    section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
+    auto named = data_.commandSectionLocked(sectionArg);
+    if (!named) return std::unexpected(named.error());
+    section = *named;
   }
   Result<std::string> picked = dialogs_ ? dialogs_->PickFolder("Link Existing Folder for " + section + " — Vowcaster")
                                         : Result<std::string>(fail("folder picker unavailable"));

@@ -29,8 +29,9 @@ bool AppState::isActiveSectionSpotify() {
   return data_.isSpotifySectionLocked(data_.ActiveSection);
 }
 
-void AppState::SwitchSection(const std::string& name) {
-  if (refused() || !isSectionName(name)) return;
+VoidResult AppState::SwitchSection(const std::string& name) {
+  if (refused()) return {};
+  if (!isSectionName(name)) return unknownSectionError(name);
   // Without Spotify on this computer a Spotify section must not silence the music it cannot
   // replace: the local music keeps playing and the status line says why.
   const bool present = spotifyPresent();
@@ -87,14 +88,14 @@ void AppState::SwitchSection(const std::string& name) {
       spotify_->ParkWindow();
       spotify_->SetPolling(false);
     }
-    return;
+    return {};
   }
   if (!present) {
     if (spotify_) {
       spotify_->SetActivePlaylist(source.PlaylistURI, source.PlaylistLabel);
       spotify_->SetPolling(true);
     }
-    return;
+    return {};
   }
   if (st.IsPlaying) {
     player_.FadeOutAndStop(kSpotifyHandOverFadeSec);
@@ -112,15 +113,18 @@ void AppState::SwitchSection(const std::string& name) {
       (void)spotify->OpenPlaylist(uri, label, false);
     });
   }
+  return {};
 }
 
-std::string AppState::CycleTransitionMode(const std::string& sectionArg) {
+Result<std::string> AppState::CycleTransitionMode(const std::string& sectionArg) {
   const bool holdsTrack = playerHoldsTrack();
   std::string mode;
   bool playerTakesMode = false;
   {
     std::lock_guard lk(mu_);
-    const std::string section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
+    auto named = data_.commandSectionLocked(sectionArg);
+    if (!named) return std::unexpected(named.error());
+    const std::string& section = *named;
     if (refused()) return data_.sectionModeLocked(section);
     if (section == kIntroductions) {
       data_.SectionModes[section] = std::string(kModeIntroLoop);
@@ -139,19 +143,21 @@ std::string AppState::CycleTransitionMode(const std::string& sectionArg) {
   return mode;
 }
 
-void AppState::SetTransitionMode(const std::string& sectionArg, const std::string& modeArg) {
-  if (refused()) return;
-  const std::string mode = vc::audio::NormalizeTransitionMode(modeArg);
-  if (mode.empty()) return;
+VoidResult AppState::SetTransitionMode(const std::string& sectionArg, const std::string& modeArg) {
+  if (refused()) return {};
   const bool holdsTrack = playerHoldsTrack();
+  const std::string mode = vc::audio::NormalizeTransitionMode(modeArg);
   bool playerTakesMode = false;
   {
     std::lock_guard lk(mu_);
-    const std::string section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
+    auto named = data_.commandSectionLocked(sectionArg);
+    if (!named) return std::unexpected(named.error());
+    if (mode.empty()) return {};  // not a mode: ignored
+    const std::string& section = *named;
     if (section == kIntroductions) {
       data_.SectionModes[section] = std::string(kModeIntroLoop);
       data_.StatusMessage = kIntroductionsModeStatus;
-      return;
+      return {};
     }
     data_.SectionModes[section] = mode;
     if (auto* p = data_.projectSectionLocked(section)) p->TransitionMode = mode;
@@ -161,10 +167,11 @@ void AppState::SetTransitionMode(const std::string& sectionArg, const std::strin
   }
   if (playerTakesMode) player_.SetTransitionMode(mode);
   autoSaveProjectQuiet();
+  return {};
 }
 
 void AppState::SetAutoPause(bool on) {
-  SetTransitionMode("", std::string(on ? kModeAutoPause : kModeOneSecondGap));
+  (void)SetTransitionMode("", std::string(on ? kModeAutoPause : kModeOneSecondGap));
 }
 
 void AppState::SetCrossfadeSeconds(int seconds) {
