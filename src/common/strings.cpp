@@ -279,6 +279,12 @@ bool equalFoldAscii(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string lowerFirst(std::string s) {
+  const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  if (!s.empty() && upper(s[0]) && !(s.size() > 1 && upper(s[1]))) s[0] = static_cast<char>(s[0] - 'A' + 'a');
+  return s;
+}
+
 std::string truncateUtf8(std::string_view s, size_t maxBytes) {
   if (s.size() <= maxBytes) return std::string(s);
   size_t end = 0;

@@ -23,6 +23,9 @@ std::string trimSpace(std::string_view s);
 std::string toLowerAscii(std::string_view s);
 std::string toUpperAscii(std::string_view s);
 bool equalFoldAscii(std::string_view a, std::string_view b);
+// A library's or the system's message as the cause after a colon: "Connection refused" ->
+// "connection refused"; a leading acronym ("ALSA", "RFS") stays as it is.
+std::string lowerFirst(std::string s);
 
 // The longest prefix of s of at most maxBytes bytes that ends on a code-point boundary.
 std::string truncateUtf8(std::string_view s, size_t maxBytes);

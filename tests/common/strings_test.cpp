@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <vector>
+
+#include "common/error.h"
 
 namespace vc {
 namespace {
@@ -125,6 +128,23 @@ TEST(AsciiCase, FoldsOnlyAscii) {
   EXPECT_TRUE(equalFoldAscii("Content-Type", "content-TYPE"));
   EXPECT_FALSE(equalFoldAscii("abc", "abd"));
   EXPECT_FALSE(equalFoldAscii("abc", "abcd"));
+}
+
+// A cause after a colon starts lower-case unless it starts with an acronym; errno texts read the
+// same way, "RFS specific error" (EDOTDOT) being the one system text that starts with one.
+TEST(LowerFirst, LowersTheFirstLetterButNotAnAcronym) {
+  const std::vector<TextCase> cases = {
+      {"Connection refused", "connection refused"},
+      {"ALSA device busy", "ALSA device busy"},
+      {"A", "a"},
+      {"", ""},
+      {"already lower", "already lower"},
+      {"\xc3\x89t\xc3\xa9", "\xc3\x89t\xc3\xa9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lowerFirst(c.in), c.want) << c.in;
+  EXPECT_EQ(errnoText(ENOENT), "no such file or directory");
+  EXPECT_EQ(errnoText(EIO), "input/output error");
+  EXPECT_EQ(errnoText(EDOTDOT), "RFS specific error");
 }
 
 TEST(RuneCase, MapsEveryScriptsLetters) {
