@@ -34,7 +34,7 @@ VoidResult AppState::SetSectionSource(const SectionSourceUpdate& u) {
     std::lock_guard lk(mu_);
     section = data_.ActiveSection;
   }
-  if (!isSectionName(section)) return fail("unknown wedding section " + goQuote(section));
+  if (!isSectionName(section)) return fail("unknown wedding section " + doubleQuoted(section));
   const std::string mode = normalizeSourceMode(u.sourceMode);
   auto uri = vc::spotify::ParsePlaylistURI(u.playlistURI);
   if (!uri) {

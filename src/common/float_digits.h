@@ -1,6 +1,6 @@
 #pragma once
 // Shortest round-trip decimal digits of a double and the two layouts Go's strconv builds from them;
-// shared by goFormatFloat and the JSON writer.
+// shared by formatShortestFloat and the JSON writer.
 #include <string>
 
 namespace vc::detail {

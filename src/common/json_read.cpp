@@ -78,7 +78,7 @@ std::string describeByte(char c) {
   if (c == '\'')
     out += "'\\''";
   else if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
-    out += goQuote(std::string_view(&c, 1));
+    out += doubleQuoted(std::string_view(&c, 1));
   else
     (out += '\'') += c, out += '\'';
   return out;

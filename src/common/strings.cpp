@@ -90,7 +90,7 @@ bool isSpaceRune(char32_t r) {
   }
 }
 
-std::string goQuote(std::string_view s) {
+std::string doubleQuoted(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 2);
   out += '"';
@@ -185,7 +185,7 @@ void appendExponent(std::string& out, const std::string& digits, int point) {
 
 }  // namespace detail
 
-std::string goFormatFloat(double v) {
+std::string formatShortestFloat(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "+Inf" : "-Inf";
   std::string out;

@@ -11,11 +11,11 @@ namespace vc {
 
 // Byte-for-byte the output of Go's strconv.Quote (the "%q" verb): \a \b \f \n \r \t \v \\ \",
 // other control and non-printable runes as \x.. / \u.... / \U........, invalid UTF-8 bytes as \x...
-std::string goQuote(std::string_view s);
+std::string doubleQuoted(std::string_view s);
 
 // Go's "%v" of a float64 (strconv.FormatFloat(f, 'g', -1, 64)): shortest round-trip form,
 // exponent with at least two digits ("1e+21", "1e-07").
-std::string goFormatFloat(double v);
+std::string formatShortestFloat(double v);
 
 // Whitespace as Go's strings.TrimSpace sees it (ASCII space, \t \n \v \f \r, U+0085, U+00A0 and
 // the other Unicode spaces).
