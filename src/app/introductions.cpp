@@ -422,7 +422,7 @@ fs::path introductionsFolderFor(std::string_view projectRoot, const Paths& paths
 
 Result<fs::path> introductionsDirFor(std::string_view projectRoot, const Paths& paths) {
   const fs::path dir = introductionsFolderFor(projectRoot, paths);
-  // Create each missing level with 0755 (before the umask), as MkdirAll does.
+  // Create each missing level with 0755 (before the umask); levels that exist are kept.
   fs::path built;
   for (const auto& part : dir) {
     built /= part;

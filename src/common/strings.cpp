@@ -197,7 +197,7 @@ std::string formatShortestFloat(double v) {
   std::string digits;
   int point = 0;
   detail::shortestDigits(v, digits, point);
-  // The shortest form decides between the two layouts with precision 6, as strconv does.
+  // Exponent form outside 1e-4 <= |v| < 1e6, judged on the shortest digits.
   const int exp = point - 1;
   if (exp < -4 || exp >= 6)
     detail::appendExponent(out, digits, point);

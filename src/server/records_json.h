@@ -1,7 +1,7 @@
 #pragma once
 // JSON forms of the server's records: replies written in their fixed key order through JsonWriter,
-// request records read with encoding/json's rules (unknown keys ignored, missing keys left at zero,
-// a value of the wrong type makes the whole body bad).
+// request records read by the rules of common/json_read.h (unknown keys ignored, missing keys left
+// at zero, a value of the wrong type makes the whole body bad).
 #include <optional>
 #include <string>
 #include <string_view>
