@@ -15,7 +15,7 @@ const std::string& AppData::playingSectionLocked() const {
 }
 
 std::unexpected<Error> unknownSectionError(const std::string& name) {
-  return fail("unknown wedding section " + goQuote(name));
+  return fail("unknown wedding section " + doubleQuoted(name));
 }
 
 Result<std::string> AppData::commandSectionLocked(const std::string& name) const {

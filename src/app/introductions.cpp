@@ -270,11 +270,6 @@ std::optional<int64_t> regularFileMTimeMillis(const std::string& path) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
 }
 
-std::string lowerFirst(std::string s) {
-  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
-  return s;
-}
-
 }  // namespace
 
 bool isLetterOrDigitRune(char32_t r) { return isLetterOrDigit(r); }
@@ -427,12 +422,12 @@ fs::path introductionsFolderFor(std::string_view projectRoot, const Paths& paths
 
 Result<fs::path> introductionsDirFor(std::string_view projectRoot, const Paths& paths) {
   const fs::path dir = introductionsFolderFor(projectRoot, paths);
-  // Create each missing level with 0755 (before the umask), as MkdirAll does.
+  // Create each missing level with 0755 (before the umask); levels that exist are kept.
   fs::path built;
   for (const auto& part : dir) {
     built /= part;
     if (::mkdir(built.c_str(), 0755) != 0 && errno != EEXIST)
-      return fail("mkdir " + built.string() + ": " + lowerFirst(std::strerror(errno)));
+      return fail("mkdir " + built.string() + ": " + errnoText(errno));
   }
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return fail("mkdir " + dir.string() + ": not a directory");

@@ -43,7 +43,8 @@ bool isCleanPath(std::string_view path);
 // Any thread. cleanPath(raw) == cleanWant, mostly without cleaning raw.
 bool sameCleanedPath(std::string_view raw, std::string_view cleanWant);
 
-// Any thread. Lower-case of UTF-8 text (letters of any script, as Go's strings.ToLower).
+// Any thread. Lower-case of UTF-8 text: letters of any script by their simple case mapping,
+// invalid bytes kept as they are.
 std::string lowerUtf8(std::string_view s);
 
 }  // namespace vc::app

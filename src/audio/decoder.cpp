@@ -9,7 +9,7 @@ namespace vc::audio {
 Result<OpenedTrack> openTrackDecoder(const std::string& path) {
   std::string ext = audioExtension(path);
   if (ext != ".mp3" && ext != ".wav") {
-    return fail("unsupported audio format " + goQuote(ext) + " (expected .mp3 or .wav)");
+    return fail("unsupported audio format " + doubleQuoted(ext) + " (expected .mp3 or .wav)");
   }
   auto file = FileSource::Open(path);
   if (!file) return std::unexpected(file.error());

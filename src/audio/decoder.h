@@ -35,8 +35,8 @@ struct OpenedTrack {
 
 // Any thread. Picks the decoder by extension, opens the file read-only (regular files only) and
 // builds the decoder; on a decoder error the file is closed first. Errors:
-// "unsupported audio format %q (expected .mp3 or .wav)", the system's open error,
-// "decode mp3 <base name>: <cause>", "decode wav <base name>: <cause>".
+// "unsupported audio format "<ext>" (expected .mp3 or .wav)" (ext as doubleQuoted writes it), the
+// system's open error, "decode mp3 <base name>: <cause>", "decode wav <base name>: <cause>".
 Result<OpenedTrack> openTrackDecoder(const std::string& path);
 
 }  // namespace vc::audio

@@ -10,17 +10,8 @@
 namespace vc::audio {
 namespace {
 
-// The system's reason in the lower-case form the program's messages use.
-std::string systemReason(int err) {
-  std::string s = std::strerror(err);
-  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z' && !(s.size() > 1 && s[1] >= 'A' && s[1] <= 'Z')) {
-    s[0] = static_cast<char>(s[0] - 'A' + 'a');
-  }
-  return s;
-}
-
 Error opError(const char* op, const std::string& path, int err) {
-  return Error(std::string(op) + " " + path + ": " + systemReason(err));
+  return Error(std::string(op) + " " + path + ": " + errnoText(err));
 }
 
 }  // namespace

@@ -6,18 +6,13 @@
 #include <mutex>
 #include <string>
 
+#include "common/strings.h"
+
 namespace vc::audio {
 namespace {
 
 // Consecutive reads that return neither data nor an end before the stream counts as ended.
 constexpr int kMaxEmptyReads = 64;
-
-std::string lowerFirst(std::string s) {
-  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z' && !(s.size() > 1 && s[1] >= 'A' && s[1] <= 'Z')) {
-    s[0] = static_cast<char>(s[0] - 'A' + 'a');
-  }
-  return s;
-}
 
 std::string handleError(mpg123_handle* mh) {
   std::string s = lowerFirst(mpg123_plain_strerror(mpg123_errcode(mh)));

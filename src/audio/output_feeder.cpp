@@ -4,12 +4,6 @@
 
 namespace vc::audio {
 
-std::string lowerFirst(std::string s) {
-  const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-  if (!s.empty() && upper(s[0]) && !(s.size() > 1 && upper(s[1]))) s[0] = static_cast<char>(s[0] - 'A' + 'a');
-  return s;
-}
-
 OutputFeeder::OutputFeeder(ReadFn read, size_t chunkFrames, std::unique_ptr<OutputSink> sink, bool realtime)
     : read_(std::move(read)), chunk_(chunkFrames * kOutputFrameBytes), sink_(std::move(sink)) {
   thread_ = std::thread([this, realtime] {

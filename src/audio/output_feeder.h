@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "audio/output.h"
+#include "common/strings.h"
 
 namespace vc::audio {
 
@@ -41,10 +42,6 @@ class OutputSink {
   // After the thread has been joined: release the device.
   virtual void Release() = 0;
 };
-
-// A library's message as the cause after a colon: "Connection refused" -> "connection refused"
-// (an acronym such as "ALSA" stays).
-std::string lowerFirst(std::string s);
 
 class OutputFeeder final : public AudioOutput {
  public:

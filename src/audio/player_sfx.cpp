@@ -20,7 +20,7 @@ VoidResult checkSlot(int slot) {
 VoidResult Player::RegisterHouseSFX(const std::string& id, std::span<const uint8_t> wavBytes) {
   if (id.empty()) return fail("empty house sfx id");
   auto decoded = decodeSFXBytes(wavBytes, ".wav");
-  if (!decoded) return wrapError("decode house sfx " + goQuote(id), decoded.error());
+  if (!decoded) return wrapError("decode house sfx " + doubleQuoted(id), decoded.error());
   auto clip = std::make_shared<const std::vector<int16_t>>(std::move(*decoded));
   Lock lk(mu);
   sfxHousePCM[id] = std::move(clip);
@@ -31,7 +31,7 @@ Result<ClipSamples> Player::loadCustomSFXPCM(const std::string& rawPath) {
   const std::string path = trimSpace(rawPath);
   if (path.empty()) return fail("no custom audio file selected");
   const std::string ext = audioExtension(path);
-  if (ext != ".wav" && ext != ".mp3") return fail("unsupported sfx format " + goQuote(ext) + " (expected .wav or .mp3)");
+  if (ext != ".wav" && ext != ".mp3") return fail("unsupported sfx format " + doubleQuoted(ext) + " (expected .wav or .mp3)");
   auto sig = sfxFileSignature(path);
   if (!sig) return std::unexpected(sig.error());
   {
@@ -78,7 +78,7 @@ Result<int> Player::triggerHouseSFX(int slot, const std::string& id, bool openOu
   Lock lk(mu);
   auto it = sfxHousePCM.find(id);
   if (it == sfxHousePCM.end() || !it->second || it->second->size() < 2)
-    return fail("house sound " + goQuote(id) + " not loaded");
+    return fail("house sound " + doubleQuoted(id) + " not loaded");
   return triggerLocked(lk, slot, it->second, openOutput);
 }
 

@@ -30,7 +30,7 @@ Result<std::vector<int16_t>> decodeSFXSource(ByteSource& bytes, std::string_view
     if (!d) return std::unexpected(d.error());
     decoder = std::move(*d);
   } else {
-    return fail("unsupported sfx format " + goQuote(ext));
+    return fail("unsupported sfx format " + doubleQuoted(ext));
   }
   pcmStream stream(decoder.get(), decoder->SampleRate());
   std::vector<int16_t> out;

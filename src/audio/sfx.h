@@ -16,8 +16,8 @@ namespace vc::audio {
 inline constexpr size_t kMaxClipSamples = 5292000;
 
 // Any thread, holds nothing shared. ext is compared lower-cased (".mp3" or ".wav"); the result is
-// 44.1 kHz stereo, at most kMaxClipSamples samples. Errors: "unsupported sfx format %q", the
-// decoder's own error, "sfx audio file contains no PCM samples".
+// 44.1 kHz stereo, at most kMaxClipSamples samples. Errors: "unsupported sfx format "<ext>"" (ext
+// as doubleQuoted writes it), the decoder's own error, "sfx audio file contains no PCM samples".
 Result<std::vector<int16_t>> decodeSFXBytes(std::span<const uint8_t> bytes, std::string_view ext);
 
 // One entry of the custom cache.

@@ -161,7 +161,7 @@ void Screen::SetCoupleInfo(std::string_view coupleText, std::string_view wedding
 
 VoidResult Screen::SetGraphic(std::string_view path) {
   const std::string cleaned = cleanPath(trimSpace(path));
-  if (!IsSupportedImage(cleaned)) return fail("unsupported image file " + goQuote(path));
+  if (!IsSupportedImage(cleaned)) return fail("unsupported image file " + doubleQuoted(path));
   if (!IsExistingNonFolder(cleaned)) return fail("image file not found: " + cleaned);
   Lock lock(mu_);
   GraphicPath = cleaned;

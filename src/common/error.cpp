@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/strings.h"
+
 namespace vc {
 
 Error Error::wrap(std::string_view context) const {
@@ -14,10 +16,7 @@ Error Error::wrap(std::string_view context) const {
 std::string errnoText(int err) {
   char buf[256];
   // GNU strerror_r returns the text, which may or may not live in buf.
-  std::string text = strerror_r(err, buf, sizeof buf);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z'))
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return text;
+  return lowerFirst(strerror_r(err, buf, sizeof buf));
 }
 
 }  // namespace vc

@@ -31,7 +31,8 @@ inline std::unexpected<Error> wrapError(std::string_view context, const Error& c
   return std::unexpected(cause.wrap(context));
 }
 
-// The text of an errno value the way Go's syscall errors read ("no such file or directory").
+// The system's text of an errno value as the cause in a message, first letter lower-case
+// ("no such file or directory"; "RFS specific error" keeps its acronym).
 std::string errnoText(int err);
 // "context: errno text", for `return failErrno("open " + path, errno);`
 inline std::unexpected<Error> failErrno(std::string_view context, int err) {

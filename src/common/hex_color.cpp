@@ -1,18 +1,8 @@
 #include "common/hex_color.h"
 
+#include "common/strings.h"
+
 namespace vc {
-namespace {
-
-// The value of one hexadecimal digit, or -1.
-int digitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 std::optional<HexRGB> parseHexColor(std::string_view text, HashSign hash) {
   if (!text.empty() && text.front() == '#')
     text.remove_prefix(1);
@@ -21,7 +11,7 @@ std::optional<HexRGB> parseHexColor(std::string_view text, HashSign hash) {
   if (text.size() != 6) return std::nullopt;
   uint8_t bytes[3];
   for (size_t i = 0; i < 3; ++i) {
-    const int hi = digitValue(text[2 * i]), lo = digitValue(text[2 * i + 1]);
+    const int hi = hexDigitValue(text[2 * i]), lo = hexDigitValue(text[2 * i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     bytes[i] = static_cast<uint8_t>(hi * 16 + lo);
   }

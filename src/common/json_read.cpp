@@ -17,9 +17,9 @@ size_t skipSpace(std::string_view text, size_t i) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Where the value starting at text[i] ends, the way Go's scanner finds the end of a top-level
-// value: a container at its matching close, a string at its closing quote, a literal or number at
-// the first byte that cannot continue it. Malformed input yields a span the parser then rejects.
+// Where the value starting at text[i] ends: a container at its matching close, a string at its
+// closing quote, a literal or number at the first byte that cannot continue it. Malformed input
+// yields a span the parser then rejects.
 size_t valueEnd(std::string_view text, size_t i) {
   const size_t n = text.size();
   const char c = text[i];
@@ -79,13 +79,13 @@ std::string describeByte(char c) {
   if (c == '\'')
     out += "'\\''";
   else if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
-    out += goQuote(std::string_view(&c, 1));
+    out += doubleQuoted(std::string_view(&c, 1));
   else
     (out += '\'') += c, out += '\'';
   return out;
 }
 
-// Go's decoder reads invalid UTF-8 inside strings as U+FFFD per bad byte; nlohmann refuses it.
+// Invalid UTF-8 inside strings reads as one U+FFFD per bad byte; nlohmann refuses it.
 std::string repairUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 8);

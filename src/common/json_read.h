@@ -1,6 +1,6 @@
 #pragma once
-// Strict reading of request bodies and stored files on top of nlohmann::json, with Go's
-// encoding/json rules: object keys match case-insensitively (an exact match wins), a missing key
+// Strict reading of request bodies and stored files on top of nlohmann::json: object keys match
+// with ASCII letters in either case (an exact match wins), a missing key
 // leaves the target untouched, a null leaves it untouched, and a present value of the wrong type is
 // an error (an integer field refuses 2.5 and "3"; a string field refuses 3). FieldReader reads the
 // members of one object in turn, stopping at the first bad value or, for a file that should keep
@@ -21,15 +21,16 @@ namespace vc::json {
 
 using Json = nlohmann::json;
 
-// Parses the first JSON value of text and ignores what follows it (json.Decoder.Decode).
+// Parses the first JSON value of text and ignores what follows it, as a reader of a stream does.
 Result<Json> parseFirstValue(std::string_view text);
 // The same, and `repeated` names a member that one object of the value holds twice (letter case
 // aside, as findMember matches names): the parsed value keeps only one of them.
 Result<Json> parseFirstValue(std::string_view text, std::optional<std::string>& repeated);
-// Parses a whole document (json.Unmarshal): trailing non-space text is an error.
+// Parses a whole document: trailing non-space text is an error.
 Result<Json> parseDocument(std::string_view text);
 
-// The member of obj named key, matched as encoding/json matches field names; nullptr when absent.
+// The member of obj named key, the exact name first, then the first whose name differs from key
+// only in the case of ASCII letters; nullptr when absent.
 const Json* findMember(const Json& obj, std::string_view key);
 // The same, and nullptr for a null member too: the member to read, if any.
 const Json* memberValue(const Json& obj, std::string_view key);

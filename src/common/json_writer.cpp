@@ -20,7 +20,7 @@ void appendIndent(std::string& out, size_t depth) {
   out.append(depth * 2, ' ');
 }
 
-// encoding/json's compact/indent pass over already-encoded JSON: whitespace outside strings goes,
+// Already-encoded JSON laid out as this writer lays it out: whitespace outside strings goes,
 // strings get the HTML-safe escapes, containers are laid out at the given depth.
 void appendReformatted(std::string& out, std::string_view json, bool indent, size_t depth) {
   const size_t n = json.size();
@@ -186,7 +186,7 @@ void appendJsonNumber(std::string& out, double v) {
   if (abs < 1e-6 || abs >= 1e21) {
     const size_t start = out.size();
     detail::appendExponent(out, digits, point);
-    // encoding/json turns "e-07" into "e-7" (positive exponents keep their two digits).
+    // A negative exponent loses its leading zero, "e-07" -> "e-7"; a positive one keeps two digits.
     const size_t len = out.size() - start;
     if (len >= 4 && out[out.size() - 4] == 'e' && out[out.size() - 3] == '-' && out[out.size() - 2] == '0')
       out.erase(out.size() - 2, 1);

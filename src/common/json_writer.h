@@ -1,11 +1,10 @@
 #pragma once
-// An ordered JSON writer that produces what Go's encoding/json produces: keys in the order written,
-// integers plain, floats in shortest round-trip form (1 not 1.0; exponent form below 1e-6 and from
-// 1e21 on, as "1e-7" / "1e+21": encoding/json drops the leading zero of a negative exponent),
-// strings with <, >, & escaped as \u003c \u003e \u0026, U+2028 and U+2029 escaped, \n \r \t as
-// short escapes and other control characters as \u00XX, invalid UTF-8 bytes replaced by U+FFFD.
-// Indented output matches json.MarshalIndent with two spaces ("key": value, empty containers as {}
-// and []).
+// An ordered JSON writer: keys in the order written, integers plain, floats in shortest round-trip
+// form (1 not 1.0; exponent form below 1e-6 and from 1e21 on, as "1e-7" / "1e+21", a negative
+// exponent without a leading zero), strings with <, >, & escaped as \u003c \u003e \u0026, U+2028
+// and U+2029 escaped, \n \r \t as short escapes and other control characters as \u00XX, invalid
+// UTF-8 bytes replaced by U+FFFD. Indented output puts each member and element on its own line,
+// two spaces a level, "key": value, and empty containers as {} and [].
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,9 +36,9 @@ class JsonWriter {
     else
       return unsignedInteger(static_cast<uint64_t>(v));
   }
-  JsonWriter& value(double v);  // NaN and infinities are written as 0 (Go would fail the whole encode)
+  JsonWriter& value(double v);  // NaN and infinities, which JSON cannot hold, are written as 0
   JsonWriter& null();
-  // Always an array, [] when empty (see stringArray for Go's nil slice).
+  // Always an array, [] when empty (stringArray can write null instead).
   JsonWriter& value(const std::vector<std::string>& items) { return stringArray(items); }
   // Inserts already-encoded JSON as the next value (re-indented when indenting).
   JsonWriter& raw(std::string_view json);
@@ -53,7 +52,7 @@ class JsonWriter {
     key(k);
     return value(v);
   }
-  // A list of strings; `nullWhenEmpty` writes null for an empty list (Go's nil slice).
+  // A list of strings; `nullWhenEmpty` writes an empty list as null, not [].
   JsonWriter& stringArray(const std::vector<std::string>& items, bool nullWhenEmpty = false);
 
   // Room for n bytes of output, for writers that know roughly how much they write.
@@ -79,7 +78,7 @@ class JsonWriter {
 
 // Appends s as a JSON string literal with the escapes above.
 void appendJsonString(std::string& out, std::string_view s);
-// Appends a number formatted like encoding/json's float64 encoder.
+// Appends a number in the float form above.
 void appendJsonNumber(std::string& out, double v);
 
 }  // namespace vc

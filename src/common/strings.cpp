@@ -90,7 +90,7 @@ bool isSpaceRune(char32_t r) {
   }
 }
 
-std::string goQuote(std::string_view s) {
+std::string doubleQuoted(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 2);
   out += '"';
@@ -185,7 +185,7 @@ void appendExponent(std::string& out, const std::string& digits, int point) {
 
 }  // namespace detail
 
-std::string goFormatFloat(double v) {
+std::string formatShortestFloat(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "+Inf" : "-Inf";
   std::string out;
@@ -197,7 +197,7 @@ std::string goFormatFloat(double v) {
   std::string digits;
   int point = 0;
   detail::shortestDigits(v, digits, point);
-  // The shortest form decides between the two layouts with precision 6, as strconv does.
+  // Exponent form outside 1e-4 <= |v| < 1e6, judged on the shortest digits.
   const int exp = point - 1;
   if (exp < -4 || exp >= 6)
     detail::appendExponent(out, digits, point);
@@ -277,6 +277,12 @@ bool equalFoldAscii(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+std::string lowerFirst(std::string s) {
+  const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  if (!s.empty() && upper(s[0]) && !(s.size() > 1 && upper(s[1]))) s[0] = static_cast<char>(s[0] - 'A' + 'a');
+  return s;
 }
 
 std::string truncateUtf8(std::string_view s, size_t maxBytes) {

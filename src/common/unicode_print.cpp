@@ -1,5 +1,5 @@
-// Printable runes as Go's strconv.IsPrint sees them (letters, marks, numbers, punctuation, symbols
-// and the ASCII space), Unicode 15.0. Generated from the Unicode character database.
+// Printable runes: letters, marks, numbers, punctuation and symbols of Unicode 15.0, and the ASCII
+// space. Generated from the Unicode character database.
 #include <algorithm>
 #include <iterator>
 

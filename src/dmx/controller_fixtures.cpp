@@ -24,7 +24,7 @@ Result<std::vector<FixtureConfig>> packProfiles(const std::vector<std::string>& 
   std::set<std::string_view> chosen;
   for (const std::string& id : ids) {
     std::optional<std::string_view> normalized = NormalizeFixtureProfileID(id);
-    if (!normalized) return fail("unknown lighting fixture profile: " + goQuote(id));
+    if (!normalized) return fail("unknown lighting fixture profile: " + doubleQuoted(id));
     chosen.insert(*normalized);
   }
   if (chosen.empty()) return fail("at least one lighting fixture must remain checked");

@@ -13,7 +13,7 @@ int clampStartAddress(int address, int channels) {
 }
 
 namespace {
-// Go's nil slice: an empty list is null.
+// An empty list is written as null, not [].
 template <class T>
 void writeList(JsonWriter& w, const std::vector<T>& items) {
   if (items.empty()) {

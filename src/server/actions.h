@@ -162,7 +162,7 @@ VC_ACTIONS_ENTRIES(VC_ACTIONS_NAME, VC_ACTIONS_NAME)
 template <auto Member>
 inline constexpr std::string_view actionName = ActionName<Member>::value;
 
-// Calls f(name, entry) for each of the 116 callable entries, in record order.
+// Calls f(name, entry) for each callable entry, in record order.
 #define VC_ACTIONS_VISIT(Name, ...) f(#Name, a.Name);
 #define VC_ACTIONS_SKIP(Name)
 template <class A, class F>

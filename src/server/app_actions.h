@@ -6,7 +6,7 @@
 //   auto serverSlot = std::make_shared<std::atomic<vc::server::Server*>>(nullptr);
 //   vc::server::Actions actions = vc::server::BindActions(app, serverSlot);
 //   auto server = vc::server::StartServer(actions, options);
-//   if (!server) { /* "Failed to start UI server: %v\n" on stderr, exit code 1 */ }
+//   if (!server) { /* "Failed to start UI server: <error>\n" on stderr, exit code 1 */ }
 //   serverSlot->store(server->get());  // from now on "POST /api/exit" reaches RequestShutdown
 //
 // Every entry is filled. An entry left empty (as tests leave them) makes its route answer as an

@@ -17,12 +17,6 @@ namespace vc::server {
 
 namespace {
 
-std::string errnoText(int err) {
-  std::string s = std::strerror(err);
-  if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-  return s;
-}
-
 constexpr std::string_view kDropPrefix = "vowcaster-drop-";
 // Inside a drop folder; locked for as long as the run that made the folder lives.
 constexpr const char* kLiveMark = ".live";

@@ -1,7 +1,7 @@
 #pragma once
 // JSON forms of the server's records: replies written in their fixed key order through JsonWriter,
-// request records read with encoding/json's rules (unknown keys ignored, a value of the wrong type
-// makes the whole body bad), and a needed member left out or null makes it bad too.
+// request records read by the rules of common/json_read.h (unknown keys ignored, a value of the wrong
+// type makes the whole body bad), and a needed member left out or null makes it bad too.
 #include <optional>
 #include <span>
 #include <string>

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "audio/probe.h"
 #include "common/path_clean.h"
 #include "common/strings.h"
 #include "server/colors.h"
@@ -27,17 +28,6 @@ constexpr std::string_view kFontsPrefix = "/assets/fonts/";
 constexpr std::string_view kUnsupportedAudio = "only .mp3 and .wav files are supported";
 
 HttpResponse notFound() { return textResponse(404, "404 page not found"); }
-
-std::string errnoText(int err) {
-  std::string s = std::strerror(err);
-  if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-  return s;
-}
-
-bool isSupportedAudio(std::string_view name) {
-  std::string ext = toLowerAscii(pathExt(name));
-  return ext == ".mp3" || ext == ".wav";
-}
 
 // Decimal integer: optional sign and digits only, within 64 bits.
 bool parseDecimal(std::string_view s, int64_t& out) {
@@ -353,7 +343,7 @@ HttpResponse RequestHandler::handleUpload(const HttpRequest& req) {
     if (req.body && !req.body->done()) r.closeConnection = true;
     return r;
   };
-  if (name.empty() || name == "." || name == "\\" || hasControlChars(name) || !isSupportedAudio(name))
+  if (name.empty() || name == "." || name == "\\" || hasControlChars(name) || !vc::audio::IsSupportedAudio(name))
     return refuse(400, kUnsupportedAudio);
 
   // With a project open the file goes into its section's folder, so the saved queue finds it

@@ -1,5 +1,5 @@
 #pragma once
-// The server's 129 routes as one table of data. Command routes run through one executor (decode
+// The server's routes as one table of data. Command routes run through one executor (decode
 // the body, call the entry, answer with the state or a small object); the few routes that stream,
 // serve files or keep presence name a hand-written handler instead. The rows live by area in
 // routes_*.cpp (pages, state and queue, playback, projects, lighting, Booth TV, introductions and

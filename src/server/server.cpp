@@ -18,12 +18,6 @@ namespace {
 
 constexpr int kAcceptRetryMs = 100;
 
-std::string errnoText(int err) {
-  std::string s = std::strerror(err);
-  if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-  return s;
-}
-
 }  // namespace
 
 Result<std::unique_ptr<Server>> StartServer(const Actions& actions, ServerOptions options) {

@@ -187,7 +187,7 @@ class LinuxPlatform final : public Platform {
     if (!running()) return fail(kNotRunning);
     const auto& m = mprisMethods();
     auto it = m.find(command);
-    if (it == m.end()) return fail("unknown transport command " + goQuote(command));
+    if (it == m.end()) return fail("unknown transport command " + doubleQuoted(command));
     return mpris_.call(it->second);
   }
 

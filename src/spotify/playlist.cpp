@@ -160,7 +160,7 @@ std::string cleanSpotifyID(std::string_view text) {
 Result<std::string> ParsePlaylistURI(std::string_view text) {
   const std::string trimmed = trimSpace(text);
   if (trimmed.empty()) return std::string();
-  const std::string quoted = goQuote(text);
+  const std::string quoted = doubleQuoted(text);
   const std::string lower = toLowerAscii(trimmed);
 
   if (startsWith(lower, "spotify:")) {

@@ -30,12 +30,6 @@ constexpr size_t kSecretSize = 32;
 // The vault and its key file are a few hundred bytes; anything this large is not ours.
 constexpr uint64_t kVaultFileLimit = 1 << 20;
 
-std::string errnoText(int err) {
-  std::string s = std::strerror(err);
-  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
-  return s;
-}
-
 std::string opensslText() {
   const unsigned long code = ERR_get_error();
   if (code == 0) return "unknown error";

@@ -54,17 +54,17 @@ struct RealWorld : testing::RealPlayerWorld {
     }
   }
 
-  void settle() {
-    awaitPlayerTasks();
+  void settle(std::source_location at = std::source_location::current()) {
+    awaitPlayerTasks(at);
     deliver();
     // A handler may have loaded a deck, which can start more player work.
-    awaitPlayerTasks();
+    awaitPlayerTasks(at);
   }
 
-  void pump(double seconds) {
-    settle();
-    pumpBuffers(seconds, [this] {
-      settle();
+  void pump(double seconds, std::source_location at = std::source_location::current()) {
+    settle(at);
+    pumpBuffers(seconds, [this, at] {
+      settle(at);
       noteStatus();
     });
   }

@@ -7,19 +7,16 @@
 #include <thread>
 
 #include "app/app_state.h"
-#include "app/fakes.h"
-#include "app/player_adapter.h"
-#include "app/wav_fixture.h"
-#include "audio/output_manual.h"
-#include "audio/player.h"
+#include "app/real_player_world.h"
 #include "common/ranked_mutex.h"
 
 namespace vc::app {
 namespace {
 
-using testing::FakeLauncher;
-using testing::FakeLights;
-using testing::ScratchDir;
+struct StressWorld : testing::RealPlayerWorld {
+  AppState state{deps()};
+  ~StressWorld() { stop(); }
+};
 
 TEST(Stress, ConcurrentCommandsCallbacksAndEventsKeepTheLockOrderAndTheInvariants) {
   std::atomic<int> violations{0};
@@ -30,33 +27,20 @@ TEST(Stress, ConcurrentCommandsCallbacksAndEventsKeepTheLockOrderAndTheInvariant
     if (violations++ == 0) firstViolation = m;
   });
 
-  ScratchDir dir;
+  StressWorld w;
+  AppState& state = w.state;
   std::vector<std::string> files;
-  for (int i = 0; i < 8; ++i) {
-    files.push_back(dir.file("t" + std::to_string(i) + ".wav"));
-    testing::writeToneWav(files.back(), 0.15 + 0.05 * i);
-  }
-
-  vc::audio::ManualOutputFactory out;
-  TaskGroup playerTasks;
-  FifoWorker events;
-  vc::audio::Player player(out, playerTasks, events);
-  PlayerAdapter adapter(player);
-  FakeLights lights;
-  FakeLauncher launcher;
-  ManualClock clock;
-  TaskGroup appTasks;
-  AppState state(AppDeps{adapter, lights, nullptr, clock, launcher, nullptr, appTasks, Paths{}, {}, {}, {}});
+  for (int i = 0; i < 8; ++i) files.push_back(w.wav("t" + std::to_string(i), 0.15 + 0.05 * i));
 
   state.SwitchSection("Dinner");
-  ASSERT_TRUE(state.LinkSectionFolder("Dinner", dir.path().string()));
+  ASSERT_TRUE(state.LinkSectionFolder("Dinner", w.dir.path().string()));
   state.SwitchSection("Introductions");
   ASSERT_EQ(state.LoadTracks({files[0], files[1]}).added, 2);
   state.SwitchSection("Dinner");
 
   std::atomic<bool> stop{false};
   std::thread pump([&] {
-    while (!stop) out.Pump(2646);
+    while (!stop) w.out.Pump(testing::kBufferFrames);
   });
 
   constexpr int kRounds = 400;
@@ -98,7 +82,7 @@ TEST(Stress, ConcurrentCommandsCallbacksAndEventsKeepTheLockOrderAndTheInvariant
     const char* kinds[] = {"advanced", "auto_paused", "queue_ended", "fade_advance_paused", "fade_stopped"};
     const std::string& path = files[rng() % files.size()];
     state.HandleTrackEvent(vc::audio::TrackEvent{testing::eventKindNamed(kinds[rng() % 5]), static_cast<int>(rng() % 4),
-                                                 path, files[rng() % files.size()], "t", player.Generation()});
+                                                 path, files[rng() % files.size()], "t", w.player.Generation()});
   }));
   threads.push_back(worker(4, [&](std::mt19937& rng) {  // rescans
     state.RescanSectionFolder("Dinner");
@@ -121,11 +105,7 @@ TEST(Stress, ConcurrentCommandsCallbacksAndEventsKeepTheLockOrderAndTheInvariant
   for (auto& t : threads) t.join();
   stop = true;
   pump.join();
-  player.Close();
-  events.drain();
-  playerTasks.join();
-  events.close();
-  appTasks.join();
+  w.stop();
   setLockViolationHandler(previous);
 
   EXPECT_EQ(violations.load(), 0) << firstViolation;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <source_location>
 
 #include "app/project_file.h"
 #include "app/real_player_world.h"
@@ -101,8 +102,10 @@ struct IntroWorld : RealPlayerWorld {
   std::string introDir() { return state->introductionsDir().value().string(); }
 
   // Plays the mixer for `seconds` and lets the clip callbacks run.
-  void pump(double seconds) { pumpBuffers(seconds, [this] { settle(); }); }
-  void settle() { awaitPlayerTasks(); }
+  void pump(double seconds, std::source_location at = std::source_location::current()) {
+    pumpBuffers(seconds, [this, at] { settle(at); });
+  }
+  void settle(std::source_location at = std::source_location::current()) { awaitPlayerTasks(at); }
 };
 
 }  // namespace vc::app::testing

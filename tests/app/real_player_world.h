@@ -8,9 +8,12 @@
 // Lifetime: a world built on this one calls stop() first in its own destructor. Its members go
 // before this one's, and the player's events and the core's tasks may still reach them until the
 // player is closed and every task joined.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <source_location>
 #include <string>
 #include <thread>
 
@@ -69,11 +72,26 @@ struct RealPlayerWorld {
     return p;
   }
 
-  // Waits (10 s at most) for the player's tasks: next tracks opening, standby loads, clip callbacks.
-  void awaitPlayerTasks() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (playerTasks.running() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  // Waits for the player's tasks: next tracks opening, standby loads, clip callbacks. A task still
+  // running after taskPatience fails the test at the caller's line (a helper that waits passes its
+  // own caller's `at` on); the world's later waits then return at once, so a hung test ends.
+  void awaitPlayerTasks(std::source_location at = std::source_location::current()) {
+    if (hung_) return;
+    const auto deadline = std::chrono::steady_clock::now() + taskPatience;
+    while (playerTasks.running() > 0) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        hung_ = true;
+        const bool gateHolds = gate.held && gate.released.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+        ADD_FAILURE_AT(at.file_name(), static_cast<int>(at.line()))
+            << playerTasks.running() << " player task(s) still running after " << taskPatience.count()
+            << " ms (next-track openings, standby loads, clip callbacks)"
+            << (gateHolds ? "; the deck-open gate still holds " + gate.path : std::string());
+        return;
+      }
+      std::this_thread::yield();
+    }
   }
+  std::chrono::milliseconds taskPatience{10000};
 
   // Plays `seconds` of the mix one output buffer at a time, calling afterEach after every buffer.
   template <class AfterEach>
@@ -89,6 +107,7 @@ struct RealPlayerWorld {
 
  private:
   bool stopped_ = false;
+  bool hung_ = false;
 };
 
 }  // namespace vc::app::testing

@@ -142,7 +142,7 @@ TEST(ParseDocument, RefusesTrailingText) {
   r = parseDocument("[1,");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "unexpected end of JSON input");
-  // Invalid UTF-8 inside a string reads as U+FFFD, as Go's decoder does.
+  // Invalid UTF-8 inside a string reads as one U+FFFD per bad byte.
   r = parseDocument("\"a\xff\"");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->get<std::string>(), "a\xef\xbf\xbd");

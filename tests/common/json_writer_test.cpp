@@ -63,7 +63,7 @@ TEST(JsonString, EscapesAsEncodingJson) {
   for (const auto& c : cases) {
     std::string out;
     appendJsonString(out, c.in);
-    EXPECT_EQ(out, c.want) << goQuote(c.in);
+    EXPECT_EQ(out, c.want) << doubleQuoted(c.in);
   }
 }
 

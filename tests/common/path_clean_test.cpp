@@ -10,7 +10,7 @@ struct PathCase {
   const char* want;
 };
 
-TEST(CleanPath, MatchesGoFilepathClean) {
+TEST(CleanPath, CollapsesSeparatorsDotsAndParentsLexically) {
   const PathCase cases[] = {
       {"", "."},
       {"abc", "abc"},
@@ -54,7 +54,7 @@ TEST(CleanPath, MatchesGoFilepathClean) {
   }
 }
 
-TEST(PathParts, MatchGoBaseExtDir) {
+TEST(PathParts, SplitBaseExtAndDir) {
   const struct {
     const char* in;
     const char* base;

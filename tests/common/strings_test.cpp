@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <vector>
+
+#include "common/error.h"
 
 namespace vc {
 namespace {
@@ -15,7 +18,7 @@ struct TextCase {
   std::string want;
 };
 
-TEST(GoQuote, MatchesStrconvQuote) {
+TEST(DoubleQuoted, EscapesControlNonPrintableAndInvalidBytes) {
   const TextCase cases[] = {
       {"", R"("")"},
       {"hello, world", R"("hello, world")"},
@@ -38,10 +41,10 @@ TEST(GoQuote, MatchesStrconvQuote) {
       {"\xed\xa0\x80", R"("\xed\xa0\x80")"},    // encoded surrogate
       {"\xc0\xaf", R"("\xc0\xaf")"},            // overlong '/'
   };
-  for (const auto& c : cases) EXPECT_EQ(goQuote(c.in), c.want) << c.want;
+  for (const auto& c : cases) EXPECT_EQ(doubleQuoted(c.in), c.want) << c.want;
 }
 
-TEST(GoFormatFloat, MatchesStrconvShortestG) {
+TEST(FormatShortestFloat, ShortestRoundTripWithTwoDigitExponent) {
   const struct {
     double in;
     const char* want;
@@ -69,7 +72,7 @@ TEST(GoFormatFloat, MatchesStrconvShortestG) {
       {std::numeric_limits<double>::infinity(), "+Inf"},
       {-std::numeric_limits<double>::infinity(), "-Inf"},
   };
-  for (const auto& c : cases) EXPECT_EQ(goFormatFloat(c.in), c.want) << c.want;
+  for (const auto& c : cases) EXPECT_EQ(formatShortestFloat(c.in), c.want) << c.want;
 }
 
 TEST(TrimSpace, TrimsAsciiAndUnicodeSpaces) {
@@ -84,7 +87,7 @@ TEST(TrimSpace, TrimsAsciiAndUnicodeSpaces) {
       {" x\xff ", "x\xff"},
       {"\xa0x\xa0", "\xa0x\xa0"},              // bare 0xA0 byte is invalid, not a space
   };
-  for (const auto& c : cases) EXPECT_EQ(trimSpace(c.in), c.want) << goQuote(c.in);
+  for (const auto& c : cases) EXPECT_EQ(trimSpace(c.in), c.want) << doubleQuoted(c.in);
 }
 
 TEST(TruncateUtf8, CutsOnlyAtCodePointBoundaries) {
@@ -103,7 +106,7 @@ TEST(TruncateUtf8, CutsOnlyAtCodePointBoundaries) {
       {"a\xff" "b", 2, "a\xff"},
       {"abc", 0, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(truncateUtf8(c.in, c.max), c.want) << goQuote(c.in) << " " << c.max;
+  for (const auto& c : cases) EXPECT_EQ(truncateUtf8(c.in, c.max), c.want) << doubleQuoted(c.in) << " " << c.max;
 }
 
 TEST(Utf8Validity, ValidatesAndRepairs) {
@@ -116,7 +119,7 @@ TEST(Utf8Validity, ValidatesAndRepairs) {
       {"a\xff\xfe" "b", "a\xef\xbf\xbd" "b"},  // a run of bad bytes becomes one U+FFFD
       {"\x80" "a\x80", "\xef\xbf\xbd" "a\xef\xbf\xbd"},
   };
-  for (const auto& c : cases) EXPECT_EQ(toValidUtf8(c.in), c.want) << goQuote(c.in);
+  for (const auto& c : cases) EXPECT_EQ(toValidUtf8(c.in), c.want) << doubleQuoted(c.in);
 }
 
 TEST(AsciiCase, FoldsOnlyAscii) {
@@ -125,6 +128,23 @@ TEST(AsciiCase, FoldsOnlyAscii) {
   EXPECT_TRUE(equalFoldAscii("Content-Type", "content-TYPE"));
   EXPECT_FALSE(equalFoldAscii("abc", "abd"));
   EXPECT_FALSE(equalFoldAscii("abc", "abcd"));
+}
+
+// A cause after a colon starts lower-case unless it starts with an acronym; errno texts read the
+// same way, "RFS specific error" (EDOTDOT) being the one system text that starts with one.
+TEST(LowerFirst, LowersTheFirstLetterButNotAnAcronym) {
+  const std::vector<TextCase> cases = {
+      {"Connection refused", "connection refused"},
+      {"ALSA device busy", "ALSA device busy"},
+      {"A", "a"},
+      {"", ""},
+      {"already lower", "already lower"},
+      {"\xc3\x89t\xc3\xa9", "\xc3\x89t\xc3\xa9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lowerFirst(c.in), c.want) << c.in;
+  EXPECT_EQ(errnoText(ENOENT), "no such file or directory");
+  EXPECT_EQ(errnoText(EIO), "input/output error");
+  EXPECT_EQ(errnoText(EDOTDOT), "RFS specific error");
 }
 
 TEST(RuneCase, MapsEveryScriptsLetters) {

@@ -8,11 +8,50 @@ import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import { browserSuite, consoleSession, sinkRmsUntil, snapshotsTaken, writeTones, waitFor } from './lib/harness.mjs';
+import { FakeConsoleServer } from './lib/fake_server.mjs';
 
 const here = import.meta.dirname;
 const results = join(here, 'test-results');
 
 browserSuite('console program', suite);
+
+// Members the program writes only when they hold something (a notice, a sub-playlist, a warning,
+// an introduction's optional parts); either side may leave them out.
+const sentWhenSet = new Set([
+  'queueNotice', 'queueNoticeSeq', 'sections[].spotifySubPlaylists', 'lighting.uplightOverlapWarning',
+  'lighting.activeFixture.badge', 'lighting.availableFixtures[].badge', 'lighting.fixtures[].setupNote',
+  ...['playingIntroId', 'voiceId', 'voiceName', 'generatingIntroId', 'generateProgress'].map((k) => `introductions.${k}`),
+  ...['include1', 'label1', 'name1', 'include2', 'label2', 'name2', 'scriptEdited', 'generatedScript', 'audioPath',
+    'audioName', 'audioSource', 'audioUpdatedAt', 'audioUrl'].map((k) => `introductions.items[].${k}`),
+]);
+
+function kindOf(v) {
+  if (v === null) return 'null';
+  return Array.isArray(v) ? 'array' : typeof v;
+}
+
+// Where two snapshots differ in shape: a member only one of them sends, or a member of another
+// kind (object, array, string, number, boolean, null). Arrays compare by their first elements
+// when both have one.
+function shapeDifferences(program, standIn) {
+  const found = [];
+  const walk = (a, b, path) => {
+    const ka = kindOf(a), kb = kindOf(b);
+    if (ka !== kb) {
+      found.push(`${path}: the program sends ${ka}, the stand-in ${kb}`);
+    } else if (ka === 'object') {
+      for (const k of new Set([...Object.keys(a), ...Object.keys(b)])) {
+        const p = path ? `${path}.${k}` : k;
+        if (k in a && k in b) walk(a[k], b[k], p);
+        else if (!sentWhenSet.has(p)) found.push(`${p}: only the ${k in a ? 'program' : 'stand-in'} sends it`);
+      }
+    } else if (ka === 'array' && a.length && b.length) {
+      walk(a[0], b[0], `${path}[]`);
+    }
+  };
+  walk(program, standIn, '');
+  return found;
+}
 
 function suite() {
   const session = consoleSession();
@@ -92,6 +131,16 @@ function suite() {
     assert.deepEqual(await page.locator('#queueList .q-song').allTextContents(), ['First Light', 'Second Wind', markup]);
     assert.equal(await page.locator('#queueList b, #queueList img').count(), 0);
     assert.equal(await page.textContent('#queueCount'), '3 tracks');
+  });
+
+  // The page tests against the stand-in server see the state in the shape the program sends.
+  test('the stand-in server\'s state has the shape of the program\'s', async () => {
+    const fake = new FakeConsoleServer({ page: '' });
+    fake.setQueue(['/music/a.wav', '/music/b.mp3']);
+    fake.publishNotice('Track list refreshed');
+    const program = await snapshot();
+    assert.ok(program.queue.length > 0 && program.sections.length > 0);
+    assert.deepEqual(shapeDifferences(program, fake.snapshot()), []);
   });
 
   test('play sounds in the sink, pause silences it, Space resumes', async () => {

@@ -43,8 +43,8 @@ struct CoreWorld : app::testing::RealPlayerWorld {
     d.dialogs = &dialogs;
     return d;
   }
-  void settle() {
-    awaitPlayerTasks();
+  void settle(std::source_location at = std::source_location::current()) {
+    awaitPlayerTasks(at);
     events.drain();
   }
   json snapshot() { return json::parse(encodeStateSnapshot(BuildStateSnapshot(state))); }

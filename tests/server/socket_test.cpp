@@ -353,17 +353,19 @@ TEST_F(SocketTest, UploadsStreamToNumberedFoldersAndCloseDeletesThem) {
   EXPECT_EQ(loaded[1], (dir / "0002" / "a.mp3").string());
   EXPECT_EQ(std::filesystem::file_size(loaded[1]), big.size());
 
-  // A body cut off by the client leaves no file.
+  // A body cut off by the client leaves no file: the upload has created the file in its own
+  // folder when the client goes away, and then the file is removed.
+  const auto cut = dir / "0003" / "cut.wav";
   {
     Client c(port_);
     c.send("POST /api/upload-track HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
            "\r\nX-Filename: cut.wav\r\nContent-Length: 100000\r\n\r\nRIFFpartial");
-    std::this_thread::sleep_for(20ms);
-    c.close();
+    for (int i = 0; i < 2500 && !std::filesystem::exists(cut); ++i) std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(std::filesystem::exists(cut)) << "the upload never began writing " << cut;
   }
-  for (int i = 0; i < 500 && !std::filesystem::exists(dir / "0003"); ++i) std::this_thread::sleep_for(2ms);
-  for (int i = 0; i < 500 && std::filesystem::exists(dir / "0003" / "cut.wav"); ++i) std::this_thread::sleep_for(2ms);
-  EXPECT_FALSE(std::filesystem::exists(dir / "0003" / "cut.wav"));
+  for (int i = 0; i < 2500 && std::filesystem::exists(cut); ++i) std::this_thread::sleep_for(2ms);
+  EXPECT_FALSE(std::filesystem::exists(cut));
+  EXPECT_EQ(loaded.size(), 2u) << "a cut-off upload reached LoadTracks";
   server_->Close();
   EXPECT_FALSE(std::filesystem::exists(dir));
 }

@@ -9,6 +9,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
+import { HOUSE_SFX, defaultBoothTV, defaultLighting, defaultSfxSlots } from './fake_engines.mjs';
 
 const repo = resolve(import.meta.dirname, '../../..');
 
@@ -76,7 +77,7 @@ export class FakeConsoleServer {
       spotify: {},
       playlists: {},
       intro: {},
-      sfxSlots: null,
+      sfxSlots: defaultSfxSlots(),
       sfxActive: [false, false, false, false, false, false],
       notice: '', noticeSeq: 0,
       status: 'Ready \u2014 File \u2192 Create Wedding Project or drop MP3/WAV files into the queue',
@@ -202,12 +203,12 @@ export class FakeConsoleServer {
         trackTitle: '', trackArtist: '', activeURI: '', activeLabel: '', volumePercent: 100, isDucked: false,
         isFading: false, audioBackend: '', windowBackend: '', autoLaunch: false, lastError: '', ...m.spotify,
       },
-      lighting: null,
-      boothTV: null,
+      lighting: defaultLighting(),
+      boothTV: defaultBoothTV(),
       sfxSlots: m.sfxSlots,
       sfxActive: [...m.sfxActive],
-      houseSFX: null,
-      introductions: { items: null, currentSlide: 0, playing: false, hasApiKey: false, spacebarCooldown: 5, introBoostDb: 0, generating: false, ...m.intro },
+      houseSFX: HOUSE_SFX.map((h) => ({ ...h })),
+      introductions: { items: [], currentSlide: 0, playing: false, hasApiKey: false, spacebarCooldown: 5, introBoostDb: 0, generating: false, ...m.intro },
       project: { active: false, name: '', weddingDate: '', slug: '', rootDir: '', projectFile: '', primaryColorHex: '',
         primaryColorLabel: '', secondaryColorHex: '', secondaryColorLabel: '', syncUplightColor: false, ...m.project },
       recentProjects: m.recent,
@@ -221,7 +222,7 @@ export class FakeConsoleServer {
   }
 
   // The effect of a command on the model; returns an error text to refuse it.
-  apply(route, body, req, raw) {
+  apply(route, body, req) {
     const m = this.model;
     const q = this.queue();
     switch (route) {
@@ -298,9 +299,7 @@ export class FakeConsoleServer {
         name = name.trim().split(/[\\/]/).pop();
         if (!/\.(mp3|wav)$/i.test(name)) return 'only .mp3 and .wav files are supported';
         this.dropSeq += 1;
-        const t = track(`/tmp/vowcaster-drop-1/${String(this.dropSeq).padStart(4, '0')}/${name}`, 180);
-        t.bytes = raw.length;
-        q.push(t);
+        q.push(track(`/tmp/vowcaster-drop-1/${String(this.dropSeq).padStart(4, '0')}/${name}`, 180));
         if (m.currentIndex < 0) m.currentIndex = 0;
         return null;
       }
@@ -383,7 +382,7 @@ export class FakeConsoleServer {
         json(200, { ok: true });
         return;
       }
-      const err = this.apply(route, body, req, raw);
+      const err = this.apply(route, body, req);
       if (err) json(400, { error: err });
       else json(200, this.snapshot());
       return;
