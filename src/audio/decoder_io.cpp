@@ -20,7 +20,7 @@ std::string systemReason(int err) {
 }
 
 Error opError(const char* op, const std::string& path, int err) {
-  return Error(std::string(op) + " " + path + ": " + systemReason(err));
+  return Error(std::string(op) + " " + path + ": " + systemReason(err), err);
 }
 
 }  // namespace

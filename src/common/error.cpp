@@ -1,5 +1,6 @@
 #include "common/error.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace vc {
@@ -8,7 +9,7 @@ Error Error::wrap(std::string_view context) const {
   std::string m(context);
   m += ": ";
   m += message_;
-  return Error(std::move(m));
+  return Error(std::move(m), systemError_);
 }
 
 std::string errnoText(int err) {
@@ -19,5 +20,7 @@ std::string errnoText(int err) {
     text[0] = static_cast<char>(text[0] - 'A' + 'a');
   return text;
 }
+
+bool isDescriptorShortage(const Error& e) { return e.systemError() == EMFILE || e.systemError() == ENFILE; }
 
 }  // namespace vc
