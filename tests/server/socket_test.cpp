@@ -61,9 +61,11 @@ class Client {
     }
     return eof_;
   }
-  bool readMore() {
+  bool readMore() { return readWithin(std::chrono::seconds(5)); }
+  // Reads what arrives within d; false when nothing did (or on EOF).
+  bool readWithin(std::chrono::milliseconds d) {
     pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, 5000) <= 0) return false;
+    if (::poll(&p, 1, static_cast<int>(d.count())) <= 0) return false;
     char buf[65536];
     ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
     if (n <= 0) {
@@ -119,6 +121,7 @@ class SocketTest : public ::testing::Test {
     o.grace = grace;
     o.presencePing = 50ms;
     o.lightingFrame = 10ms;
+    o.connectionLimit = connectionLimit_;
     auto s = StartServer(actions_, std::move(o));
     ASSERT_TRUE(s) << s.error().message();
     server_ = std::move(*s);
@@ -147,6 +150,7 @@ class SocketTest : public ::testing::Test {
   std::filesystem::path temp_;
   std::unique_ptr<Server> server_;
   uint16_t port_ = 0;
+  size_t connectionLimit_ = 0;  // 0: the server's own
 };
 
 TEST_F(SocketTest, URLNamesTheLoopbackPort) {
@@ -549,6 +553,22 @@ TEST_F(SocketTest, StartRemovesDropFoldersOfDeadRunsOnly) {
   ASSERT_TRUE(StartServer(actions_, std::move(third)));
   EXPECT_FALSE(fs::exists(live));
   EXPECT_TRUE(fs::exists(firstDrop / "0001" / "a.mp3"));
+}
+
+TEST_F(SocketTest, ConnectionsPastTheLimitWaitUnacceptedUntilOneEnds) {
+  connectionLimit_ = 2;
+  start();
+  auto idle = std::make_unique<Client>(port_);
+  Client other(port_);
+  Client waiting(port_);
+  ASSERT_TRUE(idle->connected() && other.connected() && waiting.connected());
+  waiting.send("GET /api/colors HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\nConnection: close\r\n\r\n");
+  // Not served while two connections are open ...
+  EXPECT_FALSE(waiting.readWithin(300ms)) << waiting.data();
+  // ... and served once one of them ends.
+  idle.reset();
+  EXPECT_TRUE(waiting.readUntil("\"families\":["));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(fetch(port_, "GET", "/api/colors").status, 200) << i;
 }
 
 TEST_F(SocketTest, KeepAliveConnectionsServeSeveralRequests) {
