@@ -19,6 +19,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/file_writer.h"
 #include "common/signal.h"
 #include "server/file_serving.h"
 #include "server/server.h"
@@ -122,6 +123,7 @@ class SocketTest : public ::testing::Test {
     o.presencePing = 50ms;
     o.lightingFrame = 10ms;
     o.connectionLimit = connectionLimit_;
+    if (keepUploads_) o.uploadFolder = [this] { return (temp_ / "02_Cocktail_Hour").string(); };
     auto s = StartServer(actions_, std::move(o));
     ASSERT_TRUE(s) << s.error().message();
     server_ = std::move(*s);
@@ -151,6 +153,7 @@ class SocketTest : public ::testing::Test {
   std::unique_ptr<Server> server_;
   uint16_t port_ = 0;
   size_t connectionLimit_ = 0;  // 0: the server's own
+  bool keepUploads_ = false;     // uploads go to a section folder, as with a project open
 };
 
 TEST_F(SocketTest, URLNamesTheLoopbackPort) {
@@ -370,6 +373,47 @@ TEST_F(SocketTest, UploadsStreamToNumberedFoldersAndCloseDeletesThem) {
   EXPECT_FALSE(std::filesystem::exists(dir / "0003" / "cut.wav"));
   server_->Close();
   EXPECT_FALSE(std::filesystem::exists(dir));
+}
+
+// A project opened while an upload runs sweeps its section folders for what killed runs left: the
+// running upload's partial file is not among it.
+TEST_F(SocketTest, AnUploadUnderWayKeepsItsPartialFileThroughASweep) {
+  namespace fs = std::filesystem;
+  keepUploads_ = true;
+  std::vector<std::string> loaded;
+  std::mutex mu;
+  actions_.LoadTracks = [&](const std::vector<std::string>& p) -> Result<int64_t> {
+    std::lock_guard lock(mu);
+    loaded.push_back(p.at(0));
+    return 1;
+  };
+  start();
+  const fs::path section = temp_ / "02_Cocktail_Hour";
+  const std::string body(1 << 20, 'x');
+  const size_t half = body.size() / 2;
+  Client c(port_);
+  c.send("POST /api/upload-track HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+         "\r\nX-Filename: big.wav\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+         body.substr(0, half));
+  fs::path partial;
+  for (int i = 0; i < 2500 && partial.empty(); ++i) {
+    std::error_code ec;
+    for (fs::directory_iterator it(section, ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename().string().starts_with(".vowcaster-upload-") && fs::file_size(it->path(), ec) > 0)
+        partial = it->path();
+    if (partial.empty()) std::this_thread::sleep_for(2ms);
+  }
+  ASSERT_FALSE(partial.empty()) << "part of the upload written";
+
+  removeStalePartialFilesIn(section);
+  EXPECT_TRUE(fs::exists(partial));
+  c.send(body.substr(half));
+  ASSERT_TRUE(c.readUntil("\r\n\r\n"));
+  EXPECT_TRUE(c.data().starts_with("HTTP/1.1 200")) << c.data();
+  std::lock_guard lock(mu);
+  ASSERT_EQ(loaded, std::vector<std::string>{(section / "big.wav").string()});
+  EXPECT_EQ(fs::file_size(section / "big.wav"), body.size());
+  EXPECT_FALSE(fs::exists(partial));
 }
 
 TEST_F(SocketTest, ForeignHostsAndOriginsAreRefused) {
