@@ -74,6 +74,7 @@ SkippingOpen openNextSkipping(const DeckOpener& open, const NextTrackFn& provide
     }
     out.skipped.push_back({.Kind = EventKind::TrackSkipped, .NextIndex = out.next.Index, .Path = out.next.Path,
                            .Title = titleOf(out.next), .Error = opened.error().message()});
+    if (!wanted()) return out;  // void meanwhile (also during a wait for descriptors): ask no further
   }
 }
 
