@@ -146,6 +146,18 @@ class SocketTest : public ::testing::Test {
     ASSERT_EQ(server_->handler().presence().clientCount(), n);
   }
   bool shutdownWithin(std::chrono::milliseconds d) { return server_->ShutdownChan().waitFor(d); }
+  // LoadTracks notes each path it is given and adds it.
+  void recordLoads() {
+    actions_.LoadTracks = [this](const std::vector<std::string>& p) -> Result<int64_t> {
+      std::lock_guard lock(loadedMu_);
+      loaded_.push_back(p.at(0));
+      return 1;
+    };
+  }
+  std::vector<std::string> loadedPaths() {
+    std::lock_guard lock(loadedMu_);
+    return loaded_;
+  }
 
   CallLog log_;
   Actions actions_ = recordingActions(log_);
@@ -154,6 +166,8 @@ class SocketTest : public ::testing::Test {
   uint16_t port_ = 0;
   size_t connectionLimit_ = 0;  // 0: the server's own
   bool keepUploads_ = false;     // uploads go to a section folder, as with a project open
+  std::mutex loadedMu_;
+  std::vector<std::string> loaded_;
 };
 
 TEST_F(SocketTest, URLNamesTheLoopbackPort) {
@@ -341,13 +355,7 @@ TEST_F(SocketTest, MediaFilesServeRangesAndConditionalRequests) {
 }
 
 TEST_F(SocketTest, UploadsStreamToNumberedFoldersAndCloseDeletesThem) {
-  std::vector<std::string> loaded;
-  std::mutex mu;
-  actions_.LoadTracks = [&](const std::vector<std::string>& p) -> Result<int64_t> {
-    std::lock_guard lock(mu);
-    loaded.push_back(p.at(0));
-    return 1;
-  };
+  recordLoads();
   start();
   std::string big(3 << 20, 'a');
   for (int i = 0; i < 2; ++i) {
@@ -355,6 +363,7 @@ TEST_F(SocketTest, UploadsStreamToNumberedFoldersAndCloseDeletesThem) {
     EXPECT_EQ(r.status, 200) << r.body;
   }
   auto dir = server_->handler().dropFolder().dir();
+  const auto loaded = loadedPaths();
   ASSERT_EQ(loaded.size(), 2u);
   EXPECT_EQ(loaded[0], (dir / "0001" / "a.mp3").string());
   EXPECT_EQ(loaded[1], (dir / "0002" / "a.mp3").string());
@@ -380,13 +389,7 @@ TEST_F(SocketTest, UploadsStreamToNumberedFoldersAndCloseDeletesThem) {
 TEST_F(SocketTest, AnUploadUnderWayKeepsItsPartialFileThroughASweep) {
   namespace fs = std::filesystem;
   keepUploads_ = true;
-  std::vector<std::string> loaded;
-  std::mutex mu;
-  actions_.LoadTracks = [&](const std::vector<std::string>& p) -> Result<int64_t> {
-    std::lock_guard lock(mu);
-    loaded.push_back(p.at(0));
-    return 1;
-  };
+  recordLoads();
   start();
   const fs::path section = temp_ / "02_Cocktail_Hour";
   const std::string body(1 << 20, 'x');
@@ -410,8 +413,7 @@ TEST_F(SocketTest, AnUploadUnderWayKeepsItsPartialFileThroughASweep) {
   c.send(body.substr(half));
   ASSERT_TRUE(c.readUntil("\r\n\r\n"));
   EXPECT_TRUE(c.data().starts_with("HTTP/1.1 200")) << c.data();
-  std::lock_guard lock(mu);
-  ASSERT_EQ(loaded, std::vector<std::string>{(section / "big.wav").string()});
+  ASSERT_EQ(loadedPaths(), std::vector<std::string>{(section / "big.wav").string()});
   EXPECT_EQ(fs::file_size(section / "big.wav"), body.size());
   EXPECT_FALSE(fs::exists(partial));
 }
