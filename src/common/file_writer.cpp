@@ -201,8 +201,14 @@ Result<PartialFile> createPartialFile(const fs::path& dir) {
     if (fd < 0) return failErrno("open " + pattern, errno);
     // Locked before a byte is written. One swept away between the create and the lock is no
     // longer linked; take another name.
+    if (::flock(fd, LOCK_EX) != 0) {
+      const int err = errno;
+      ::unlink(path.c_str());
+      ::close(fd);
+      return failErrno("lock " + path, err);
+    }
     struct stat st {};
-    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+    if (::fstat(fd, &st) == 0 && st.st_nlink > 0) {
       (void)::fchmod(fd, 0644);
       return PartialFile{path, fd};
     }
