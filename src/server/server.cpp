@@ -18,8 +18,6 @@ namespace vc::server {
 
 namespace {
 
-constexpr int kAcceptRetryMs = 100;
-
 // Descriptors the connections leave to the rest of the program: the player's decks (playing,
 // incoming, standby and the next one opening) and the pad clips being decoded, the writers'
 // temporary files and folder syncs, the sound server's socket and memory pools, the X and D-Bus
@@ -37,6 +35,8 @@ size_t connectionCapacity() {
   const auto soft = static_cast<size_t>(std::min<rlim_t>(lim.rlim_cur, kMostConnections));
   return std::max(soft > kReservedDescriptors ? soft - kReservedDescriptors : 0, soft / 2);
 }
+
+constexpr int kAcceptRetryMs = 100;
 
 std::string errnoText(int err) {
   std::string s = std::strerror(err);
