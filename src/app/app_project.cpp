@@ -27,6 +27,13 @@ std::string setupColor(std::string_view value, std::string_view fallback) {
   return c;
 }
 
+// What uploads cut off by a kill left in the folders uploads are kept in (the sections'); a
+// partial file an upload of a live run still writes is held and stays.
+void removeStaleUploads(const WeddingProject& p) {
+  for (const auto& [name, section] : p.Sections)
+    if (!trimSpace(section.FolderPath).empty()) removeStalePartialFilesIn(section.FolderPath);
+}
+
 }  // namespace
 
 void AppState::refreshProjectExtrasLocked(WeddingProject& p) {
@@ -245,6 +252,7 @@ VoidResult AppState::OpenWeddingProject(const std::string& path) {
   const std::string name = project->Name;
   const std::string file = project->ProjectFile;
   sweepProjectFolders(*project);
+  removeStaleUploads(*project);
   applyLoadedProject(std::move(*project));
   RescanWeddingFolders();
   recordRecentAndSaveSettings(name, file);

@@ -11,7 +11,7 @@ namespace vc::audio {
 namespace {
 
 Error opError(const char* op, const std::string& path, int err) {
-  return Error(std::string(op) + " " + path + ": " + errnoText(err));
+  return Error(std::string(op) + " " + path + ": " + errnoText(err), err);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Transition modes: the "Intro Loop" standby deck, the per-frame checks before a track's end, the
 // track end itself and the promotion of deck B.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -18,11 +19,27 @@ std::string titleOf(const NextTrack& next) {
   return next.Title.empty() ? titleFromPath(next.Path) : next.Title;
 }
 
+// Waits before another try at an open that failed for want of descriptors; false when the open is
+// no longer wanted (no wait: the open is not tried again).
+using RetryWait = std::function<bool()>;
+
+// A descriptor shortage is no fault of the file (a burst of connections or other work holds them
+// for a moment): the same file is tried again after each wait, up to kDescriptorRetries times.
+Result<std::unique_ptr<pcmDeck>> openTrack(const DeckOpener& open, const NextTrack& next, bool introLoopStart,
+                                           bool skipDeadAir, const RetryWait& waitToRetry) {
+  for (int retries = 0;; ++retries) {
+    auto opened = open(next.Path, titleOf(next), introLoopStart, skipDeadAir, 0);
+    if (opened || !isDescriptorShortage(opened.error()) || retries == kDescriptorRetries || !waitToRetry ||
+        !waitToRetry())
+      return opened;
+  }
+}
+
 // The provider's next track, opened with the lock released; an open failure counts as none.
 std::unique_ptr<pcmDeck> openNext(const DeckOpener& open, const NextTrack& next, bool introLoopStart,
-                                  bool skipDeadAir) {
+                                  bool skipDeadAir, const RetryWait& waitToRetry = {}) {
   if (!next.Found || trimSpace(next.Path).empty()) return nullptr;
-  auto opened = open(next.Path, titleOf(next), introLoopStart, skipDeadAir, 0);
+  auto opened = openTrack(open, next, introLoopStart, skipDeadAir, waitToRetry);
   if (!opened) return nullptr;
   return std::move(*opened);
 }
@@ -37,7 +54,7 @@ struct SkippingOpen {
 };
 
 SkippingOpen openNextSkipping(const DeckOpener& open, const NextTrackFn& provider,
-                              const std::function<bool()>& wanted) {
+                              const std::function<bool()>& wanted, const RetryWait& waitToRetry) {
   SkippingOpen out;
   if (!provider) return out;
   std::vector<std::string> tried;  // a provider that comes round again ends the search
@@ -50,13 +67,14 @@ SkippingOpen openNextSkipping(const DeckOpener& open, const NextTrackFn& provide
     }
     if (!wanted()) return out;
     tried.push_back(out.next.Path);
-    auto opened = open(out.next.Path, titleOf(out.next), false, true, 0);
+    auto opened = openTrack(open, out.next, false, true, waitToRetry);
     if (opened) {
       out.deck = std::move(*opened);
       return out;
     }
     out.skipped.push_back({.Kind = EventKind::TrackSkipped, .NextIndex = out.next.Index, .Path = out.next.Path,
                            .Title = titleOf(out.next), .Error = opened.error().message()});
+    if (!wanted()) return out;  // void meanwhile (also during a wait for descriptors): ask no further
   }
 }
 
@@ -217,12 +235,19 @@ void Player::nextDeckLoaderRun() {
       Lock check(mu);
       return !closed && gen == g && nextLoad_.generation == lg;
     };
+    // Waits out a descriptor shortage; a new job, a stop or the close ends the wait early.
+    const auto waitToRetry = [&] {
+      Lock pause(mu);
+      const auto moved = [&] { return loaderStop_ || closed || gen != g || nextLoad_.generation != lg; };
+      loaderWake_.wait_for(pause, std::chrono::milliseconds(kDescriptorRetryWaitMs), moved);
+      return !moved();
+    };
     SkippingOpen found;
     if (provider && job.introLoopStart) {
       found.next = provider();
-      if (wanted()) found.deck = openNext(openDeck_, found.next, true, false);
+      if (wanted()) found.deck = openNext(openDeck_, found.next, true, false, waitToRetry);
     } else if (provider) {
-      found = openNextSkipping(openDeck_, provider, wanted);
+      found = openNextSkipping(openDeck_, provider, wanted, waitToRetry);
     }
 
     lk.lock();

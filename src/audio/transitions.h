@@ -36,6 +36,11 @@ inline constexpr long long kStandbyRetryFrames = framesOfSeconds(1);
 // The next track is asked for and opened this long before its transition point (a crossfade
 // start or a track end), so it is ready when the point comes even on a busy machine.
 inline constexpr long long kNextDeckLeadFrames = framesOfSeconds(2);
+// A next track that cannot be opened for want of descriptors is tried again after this wait, up to
+// this many times (ten seconds), while the current track plays or the gap runs; only then is it
+// given up like a file that cannot be opened.
+inline constexpr int kDescriptorRetryWaitMs = 250;
+inline constexpr int kDescriptorRetries = 40;
 
 // Full-energy law: the incoming ramp takes 0.4 of the crossfade, at most 2 s, while the outgoing
 // track dips to 0.88; after it the outgoing track falls from 0.88 to 0 under the incoming one.

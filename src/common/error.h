@@ -11,14 +11,18 @@ namespace vc {
 class Error {
  public:
   Error() = default;
-  explicit Error(std::string message) : message_(std::move(message)) {}
+  explicit Error(std::string message, int systemError = 0)
+      : message_(std::move(message)), systemError_(systemError) {}
   const std::string& message() const { return message_; }
+  // The errno of the system call that failed, kept through wrapping; 0 for other errors.
+  int systemError() const { return systemError_; }
   // "context: cause"
   Error wrap(std::string_view context) const;
   bool operator==(const Error&) const = default;
 
  private:
   std::string message_;
+  int systemError_ = 0;
 };
 
 template <class T>
@@ -36,7 +40,10 @@ inline std::unexpected<Error> wrapError(std::string_view context, const Error& c
 std::string errnoText(int err);
 // "context: errno text", for `return failErrno("open " + path, errno);`
 inline std::unexpected<Error> failErrno(std::string_view context, int err) {
-  return std::unexpected(Error(errnoText(err)).wrap(context));
+  return std::unexpected(Error(errnoText(err), err).wrap(context));
 }
+// The process or the system ran out of descriptors (EMFILE, ENFILE): a passing shortage, not a
+// fault of the file that could not be opened.
+bool isDescriptorShortage(const Error& e);
 
 }  // namespace vc

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,16 @@ bool isTempName(std::string_view entry) {
   const size_t tail = kTempMark.size() + kSuffixLength;
   return entry.size() > 1 + tail && entry[0] == '.' && entry.substr(entry.size() - tail, kTempMark.size()) == kTempMark &&
          isHexSuffix(entry.substr(entry.size() - kSuffixLength));
+}
+
+constexpr std::string_view kPartialPrefix = ".vowcaster-upload-";
+constexpr size_t kPartialSuffixLength = 6;  // mkostemp's
+
+bool isPartialName(std::string_view entry) {
+  if (entry.size() != kPartialPrefix.size() + kPartialSuffixLength || !entry.starts_with(kPartialPrefix)) return false;
+  for (char c : entry.substr(kPartialPrefix.size()))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  return true;
 }
 
 // Removes the temporary files a killed run left in dir whose names `ours` accepts: only regular
@@ -181,6 +192,32 @@ void removeStaleTempFiles(const fs::path& path) {
 }
 
 void removeStaleTempFilesIn(const fs::path& dir) { sweepFolder(dir, isTempName); }
+
+Result<PartialFile> createPartialFile(const fs::path& dir) {
+  const std::string pattern = (dir / (std::string(kPartialPrefix) + "XXXXXX")).string();
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::string path = pattern;
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) return failErrno("open " + pattern, errno);
+    // Locked before a byte is written. One swept away between the create and the lock is no
+    // longer linked; take another name.
+    if (::flock(fd, LOCK_EX) != 0) {
+      const int err = errno;
+      ::unlink(path.c_str());
+      ::close(fd);
+      return failErrno("lock " + path, err);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+      (void)::fchmod(fd, 0644);
+      return PartialFile{path, fd};
+    }
+    ::close(fd);
+  }
+  return fail("open " + pattern + ": every name taken");
+}
+
+void removeStalePartialFilesIn(const fs::path& dir) { sweepFolder(dir, isPartialName); }
 
 uint64_t nextWriteSequence() { return g_sequence.fetch_add(1, std::memory_order_relaxed) + 1; }
 

@@ -38,4 +38,19 @@ void removeStaleTempFiles(const std::filesystem::path& path);
 // folders the program writes into. A missing folder is fine.
 void removeStaleTempFilesIn(const std::filesystem::path& dir);
 
+// Bytes that arrive over time (an upload) go to a hidden partial file in the folder they are
+// meant for, which is renamed once complete.
+struct PartialFile {
+  std::filesystem::path path;
+  int fd = -1;
+};
+// Any thread. Creates ".vowcaster-upload-" and six letters or digits in dir (permission 0644),
+// locked for as long as fd stays open so that no sweep takes it: the caller renames (or deletes)
+// it before it closes fd.
+Result<PartialFile> createPartialFile(const std::filesystem::path& dir);
+// Any thread. Removes the partial files in dir (".vowcaster-upload-" and six letters or digits)
+// that no live upload holds: the leftovers of uploads cut off by a kill. Nothing else; a missing
+// folder is fine.
+void removeStalePartialFilesIn(const std::filesystem::path& dir);
+
 }  // namespace vc

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "audio/probe.h"
+#include "common/file_writer.h"
 #include "common/path_clean.h"
 #include "common/strings.h"
 #include "server/colors.h"
@@ -347,7 +348,8 @@ HttpResponse RequestHandler::handleUpload(const HttpRequest& req) {
     return refuse(400, kUnsupportedAudio);
 
   // With a project open the file goes into its section's folder, so the saved queue finds it
-  // after a restart; it is written under a hidden name there and named once complete.
+  // after a restart; it is written under a hidden partial name there, held locked (a sweep of
+  // what killed runs left must not take it) until it is named once complete.
   const std::string keepIn = options_.uploadFolder ? options_.uploadFolder() : std::string();
   std::string file;
   int fd = -1;
@@ -361,10 +363,10 @@ HttpResponse RequestHandler::handleUpload(const HttpRequest& req) {
     std::error_code ec;
     std::filesystem::create_directories(keepIn, ec);
     if (ec) return refuse(500, "mkdir " + keepIn + ": " + ec.message());
-    file = (std::filesystem::path(keepIn) / ".vowcaster-upload-XXXXXX").string();
-    fd = ::mkostemp(file.data(), O_CLOEXEC);
-    if (fd < 0) return refuse(500, "open " + file + ": " + errnoText(errno));
-    ::fchmod(fd, 0644);
+    auto partial = createPartialFile(keepIn);
+    if (!partial) return refuse(500, partial.error().message());
+    file = partial->path.string();
+    fd = partial->fd;
   }
 
   std::string copyError;
@@ -388,21 +390,28 @@ HttpResponse RequestHandler::handleUpload(const HttpRequest& req) {
     }
     if (!copyError.empty()) break;
   }
-  bool closeFailed = ::close(fd) != 0;
   if (!copyError.empty()) {
     ::unlink(file.c_str());
+    ::close(fd);
     return refuse(400, copyError);
-  }
-  if (closeFailed) {
-    ::unlink(file.c_str());
-    return refuse(500, "close " + file + ": " + errnoText(errno));
   }
   bool created = true;
   if (!keepIn.empty()) {
+    // Named before it is closed, so its lock covers the partial file to its last moment.
     auto kept = keepUploadInFolder(file, keepIn, name);
+    const bool closed = ::close(fd) == 0;
+    const int closeError = errno;
     if (!kept) return errorResponse(500, kept.error().message());
     file = kept->path.string();
     created = kept->created;
+    if (!closed) {
+      if (created) ::unlink(file.c_str());
+      return errorResponse(500, "close " + file + ": " + errnoText(closeError));
+    }
+  } else if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(file.c_str());
+    return refuse(500, "close " + file + ": " + errnoText(err));
   }
   if (auto loaded = actions_.LoadTracks ? actions_.LoadTracks({file}) : Result<int64_t>(0); !loaded) {
     if (created) ::unlink(file.c_str());

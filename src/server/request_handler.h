@@ -33,6 +33,9 @@ struct ServerOptions {
   // open); the temporary drop folder when it answers "" or is empty.
   std::function<std::string()> uploadFolder;
   FloralRenderer floralBackground;  // the server's floral background cache
+  // Connections served at once; 0: as many as the open-file limit leaves beside the program's own
+  // descriptors. Connections past it wait in the listen queue until one ends.
+  size_t connectionLimit = 0;
   std::chrono::milliseconds grace{2500};
   std::chrono::milliseconds exitDelay{40};
   std::chrono::milliseconds presencePing{2000};

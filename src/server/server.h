@@ -1,8 +1,11 @@
 #pragma once
 // The control server: a loopback listener on a port the system chooses, one thread per
 // connection, no time-outs, and a registry of open sockets so that Close ends every connection at
-// once. Requests are answered by the RequestHandler; this class only moves bytes.
+// once. It serves at most a limited number of connections at once, so that however many clients
+// connect, the player, the writers and the sound server keep descriptors to work with; the others
+// wait in the listen queue. Requests are answered by the RequestHandler; this class only moves bytes.
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -53,7 +56,9 @@ class Server {
   int listenFd_ = -1;
   std::thread acceptThread_;
   TaskGroup connections_;
+  size_t connectionLimit_ = 0;
   std::mutex socketsMu_;  // leaf: guards sockets_ and closing_
+  std::condition_variable socketsChanged_;  // a connection ended, or Close began
   std::set<int> sockets_;
   bool closing_ = false;
   std::once_flag closeOnce_;

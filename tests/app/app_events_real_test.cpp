@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -491,6 +492,36 @@ TEST(TrackEventsRealPlayer, AnUnreadableNextFileIsSkippedAndNamedAndTheQueuePlay
     EXPECT_EQ(w.status(), "Reached end of queue");
     // Played tracks left the live queue; the skipped files stay for the DJ to see.
     EXPECT_EQ(w.queueTitles(c.section), c.missing);
+  }
+}
+
+TEST(TrackEventsRealPlayer, ANextFileShortOfDescriptorsIsOpenedAgainNotSkippedNorTheQueueEnd) {
+  struct Case {
+    const char* section;  // its mode
+    int error;
+    int shortages;  // failed openings of B before it opens
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"Cocktail Hour", EMFILE, 1, {"advanced B", "advanced C", "queue_ended "}},  // "1s Gap"
+      {"Cocktail Hour", ENFILE, 3, {"advanced B", "advanced C", "queue_ended "}},
+      {"Dance Party", EMFILE, 2, {"crossfade_started B", "advanced B", "crossfade_started C", "advanced C", "queue_ended "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + " " + std::to_string(c.shortages));
+    RealWorld w;
+    std::vector<std::string> paths;
+    for (const char* t : {"A", "B", "C"}) paths.push_back(w.wav(t, 1));
+    w.queueUp(c.section, paths);
+    w.gate.shortageErrno = c.error;
+    w.gate.shortages = c.shortages;
+    w.gate.shortOf = paths[1];
+    ASSERT_TRUE(w.state.PlayTrack(0));
+    w.pump(6);
+    EXPECT_EQ(w.seen, c.events);
+    EXPECT_TRUE(w.sawStatus("Playing: B")) << ::testing::PrintToString(w.statuses);
+    EXPECT_LT(w.gate.shortages.load(), 0) << "every failed opening was tried again";
+    EXPECT_EQ(w.status(), "Reached end of queue");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/project_folders.h"
+#include "common/file_writer.h"
 #include "project_world.h"
 
 namespace vc::app {
@@ -228,6 +229,61 @@ TEST(SettingsSession, StartRemovesWhatAKilledRunLeftInEveryFolderItWritesInto) {
   for (const auto& c : cases)
     EXPECT_EQ(std::filesystem::exists(c.folder + "/" + c.name), !c.removed) << c.folder << "/" << c.name;
   ::close(liveFd);
+}
+
+// An upload cut off by a kill leaves its partial file in the section's folder. The next start (as
+// the last project reopens) and every project open remove such files, and nothing else: not a
+// look-alike, not the partial file of an upload this run is still writing.
+TEST(SettingsSession, StartAndProjectOpenRemovePartialUploadsAKilledRunLeft) {
+  testing::WorldDir root;
+  std::string projectFile, cocktailHour, dinner;
+  {
+    ProjectWorld first(root.str());
+    first.state->LoadSavedSession();
+    ASSERT_TRUE(first.state->CreateWeddingProject("Anna & Ben"));
+    projectFile = first.project()->ProjectFile;
+    cocktailHour = first.project()->Sections.at("Cocktail Hour").FolderPath;
+    dinner = first.project()->Sections.at("Dinner").FolderPath;
+  }
+  struct Case {
+    std::string folder, name;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {cocktailHour, ".vowcaster-upload-a1B2c3", true},
+      {dinner, ".vowcaster-upload-ZZZZZZ", true},
+      {cocktailHour, ".vowcaster-upload-a1B2c", false},       // too short
+      {cocktailHour, ".vowcaster-upload-a1B2c3d", false},     // too long
+      {cocktailHour, ".vowcaster-upload-a1-2c3", false},      // not the upload's letters
+      {cocktailHour, "vowcaster-upload-a1B2c3", false},       // not hidden
+      {cocktailHour, ".vowcaster-upload-a1B2c3.wav", false},  // a name of the user's
+      {dinner, "Last Song.wav", false},
+  };
+  const auto plant = [&] {
+    for (const auto& c : cases) {
+      ASSERT_TRUE(makeFolders(c.folder));
+      writeFileText(c.folder + "/" + c.name, "the first 8 MB of a song");
+    }
+  };
+  const auto check = [&](const char* when) {
+    for (const auto& c : cases)
+      EXPECT_EQ(std::filesystem::exists(c.folder + "/" + c.name), !c.removed) << when << ": " << c.name;
+  };
+  auto running = createPartialFile(cocktailHour);  // an upload under way in this run
+  ASSERT_TRUE(running) << running.error().message();
+
+  plant();
+  ProjectWorld w(root.str());
+  w.state->LoadSavedSession();
+  ASSERT_TRUE(w.project());
+  check("at start");
+  EXPECT_TRUE(std::filesystem::exists(running->path)) << "at start";
+
+  plant();
+  ASSERT_TRUE(w.state->OpenWeddingProject(projectFile));
+  check("on open");
+  EXPECT_TRUE(std::filesystem::exists(running->path)) << "on open";
+  ::close(running->fd);
 }
 
 TEST(SettingsSession, MissingLastProjectOpensNothing) {

@@ -1,5 +1,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
 
 #include "audio/audio_fixtures.h"
 #include "audio/deck.h"
@@ -234,6 +237,24 @@ TEST_F(DeckFileTest, StartSecondSeeksAndSkipsNoDeadAir) {
   auto atZero = openPCMDeckCustom(path, "lead", false, true, 0);
   ASSERT_TRUE(atZero);
   EXPECT_NEAR(static_cast<double>((*atZero)->playedFrames), 5 * 44100 - 220, 8);
+}
+
+TEST_F(DeckFileTest, AnOpenShortOfDescriptorsIsToldApartFromAFileThatCannotBeOpened) {
+  const std::string path = wavOfSeconds("song.wav", 1);
+  auto missing = openPCMDeckCustom(dir_.file("gone.wav"), "gone", false, false, 0);
+  ASSERT_FALSE(missing);
+  EXPECT_FALSE(isDescriptorShortage(missing.error()));
+  // In a child of its own: no descriptor left to open the file with.
+  const auto openWithoutDescriptors = [&path] {
+    rlimit lim{};
+    (void)::getrlimit(RLIMIT_NOFILE, &lim);
+    lim.rlim_cur = 0;
+    if (::setrlimit(RLIMIT_NOFILE, &lim) != 0) std::_Exit(2);
+    auto opened = openPCMDeckCustom(path, "song", false, false, 0);
+    std::_Exit(!opened && isDescriptorShortage(opened.error()) ? 0 : 1);
+  };
+  EXPECT_EXIT(openWithoutDescriptors(),
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DeckFileTest, SeekBeyondTheEndLandsOnTheLastFrameAndEndsAtOnce) {

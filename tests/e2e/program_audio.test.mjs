@@ -3,12 +3,18 @@
 // PulseAudio null sink whose monitor is recorded, and exits with code 0 when asked, leaving no drop folder.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { request } from 'node:http';
+import { connect } from 'node:net';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { startWorld, startProgram, recordSinkRms, sinkRmsUntil, writeToneWav, missingTools, waitFor } from './lib/harness.mjs';
+import {
+  startWorld, startProgram, recordSinkRms, sinkRmsUntil, toneLevels, writeToneWav, missingTools, waitFor,
+} from './lib/harness.mjs';
 
 const why = missingTools();
+const whyNoPrlimit = why ?? (spawnSync('sh', ['-c', 'command -v prlimit']).status === 0 ? null : 'prlimit is not installed');
 
 async function api(url, path, { method = 'POST', body, headers = {} } = {}) {
   const res = await fetch(new URL(path, url), { method, body, headers });
@@ -16,12 +22,13 @@ async function api(url, path, { method = 'POST', body, headers = {} } = {}) {
   return { status: res.status, json: text ? JSON.parse(text) : null };
 }
 
-// A test on the real program in a private world; a restart replaces ctx.program.
-function programTest(name, body) {
-  test(name, { skip: why ?? false, timeout: 120000 }, async () => {
+// A test on the real program in a private world; a restart replaces ctx.program. `prefix` runs the
+// binary through another command (to change its limits), `skip` says why it cannot run here.
+function programTest(name, body, { prefix = [], skip = why } = {}) {
+  test(name, { skip: skip ?? false, timeout: 120000 }, async () => {
     const ctx = { world: await startWorld() };
     try {
-      ctx.program = await startProgram(ctx.world);
+      ctx.program = await startProgram(ctx.world, { prefix });
       await body(ctx);
     } finally {
       if (ctx.program && ctx.program.proc.exitCode === null) ctx.program.proc.kill('SIGKILL');
@@ -130,3 +137,75 @@ programTest('a file dropped with a wedding project open is in the queue and its 
   assert.equal(again.path, kept.path);
   assert.deepEqual(readFileSync(again.path), readFileSync(wav));
 });
+
+// The partial files (".vowcaster-upload-…") under root, found at any depth.
+function partialUploads(root) {
+  return readdirSync(root, { recursive: true }).filter((p) => p.split('/').pop().startsWith('.vowcaster-upload-'));
+}
+
+programTest('an upload cut off by a kill leaves no partial file once the program starts again', async (ctx) => {
+  const { world } = ctx;
+  let { program } = ctx;
+  const created = await api(program.url, '/api/project/create', { body: JSON.stringify({ name: 'Ann & Bob' }) });
+  assert.equal(created.status, 200, JSON.stringify(created.json));
+  const music = join(world.home, 'Music');
+
+  // 8 MB of a 40 MB upload, then the program is killed.
+  const total = 40 << 20;
+  const sent = 8 << 20;
+  const upload = request(new URL('/api/upload-track', program.url), {
+    method: 'POST', headers: { 'X-Filename': 'big.wav', 'Content-Length': total, 'Content-Type': 'application/octet-stream' },
+  });
+  upload.on('error', () => {}); // the program dies under it
+  upload.write(Buffer.alloc(sent, 1));
+  const [partial] = await waitFor('the partial upload written', () => {
+    const found = partialUploads(music);
+    return found.length === 1 && statSync(join(music, found[0])).size >= sent / 2 ? found : null;
+  });
+  program.proc.kill('SIGKILL');
+  await program.exited;
+  upload.destroy();
+  assert.ok(partial.includes('02_Cocktail_Hour'), `in the section's folder: ${partial}`);
+
+  program = ctx.program = await startProgram(world);
+  assert.equal((await api(program.url, '/api/state', { method: 'GET' })).status, 200);
+  assert.deepEqual(partialUploads(music), [], 'the restart removed the partial file');
+});
+
+// More idle connections than the program may open descriptors (a hard limit of 1,024): the next
+// queued song still opens and plays, and once the connections close the server answers again.
+programTest('idle connections past the open-file limit neither stop the music nor the server', async (ctx) => {
+  const { world, program } = ctx;
+  const { url } = program;
+  // Queued in "Cocktail Hour", whose songs end in "1s Gap".
+  for (const [name, seconds, freq] of [['Opening', 8, 440], ['Second', 40, 660]]) {
+    const wav = writeToneWav(join(world.root, `${name}.wav`), { seconds, freq, amplitude: 0.5 });
+    const up = await api(url, '/api/upload-track', { body: readFileSync(wav), headers: { 'X-Filename': `${name}.wav` } });
+    assert.equal(up.status, 200, JSON.stringify(up.json));
+  }
+  const play = await api(url, '/api/play', { body: JSON.stringify({ index: 0 }) });
+  assert.equal(play.status, 200, JSON.stringify(play.json));
+  await waitFor('the first song playing', async () => (await api(url, '/api/state', { method: 'GET' })).json.audio?.currentTrack === 'Opening');
+
+  const port = Number(new URL(url).port);
+  const sockets = await Promise.all(Array.from({ length: 1100 }, () => new Promise((resolve, reject) => {
+    const s = connect(port, '127.0.0.1', () => resolve(s));
+    s.on('error', reject);
+  })));
+  try {
+    // The second song's tone reaches the sound server while every connection stays open.
+    await waitFor('the second song through the sound server', async () => {
+      const [, second] = await toneLevels(world, 400, [440, 660]);
+      return second > 0.1;
+    }, { timeoutMs: 30000 });
+  } finally {
+    for (const s of sockets) s.destroy();
+  }
+  const after = await waitFor('the server to answer again', async () => {
+    const r = await api(url, '/api/state', { method: 'GET' }).catch(() => null);
+    return r?.status === 200 ? r.json : null;
+  });
+  assert.equal(after.audio.currentTrack, 'Second', after.statusMessage);
+  assert.equal(after.audio.isPlaying, true, after.statusMessage);
+  assert.equal(after.statusMessage, 'Playing: Second');
+}, { prefix: ['prlimit', '--nofile=1024:1024', '--'], skip: whyNoPrlimit });

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/file_writer.h"
 #include "common/signal.h"
 #include "server/file_serving.h"
 #include "server/server.h"
@@ -61,9 +62,11 @@ class Client {
     }
     return eof_;
   }
-  bool readMore() {
+  bool readMore() { return readWithin(std::chrono::seconds(5)); }
+  // Reads what arrives within d; false when nothing did (or on EOF).
+  bool readWithin(std::chrono::milliseconds d) {
     pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, 5000) <= 0) return false;
+    if (::poll(&p, 1, static_cast<int>(d.count())) <= 0) return false;
     char buf[65536];
     ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
     if (n <= 0) {
@@ -119,6 +122,8 @@ class SocketTest : public ::testing::Test {
     o.grace = grace;
     o.presencePing = 50ms;
     o.lightingFrame = 10ms;
+    o.connectionLimit = connectionLimit_;
+    if (keepUploads_) o.uploadFolder = [this] { return (temp_ / "02_Cocktail_Hour").string(); };
     auto s = StartServer(actions_, std::move(o));
     ASSERT_TRUE(s) << s.error().message();
     server_ = std::move(*s);
@@ -141,12 +146,28 @@ class SocketTest : public ::testing::Test {
     ASSERT_EQ(server_->handler().presence().clientCount(), n);
   }
   bool shutdownWithin(std::chrono::milliseconds d) { return server_->ShutdownChan().waitFor(d); }
+  // LoadTracks notes each path it is given and adds it.
+  void recordLoads() {
+    actions_.LoadTracks = [this](const std::vector<std::string>& p) -> Result<int64_t> {
+      std::lock_guard lock(loadedMu_);
+      loaded_.push_back(p.at(0));
+      return 1;
+    };
+  }
+  std::vector<std::string> loadedPaths() {
+    std::lock_guard lock(loadedMu_);
+    return loaded_;
+  }
 
   CallLog log_;
   Actions actions_ = recordingActions(log_);
   std::filesystem::path temp_;
   std::unique_ptr<Server> server_;
   uint16_t port_ = 0;
+  size_t connectionLimit_ = 0;  // 0: the server's own
+  bool keepUploads_ = false;     // uploads go to a section folder, as with a project open
+  std::mutex loadedMu_;
+  std::vector<std::string> loaded_;
 };
 
 TEST_F(SocketTest, URLNamesTheLoopbackPort) {
@@ -334,13 +355,7 @@ TEST_F(SocketTest, MediaFilesServeRangesAndConditionalRequests) {
 }
 
 TEST_F(SocketTest, UploadsStreamToNumberedFoldersAndCloseDeletesThem) {
-  std::vector<std::string> loaded;
-  std::mutex mu;
-  actions_.LoadTracks = [&](const std::vector<std::string>& p) -> Result<int64_t> {
-    std::lock_guard lock(mu);
-    loaded.push_back(p.at(0));
-    return 1;
-  };
+  recordLoads();
   start();
   std::string big(3 << 20, 'a');
   for (int i = 0; i < 2; ++i) {
@@ -348,6 +363,7 @@ TEST_F(SocketTest, UploadsStreamToNumberedFoldersAndCloseDeletesThem) {
     EXPECT_EQ(r.status, 200) << r.body;
   }
   auto dir = server_->handler().dropFolder().dir();
+  const auto loaded = loadedPaths();
   ASSERT_EQ(loaded.size(), 2u);
   EXPECT_EQ(loaded[0], (dir / "0001" / "a.mp3").string());
   EXPECT_EQ(loaded[1], (dir / "0002" / "a.mp3").string());
@@ -368,6 +384,40 @@ TEST_F(SocketTest, UploadsStreamToNumberedFoldersAndCloseDeletesThem) {
   EXPECT_EQ(loaded.size(), 2u) << "a cut-off upload reached LoadTracks";
   server_->Close();
   EXPECT_FALSE(std::filesystem::exists(dir));
+}
+
+// A project opened while an upload runs sweeps its section folders for what killed runs left: the
+// running upload's partial file is not among it.
+TEST_F(SocketTest, AnUploadUnderWayKeepsItsPartialFileThroughASweep) {
+  namespace fs = std::filesystem;
+  keepUploads_ = true;
+  recordLoads();
+  start();
+  const fs::path section = temp_ / "02_Cocktail_Hour";
+  const std::string body(1 << 20, 'x');
+  const size_t half = body.size() / 2;
+  Client c(port_);
+  c.send("POST /api/upload-track HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+         "\r\nX-Filename: big.wav\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+         body.substr(0, half));
+  fs::path partial;
+  for (int i = 0; i < 2500 && partial.empty(); ++i) {
+    std::error_code ec;
+    for (fs::directory_iterator it(section, ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename().string().starts_with(".vowcaster-upload-") && fs::file_size(it->path(), ec) > 0)
+        partial = it->path();
+    if (partial.empty()) std::this_thread::sleep_for(2ms);
+  }
+  ASSERT_FALSE(partial.empty()) << "part of the upload written";
+
+  removeStalePartialFilesIn(section);
+  EXPECT_TRUE(fs::exists(partial));
+  c.send(body.substr(half));
+  ASSERT_TRUE(c.readUntil("\r\n\r\n"));
+  EXPECT_TRUE(c.data().starts_with("HTTP/1.1 200")) << c.data();
+  ASSERT_EQ(loadedPaths(), std::vector<std::string>{(section / "big.wav").string()});
+  EXPECT_EQ(fs::file_size(section / "big.wav"), body.size());
+  EXPECT_FALSE(fs::exists(partial));
 }
 
 TEST_F(SocketTest, ForeignHostsAndOriginsAreRefused) {
@@ -551,6 +601,22 @@ TEST_F(SocketTest, StartRemovesDropFoldersOfDeadRunsOnly) {
   ASSERT_TRUE(StartServer(actions_, std::move(third)));
   EXPECT_FALSE(fs::exists(live));
   EXPECT_TRUE(fs::exists(firstDrop / "0001" / "a.mp3"));
+}
+
+TEST_F(SocketTest, ConnectionsPastTheLimitWaitUnacceptedUntilOneEnds) {
+  connectionLimit_ = 2;
+  start();
+  auto idle = std::make_unique<Client>(port_);
+  Client other(port_);
+  Client waiting(port_);
+  ASSERT_TRUE(idle->connected() && other.connected() && waiting.connected());
+  waiting.send("GET /api/colors HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\nConnection: close\r\n\r\n");
+  // Not served while two connections are open ...
+  EXPECT_FALSE(waiting.readWithin(300ms)) << waiting.data();
+  // ... and served once one of them ends.
+  idle.reset();
+  EXPECT_TRUE(waiting.readUntil("\"families\":["));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(fetch(port_, "GET", "/api/colors").status, 200) << i;
 }
 
 TEST_F(SocketTest, KeepAliveConnectionsServeSeveralRequests) {
