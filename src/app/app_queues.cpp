@@ -92,62 +92,67 @@ void AppState::RescanSectionFolder(const std::string& section) {
     std::vector<std::string> orderList;
     if (hadProject) orderList = tracksToOrderList(folder, queueList);
 
-    std::lock_guard lk(mu_);
-    if (data_.sectionEditsLocked(section) != edits) continue;  // edited meanwhile: scan fresh data
+    bool stale = false;
+    (void)editProject([&] {  // a refusal is on the status line; the queue stays as it was
+      if (data_.sectionEditsLocked(section) != edits) {
+        stale = true;  // edited meanwhile: scan fresh data
+        return;
+      }
 
-    auto& originals = data_.SectionOriginals[section];
-    if (!originals.empty()) {
-      if (appendMissingTracks(originals, fullList) > 0) data_.noteSectionEditedLocked(section);
-    } else {
-      originals = std::move(fullList);
-    }
-    if (data_.IsLiveMode && !data_.PlayedTracks.empty()) {
-      size_t kept = 0;
-      for (size_t i = 0; i < queueList.size(); ++i) {
-        if (data_.isTrackPlayedLocked(queueList[i].Path)) continue;
-        if (kept != i) {
-          queueList[kept] = std::move(queueList[i]);
-          if (hadProject) orderList[kept] = std::move(orderList[i]);
+      auto& originals = data_.SectionOriginals[section];
+      if (!originals.empty()) {
+        if (appendMissingTracks(originals, fullList) > 0) data_.noteSectionEditedLocked(section);
+      } else {
+        originals = std::move(fullList);
+      }
+      if (data_.IsLiveMode && !data_.PlayedTracks.empty()) {
+        size_t kept = 0;
+        for (size_t i = 0; i < queueList.size(); ++i) {
+          if (data_.isTrackPlayedLocked(queueList[i].Path)) continue;
+          if (kept != i) {
+            queueList[kept] = std::move(queueList[i]);
+            if (hadProject) orderList[kept] = std::move(orderList[i]);
+          }
+          ++kept;
         }
-        ++kept;
+        queueList.resize(kept);
+        if (hadProject) orderList.resize(kept);
       }
-      queueList.resize(kept);
-      if (hadProject) orderList.resize(kept);
-    }
 
-    std::string remembered;
-    if (data_.playingSectionLocked() == section) {
-      const auto& old = data_.sectionQueueLocked(section);
-      if (!data_.PlayingPath.empty()) {
-        remembered = data_.PlayingPath;
-      } else if (data_.PlayingIndex >= 0 && data_.PlayingIndex < static_cast<int64_t>(old.size())) {
-        remembered = cleanPath(old[data_.PlayingIndex].Path);
+      std::string remembered;
+      if (data_.playingSectionLocked() == section) {
+        const auto& old = data_.sectionQueueLocked(section);
+        if (!data_.PlayingPath.empty()) {
+          remembered = data_.PlayingPath;
+        } else if (data_.PlayingIndex >= 0 && data_.PlayingIndex < static_cast<int64_t>(old.size())) {
+          remembered = cleanPath(old[data_.PlayingIndex].Path);
+        }
       }
-    }
 
-    const bool active = section == data_.ActiveSection;
-    data_.setSectionQueueLocked(section, queueList);
-    if (active) {
-      const auto n = static_cast<int64_t>(queueList.size());
-      if (n == 0) {
-        data_.CurrentIndex = -1;
-      } else if (data_.CurrentIndex < 0 || data_.CurrentIndex >= n) {
-        data_.CurrentIndex = 0;
+      const bool active = section == data_.ActiveSection;
+      data_.setSectionQueueLocked(section, queueList);
+      if (active) {
+        const auto n = static_cast<int64_t>(queueList.size());
+        if (n == 0) {
+          data_.CurrentIndex = -1;
+        } else if (data_.CurrentIndex < 0 || data_.CurrentIndex >= n) {
+          data_.CurrentIndex = 0;
+        }
       }
-    }
-    if (!remembered.empty()) {
-      data_.PlayingIndex = findTrackIndexByPath(queueList, remembered);
-      if (data_.PlayingIndex >= 0 && active) data_.CurrentIndex = data_.PlayingIndex;
-    }
-    if (auto* p = data_.projectSectionLocked(section)) {
-      p->FolderPath = folder;
-      p->TrackOrder = hadProject ? std::move(orderList) : tracksToOrderList(folder, queueList);
-      auto r = data_.SectionRemoved.find(section);
-      p->RemovedTracks = r == data_.SectionRemoved.end() ? std::vector<std::string>{} : r->second;
-    }
-    data_.noteSectionEditedLocked(section);
-    orderEntriesCurrentLocked(section);
-    return;
+      if (!remembered.empty()) {
+        data_.PlayingIndex = findTrackIndexByPath(queueList, remembered);
+        if (data_.PlayingIndex >= 0 && active) data_.CurrentIndex = data_.PlayingIndex;
+      }
+      if (auto* p = data_.projectSectionLocked(section)) {
+        p->FolderPath = folder;
+        p->TrackOrder = hadProject ? std::move(orderList) : tracksToOrderList(folder, queueList);
+        auto r = data_.SectionRemoved.find(section);
+        p->RemovedTracks = r == data_.SectionRemoved.end() ? std::vector<std::string>{} : r->second;
+      }
+      data_.noteSectionEditedLocked(section);
+      orderEntriesCurrentLocked(section);
+    });
+    if (!stale) return;
   }
 }
 
@@ -190,20 +195,15 @@ VoidResult AppState::ResetSectionTracks(const std::string& sectionArg) {
     section = trimSpace(sectionArg).empty() ? data_.ActiveSection : sectionArg;
     folder = data_.SectionFolders[section];
     if (folder.empty()) return fail("no folder linked for " + section);
-    data_.SectionRemoved[section].clear();
-    if (auto* p = data_.projectSectionLocked(section)) {
-      p->TrackOrder.clear();
-      p->RemovedTracks.clear();
-    }
-    data_.noteSectionEditedLocked(section);
+    data_.noteSectionEditedLocked(section);  // a rescan meanwhile must not install its older list
   }
   std::vector<Track> list = scanAudioFolder(folder, {}, {}, {}, probe_, probeThreads_);
-  {
-    std::lock_guard lk(mu_);
+  auto edited = editProject([&] {
     const auto count = list.size();
     installResetListLocked(section, std::move(list));
     data_.StatusMessage = "Reloaded " + std::to_string(count) + " tracks from " + section + " folder";
-  }
+  });
+  if (!edited) return edited;
   autoSaveProjectQuiet();
   return {};
 }
@@ -221,13 +221,13 @@ VoidResult AppState::ResetCurrentQueue() {
   std::vector<Track> scanned;
   if (fullListEmpty && !folder.empty()) scanned = scanAudioFolder(folder, {}, {}, {}, probe_, probeThreads_);
   const auto scannedKeys = trackKeys(scanned);
-  {
-    std::lock_guard lk(mu_);
+  auto edited = editProject([&] {
     std::vector<Track> list = listToRestoreLocked(data_, section, std::move(scanned), scannedKeys);
     const auto count = list.size();
     installResetListLocked(section, std::move(list));
     data_.StatusMessage = "Reset " + section + " queue (" + std::to_string(count) + " tracks restored)";
-  }
+  });
+  if (!edited) return edited;
   autoSaveProjectQuiet();
   return {};
 }
@@ -249,8 +249,7 @@ VoidResult AppState::ResetAllQueues() {
     scanned[name] = scanAudioFolder(folder, {}, {}, {}, probe_, probeThreads_);
     scannedKeys[name] = trackKeys(scanned[name]);
   }
-  {
-    std::lock_guard lk(mu_);
+  auto edited = editProject([&] {
     data_.PlayedTracks.clear();
     size_t total = 0;
     for (const auto& s : kSections) {
@@ -261,7 +260,8 @@ VoidResult AppState::ResetAllQueues() {
     }
     data_.StatusMessage =
         "Reset all queues (" + std::to_string(total) + " tracks restored, played history cleared)";
-  }
+  });
+  if (!edited) return edited;
   autoSaveProjectQuiet();
   return {};
 }
@@ -291,13 +291,13 @@ VoidResult AppState::LinkSectionFolder(const std::string& sectionArg, const std:
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return fail("selected path is not a valid folder");
   std::string section;
-  {
-    std::lock_guard lk(mu_);
+  auto edited = editProject([&] {
     section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
     data_.SectionFolders[section] = folder;
     if (auto* p = data_.projectSectionLocked(section)) p->FolderPath = folder;
     data_.noteSectionEditedLocked(section);
-  }
+  });
+  if (!edited) return edited;
   RescanSectionFolder(section);
   autoSaveProjectQuiet();
   setStatus("Linked " + section + " folder: " + folder);

@@ -116,24 +116,30 @@ void AppState::SwitchSection(const std::string& name) {
 
 std::string AppState::CycleTransitionMode(const std::string& sectionArg) {
   const bool holdsTrack = playerHoldsTrack();
-  std::string mode;
-  bool playerTakesMode = false;
-  {
-    std::lock_guard lk(mu_);
+  std::string mode, before;
+  bool playerTakesMode = false, introductions = false;
+  auto edited = editProject([&] {
     const std::string section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
-    if (refused()) return data_.sectionModeLocked(section);
-    if (section == kIntroductions) {
-      data_.SectionModes[section] = std::string(kModeIntroLoop);
-      data_.StatusMessage = kIntroductionsModeStatus;
-      return std::string(kModeIntroLoop);
+    before = data_.sectionModeLocked(section);
+    if (refused()) {
+      mode = before;
+      return;
     }
-    mode = nextModeAfter(data_.sectionModeLocked(section));
+    if (section == kIntroductions) {
+      introductions = true;
+      data_.SectionModes[section] = mode = std::string(kModeIntroLoop);
+      data_.StatusMessage = kIntroductionsModeStatus;
+      return;
+    }
+    mode = nextModeAfter(before);
     data_.SectionModes[section] = mode;
     if (auto* p = data_.projectSectionLocked(section)) p->TransitionMode = mode;
     data_.StatusMessage = section + " transition mode: " +
                           vc::audio::FormatTransitionLabel(mode, player_.CrossfadeSeconds());
     playerTakesMode = section == data_.playerModeSectionLocked(holdsTrack);
-  }
+  });
+  if (!edited) return before;  // the project file could not take it: the mode stays
+  if (refused() || introductions) return mode;
   if (playerTakesMode) player_.SetTransitionMode(mode);
   autoSaveProjectQuiet();
   return mode;
@@ -144,11 +150,11 @@ void AppState::SetTransitionMode(const std::string& sectionArg, const std::strin
   const std::string mode = vc::audio::NormalizeTransitionMode(modeArg);
   if (mode.empty()) return;
   const bool holdsTrack = playerHoldsTrack();
-  bool playerTakesMode = false;
-  {
-    std::lock_guard lk(mu_);
+  bool playerTakesMode = false, introductions = false;
+  auto edited = editProject([&] {
     const std::string section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
     if (section == kIntroductions) {
+      introductions = true;
       data_.SectionModes[section] = std::string(kModeIntroLoop);
       data_.StatusMessage = kIntroductionsModeStatus;
       return;
@@ -158,7 +164,8 @@ void AppState::SetTransitionMode(const std::string& sectionArg, const std::strin
     data_.StatusMessage = section + " transition mode: " +
                           vc::audio::FormatTransitionLabel(mode, player_.CrossfadeSeconds());
     playerTakesMode = section == data_.playerModeSectionLocked(holdsTrack);
-  }
+  });
+  if (!edited || introductions) return;
   if (playerTakesMode) player_.SetTransitionMode(mode);
   autoSaveProjectQuiet();
 }
