@@ -105,12 +105,18 @@ uint64_t AppState::measureProjectLocked() {
   return projectSizer_.measure(std::move(copy));
 }
 
-VoidResult AppState::projectFitsLocked(uint64_t sizeBefore) {
+VoidResult AppState::projectFitsLocked(AppData& before) {
+  const uint64_t size = measureProjectLocked();
+  if (!data_.Project) return {};
+  auto fits = checkReadBackSize(data_.Project->ProjectFile, size + kEngineValuesRoom, fileLimit_);
+  if (fits) return fits;
   // An edit that does not grow the file is never refused: a project read back near the limit can
   // still lose tracks or text.
-  const uint64_t size = measureProjectLocked();
-  if (size <= sizeBefore || !data_.Project) return {};
-  return checkReadBackSize(data_.Project->ProjectFile, size + kEngineValuesRoom, fileLimit_);
+  std::swap(data_, before);
+  const uint64_t sizeBefore = measureProjectLocked();
+  std::swap(data_, before);
+  if (size <= sizeBefore) return {};
+  return fits;
 }
 
 AppData AppState::undoCopyLocked() {
@@ -125,9 +131,12 @@ void AppState::undoEditLocked(AppData before, const Error& refusal) {
   refuseEditLocked(refusal);
 }
 
-VoidResult AppState::settingsFitLocked(uint64_t room) {
+VoidResult AppState::settingsFitLocked(uint64_t room, const AppSettings& before) {
   if (data_.SettingsPath.empty() || !writeSettings_) return {};
-  return checkReadBackSize(data_.SettingsPath, encodeAppSettings(data_.Settings).size() + room, fileLimit_);
+  const uint64_t size = encodeAppSettings(data_.Settings).size();
+  auto fits = checkReadBackSize(data_.SettingsPath, size + room, fileLimit_);
+  if (!fits && size <= encodeAppSettings(before).size()) return {};  // as with the project
+  return fits;
 }
 
 void AppState::refuseEditLocked(const Error& refusal) {

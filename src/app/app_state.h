@@ -11,9 +11,12 @@
 //   assigns StatusMessage directly.
 // - Once shut-down has begun, commands are refused ("application is shutting down") and no engine
 //   is reopened.
+// - What the project file keeps is edited through editProject, the settings through
+//   changeSettings: an edit whose file could not be read back is undone and refused, and a failed
+//   write is named on the status line.
 //
 // Source files by concern: app_lifecycle.cpp (construction, status, shut-down), app_persistence.cpp
-// (quiet project and settings write-back), app_queues.cpp (rescans, resets, folders, live mode),
+// (project and settings write-back, the size check of edits), app_queues.cpp (rescans, resets, folders, live mode),
 // app_playback.cpp (transport commands, next-track provider, track events), app_meter.cpp (meter
 // source, microphone values, lighting audio feed), app_queue_edit.cpp (adding, moving, removing,
 // clearing), app_sections.cpp (section switching, transition modes, crossfade length).
@@ -215,12 +218,14 @@ class AppState {
   void refreshProjectRecordLocked(WeddingProject& project, bool remember);
   // Lock held. The size of the project file the current state would save (0 without a project).
   uint64_t measureProjectLocked();
-  // Lock held. The project the current state gives is no larger than sizeBefore, or fits the file
-  // limit less room for the values that reach the file from the engines (Booth TV, lighting) after
-  // their edit. The refusal is the project writer's ("write PATH: file too large (over N MiB)").
-  VoidResult projectFitsLocked(uint64_t sizeBefore);
-  // Lock held. The settings as they stand fit the file limit, less `room`.
-  VoidResult settingsFitLocked(uint64_t room);
+  // Lock held. The project the current state gives fits the file limit less room for the values
+  // that reach the file from the engines (Booth TV, lighting) after their edit, or is no larger
+  // than the one the state `before` the edit gave. The refusal is the project writer's ("write
+  // PATH: file too large (over N MiB)").
+  VoidResult projectFitsLocked(AppData& before);
+  // Lock held. The settings as they stand fit the file limit less `room`, or are no larger than
+  // `before`.
+  VoidResult settingsFitLocked(uint64_t room, const AppSettings& before);
   // Lock held. A copy of the settings and their path, with a write sequence, for writeSettingsCopy.
   struct SettingsCopy {
     std::string path;
@@ -402,14 +407,10 @@ class AppState {
     using R = std::invoke_result_t<Edit&>;
     std::lock_guard lk(mu_);
     std::optional<AppData> before;
-    uint64_t sizeBefore = 0;
-    if (data_.Project) {
-      sizeBefore = measureProjectLocked();
-      before.emplace(undoCopyLocked());
-    }
+    if (data_.Project) before.emplace(undoCopyLocked());
     auto undoIfTooLarge = [&]() -> VoidResult {
       if (!before) return {};
-      auto fits = projectFitsLocked(sizeBefore);
+      auto fits = projectFitsLocked(*before);
       if (!fits) undoEditLocked(std::move(*before), fits.error());
       return fits;
     };
@@ -447,7 +448,7 @@ class AppState {
       } else {
         edit();
       }
-      if (auto fits = settingsFitLocked(room); !fits) {
+      if (auto fits = settingsFitLocked(room, before); !fits) {
         data_.Settings = std::move(before);
         data_.StatusMessage = std::move(statusBefore);
         refuseEditLocked(fits.error());
