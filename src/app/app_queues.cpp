@@ -92,67 +92,64 @@ void AppState::RescanSectionFolder(const std::string& section) {
     std::vector<std::string> orderList;
     if (hadProject) orderList = tracksToOrderList(folder, queueList);
 
-    bool stale = false;
-    (void)editProject([&] {  // a refusal is on the status line; the queue stays as it was
-      if (data_.sectionEditsLocked(section) != edits) {
-        stale = true;  // edited meanwhile: scan fresh data
-        return;
-      }
+    std::lock_guard lk(mu_);
+    if (data_.sectionEditsLocked(section) != edits) continue;  // edited meanwhile: scan fresh data
+    // The folder's own tracks are installed whatever the file's size: a project read back near the
+    // limit must not open with empty queues. A save that cannot take them is named on the status line.
 
-      auto& originals = data_.SectionOriginals[section];
-      if (!originals.empty()) {
-        if (appendMissingTracks(originals, fullList) > 0) data_.noteSectionEditedLocked(section);
-      } else {
-        originals = std::move(fullList);
-      }
-      if (data_.IsLiveMode && !data_.PlayedTracks.empty()) {
-        size_t kept = 0;
-        for (size_t i = 0; i < queueList.size(); ++i) {
-          if (data_.isTrackPlayedLocked(queueList[i].Path)) continue;
-          if (kept != i) {
-            queueList[kept] = std::move(queueList[i]);
-            if (hadProject) orderList[kept] = std::move(orderList[i]);
-          }
-          ++kept;
+    auto& originals = data_.SectionOriginals[section];
+    if (!originals.empty()) {
+      if (appendMissingTracks(originals, fullList) > 0) data_.noteSectionEditedLocked(section);
+    } else {
+      originals = std::move(fullList);
+    }
+    if (data_.IsLiveMode && !data_.PlayedTracks.empty()) {
+      size_t kept = 0;
+      for (size_t i = 0; i < queueList.size(); ++i) {
+        if (data_.isTrackPlayedLocked(queueList[i].Path)) continue;
+        if (kept != i) {
+          queueList[kept] = std::move(queueList[i]);
+          if (hadProject) orderList[kept] = std::move(orderList[i]);
         }
-        queueList.resize(kept);
-        if (hadProject) orderList.resize(kept);
+        ++kept;
       }
+      queueList.resize(kept);
+      if (hadProject) orderList.resize(kept);
+    }
 
-      std::string remembered;
-      if (data_.playingSectionLocked() == section) {
-        const auto& old = data_.sectionQueueLocked(section);
-        if (!data_.PlayingPath.empty()) {
-          remembered = data_.PlayingPath;
-        } else if (data_.PlayingIndex >= 0 && data_.PlayingIndex < static_cast<int64_t>(old.size())) {
-          remembered = cleanPath(old[data_.PlayingIndex].Path);
-        }
+    std::string remembered;
+    if (data_.playingSectionLocked() == section) {
+      const auto& old = data_.sectionQueueLocked(section);
+      if (!data_.PlayingPath.empty()) {
+        remembered = data_.PlayingPath;
+      } else if (data_.PlayingIndex >= 0 && data_.PlayingIndex < static_cast<int64_t>(old.size())) {
+        remembered = cleanPath(old[data_.PlayingIndex].Path);
       }
+    }
 
-      const bool active = section == data_.ActiveSection;
-      data_.setSectionQueueLocked(section, queueList);
-      if (active) {
-        const auto n = static_cast<int64_t>(queueList.size());
-        if (n == 0) {
-          data_.CurrentIndex = -1;
-        } else if (data_.CurrentIndex < 0 || data_.CurrentIndex >= n) {
-          data_.CurrentIndex = 0;
-        }
+    const bool active = section == data_.ActiveSection;
+    data_.setSectionQueueLocked(section, queueList);
+    if (active) {
+      const auto n = static_cast<int64_t>(queueList.size());
+      if (n == 0) {
+        data_.CurrentIndex = -1;
+      } else if (data_.CurrentIndex < 0 || data_.CurrentIndex >= n) {
+        data_.CurrentIndex = 0;
       }
-      if (!remembered.empty()) {
-        data_.PlayingIndex = findTrackIndexByPath(queueList, remembered);
-        if (data_.PlayingIndex >= 0 && active) data_.CurrentIndex = data_.PlayingIndex;
-      }
-      if (auto* p = data_.projectSectionLocked(section)) {
-        p->FolderPath = folder;
-        p->TrackOrder = hadProject ? std::move(orderList) : tracksToOrderList(folder, queueList);
-        auto r = data_.SectionRemoved.find(section);
-        p->RemovedTracks = r == data_.SectionRemoved.end() ? std::vector<std::string>{} : r->second;
-      }
-      data_.noteSectionEditedLocked(section);
-      orderEntriesCurrentLocked(section);
-    });
-    if (!stale) return;
+    }
+    if (!remembered.empty()) {
+      data_.PlayingIndex = findTrackIndexByPath(queueList, remembered);
+      if (data_.PlayingIndex >= 0 && active) data_.CurrentIndex = data_.PlayingIndex;
+    }
+    if (auto* p = data_.projectSectionLocked(section)) {
+      p->FolderPath = folder;
+      p->TrackOrder = hadProject ? std::move(orderList) : tracksToOrderList(folder, queueList);
+      auto r = data_.SectionRemoved.find(section);
+      p->RemovedTracks = r == data_.SectionRemoved.end() ? std::vector<std::string>{} : r->second;
+    }
+    data_.noteSectionEditedLocked(section);
+    orderEntriesCurrentLocked(section);
+    return;
   }
 }
 
