@@ -6,6 +6,7 @@
 #include "app/section_table.h"
 #include "audio/transitions.h"
 #include "common/path_clean.h"
+#include "common/strings.h"
 
 namespace vc::app {
 
@@ -19,6 +20,16 @@ std::string AppData::statusWithSaveFailuresLocked(std::string text) const {
 
 const std::string& AppData::playingSectionLocked() const {
   return PlayingSection.empty() ? ActiveSection : PlayingSection;
+}
+
+std::unexpected<Error> unknownSectionError(const std::string& name) {
+  return fail("unknown wedding section " + goQuote(name));
+}
+
+Result<std::string> AppData::commandSectionLocked(const std::string& name) const {
+  if (name.empty()) return ActiveSection;
+  if (!isSectionName(name)) return unknownSectionError(name);
+  return name;
 }
 
 const std::string& AppData::playerModeSectionLocked(bool playerHoldsTrack) const {

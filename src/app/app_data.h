@@ -13,6 +13,7 @@
 #include "app/intro_voice_job.h"
 #include "app/mc_run.h"
 #include "app/section_source.h"
+#include "common/error.h"
 #include "app/track_list.h"
 #include "app/track_paths.h"
 #include "app/wedding_project.h"
@@ -21,6 +22,9 @@ namespace vc::app {
 
 inline constexpr std::string_view kReadyStatus =
     "Ready — File → Create Wedding Project or drop MP3/WAV files into the queue";
+
+// Any thread. The refusal of a name that is none of the nine sections.
+std::unexpected<Error> unknownSectionError(const std::string& name);
 
 // Any thread. A section's effective transition mode: "Intro Loop" for "Introductions"; else the
 // stored mode when it is a mode; else the section's default.
@@ -81,6 +85,9 @@ struct AppData {
 
   // The section in play: PlayingSection, or the active section when that is empty.
   const std::string& playingSectionLocked() const;
+  // The section a command names: the active section for an empty name, else the name when it is
+  // one of the nine exactly. Any other name is refused, so no command stores it.
+  Result<std::string> commandSectionLocked(const std::string& name) const;
   // The section whose transition mode the player keeps: the section in play while the player
   // holds a track (playing or paused), else the active section.
   const std::string& playerModeSectionLocked(bool playerHoldsTrack) const;

@@ -189,7 +189,9 @@ VoidResult AppState::ResetSectionTracks(const std::string& sectionArg) {
   std::string section, folder;
   {
     std::lock_guard lk(mu_);
-    section = trimSpace(sectionArg).empty() ? data_.ActiveSection : sectionArg;
+    auto named = data_.commandSectionLocked(trimSpace(sectionArg).empty() ? std::string() : sectionArg);
+    if (!named) return std::unexpected(named.error());
+    section = *named;
     folder = data_.SectionFolders[section];
     if (folder.empty()) return fail("no folder linked for " + section);
     data_.noteSectionEditedLocked(section);  // a rescan meanwhile must not install its older list
@@ -268,7 +270,9 @@ VoidResult AppState::OpenSectionFolder(const std::string& sectionArg) {
   std::string section, folder;
   {
     std::lock_guard lk(mu_);
-    section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
+    auto named = data_.commandSectionLocked(sectionArg);
+    if (!named) return std::unexpected(named.error());
+    section = *named;
     folder = data_.SectionFolders[section];
   }
   if (folder.empty()) return fail("no folder linked — create a Wedding Project or Link Existing Folder first");
@@ -288,13 +292,17 @@ VoidResult AppState::LinkSectionFolder(const std::string& sectionArg, const std:
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return fail("selected path is not a valid folder");
   std::string section;
-  auto edited = editProject([&] {
-    section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
+  auto edited = editProject([&]() -> VoidResult {
+    auto named = data_.commandSectionLocked(sectionArg);
+    if (!named) return std::unexpected(named.error());
+    section = *named;
     data_.SectionFolders[section] = folder;
     if (auto* p = data_.projectSectionLocked(section)) p->FolderPath = folder;
     data_.noteSectionEditedLocked(section);
+    return {};
   });
-  if (!edited) return edited;
+  if (!edited) return std::unexpected(edited.error());
+  if (!*edited) return *edited;
   RescanSectionFolder(section);
   autoSaveProjectQuiet();
   setStatus("Linked " + section + " folder: " + folder);
@@ -306,7 +314,9 @@ VoidResult AppState::BrowseLinkSectionFolder(const std::string& sectionArg) {
   std::string section;
   {
     std::lock_guard lk(mu_);
-    section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
+    auto named = data_.commandSectionLocked(sectionArg);
+    if (!named) return std::unexpected(named.error());
+    section = *named;
   }
   Result<std::string> picked = dialogs_ ? dialogs_->PickFolder("Link Existing Folder for " + section + " — Vowcaster")
                                         : Result<std::string>(fail("folder picker unavailable"));

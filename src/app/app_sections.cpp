@@ -29,8 +29,9 @@ bool AppState::isActiveSectionSpotify() {
   return data_.isSpotifySectionLocked(data_.ActiveSection);
 }
 
-void AppState::SwitchSection(const std::string& name) {
-  if (refused() || !isSectionName(name)) return;
+VoidResult AppState::SwitchSection(const std::string& name) {
+  if (refused()) return {};
+  if (!isSectionName(name)) return unknownSectionError(name);
   // Without Spotify on this computer a Spotify section must not silence the music it cannot
   // replace: the local music keeps playing and the status line says why.
   const bool present = spotifyPresent();
@@ -87,14 +88,14 @@ void AppState::SwitchSection(const std::string& name) {
       spotify_->ParkWindow();
       spotify_->SetPolling(false);
     }
-    return;
+    return {};
   }
   if (!present) {
     if (spotify_) {
       spotify_->SetActivePlaylist(source.PlaylistURI, source.PlaylistLabel);
       spotify_->SetPolling(true);
     }
-    return;
+    return {};
   }
   if (st.IsPlaying) {
     player_.FadeOutAndStop(kSpotifyHandOverFadeSec);
@@ -112,17 +113,24 @@ void AppState::SwitchSection(const std::string& name) {
       (void)spotify->OpenPlaylist(uri, label, false);
     });
   }
+  return {};
 }
 
-std::string AppState::CycleTransitionMode(const std::string& sectionArg) {
+Result<std::string> AppState::CycleTransitionMode(const std::string& sectionArg) {
   const bool holdsTrack = playerHoldsTrack();
-  std::string mode, before;
-  bool playerTakesMode = false, introductions = false;
+  std::string mode;
+  bool playerTakesMode = false, introductions = false, stopping = false;
+  std::optional<Error> unknown;
   auto edited = editProject([&] {
-    const std::string section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
-    before = data_.sectionModeLocked(section);
+    auto named = data_.commandSectionLocked(sectionArg);
+    if (!named) {
+      unknown = named.error();
+      return;
+    }
+    const std::string& section = *named;
     if (refused()) {
-      mode = before;
+      stopping = true;
+      mode = data_.sectionModeLocked(section);
       return;
     }
     if (section == kIntroductions) {
@@ -131,47 +139,57 @@ std::string AppState::CycleTransitionMode(const std::string& sectionArg) {
       data_.StatusMessage = kIntroductionsModeStatus;
       return;
     }
-    mode = nextModeAfter(before);
+    mode = nextModeAfter(data_.sectionModeLocked(section));
     data_.SectionModes[section] = mode;
     if (auto* p = data_.projectSectionLocked(section)) p->TransitionMode = mode;
     data_.StatusMessage = section + " transition mode: " +
                           vc::audio::FormatTransitionLabel(mode, player_.CrossfadeSeconds());
     playerTakesMode = section == data_.playerModeSectionLocked(holdsTrack);
   });
-  if (!edited) return before;  // the project file could not take it: the mode stays
-  if (refused() || introductions) return mode;
+  if (unknown) return std::unexpected(*unknown);
+  if (!edited) return std::unexpected(edited.error());  // the project file could not take it
+  if (stopping || introductions) return mode;
   if (playerTakesMode) player_.SetTransitionMode(mode);
   autoSaveProjectQuiet();
   return mode;
 }
 
-void AppState::SetTransitionMode(const std::string& sectionArg, const std::string& modeArg) {
-  if (refused()) return;
-  const std::string mode = vc::audio::NormalizeTransitionMode(modeArg);
-  if (mode.empty()) return;
+VoidResult AppState::SetTransitionMode(const std::string& sectionArg, const std::string& modeArg) {
+  if (refused()) return {};
   const bool holdsTrack = playerHoldsTrack();
-  bool playerTakesMode = false, introductions = false;
+  const std::string mode = vc::audio::NormalizeTransitionMode(modeArg);
+  bool playerTakesMode = false, unchanged = false;
+  std::optional<Error> unknown;
   auto edited = editProject([&] {
-    const std::string section = sectionArg.empty() ? data_.ActiveSection : sectionArg;
+    auto named = data_.commandSectionLocked(sectionArg);
+    if (!named) {
+      unknown = named.error();
+      return;
+    }
+    unchanged = true;
+    if (mode.empty()) return;  // not a mode: ignored
+    const std::string& section = *named;
     if (section == kIntroductions) {
-      introductions = true;
       data_.SectionModes[section] = std::string(kModeIntroLoop);
       data_.StatusMessage = kIntroductionsModeStatus;
       return;
     }
+    unchanged = false;
     data_.SectionModes[section] = mode;
     if (auto* p = data_.projectSectionLocked(section)) p->TransitionMode = mode;
     data_.StatusMessage = section + " transition mode: " +
                           vc::audio::FormatTransitionLabel(mode, player_.CrossfadeSeconds());
     playerTakesMode = section == data_.playerModeSectionLocked(holdsTrack);
   });
-  if (!edited || introductions) return;
+  if (unknown) return std::unexpected(*unknown);
+  if (!edited || unchanged) return edited;
   if (playerTakesMode) player_.SetTransitionMode(mode);
   autoSaveProjectQuiet();
+  return {};
 }
 
 void AppState::SetAutoPause(bool on) {
-  SetTransitionMode("", std::string(on ? kModeAutoPause : kModeOneSecondGap));
+  (void)SetTransitionMode("", std::string(on ? kModeAutoPause : kModeOneSecondGap));
 }
 
 void AppState::SetCrossfadeSeconds(int seconds) {

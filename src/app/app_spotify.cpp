@@ -29,12 +29,13 @@ bool AppState::spotifyPresent() {
 
 VoidResult AppState::SetSectionSource(const SectionSourceUpdate& u) {
   if (refused()) return fail(kErrShuttingDown);
-  std::string section = trimSpace(u.section);
-  if (section.empty()) {
+  std::string section;
+  {
     std::lock_guard lk(mu_);
-    section = data_.ActiveSection;
+    auto named = data_.commandSectionLocked(trimSpace(u.section));
+    if (!named) return std::unexpected(named.error());
+    section = *named;
   }
-  if (!isSectionName(section)) return fail("unknown wedding section " + goQuote(section));
   const std::string mode = normalizeSourceMode(u.sourceMode);
   auto uri = vc::spotify::ParsePlaylistURI(u.playlistURI);
   if (!uri) {

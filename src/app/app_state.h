@@ -176,9 +176,11 @@ class AppState {
 
   // ---- sections and transition modes (app_sections.cpp) ----
   // Any thread, no lock held.
-  void SwitchSection(const std::string& name);
-  std::string CycleTransitionMode(const std::string& section);
-  void SetTransitionMode(const std::string& section, const std::string& mode);
+  // A section name that is none of the nine is refused ("unknown wedding section %q") and changes
+  // nothing; for cycling and setting an empty name means the active section.
+  VoidResult SwitchSection(const std::string& name);
+  Result<std::string> CycleTransitionMode(const std::string& section);
+  VoidResult SetTransitionMode(const std::string& section, const std::string& mode);
   void SetAutoPause(bool on);
   void SetCrossfadeSeconds(int seconds);
   // Any thread; takes the lock.

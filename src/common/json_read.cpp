@@ -1,6 +1,7 @@
 #include "common/json_read.h"
 
 #include <limits>
+#include <set>
 
 #include "common/strings.h"
 
@@ -100,14 +101,28 @@ std::string repairUtf8(std::string_view text) {
 }
 
 // Parses exactly text (one value, optional surrounding space); `eofMessage` names a value cut short.
-Result<Json> parseValue(std::string_view text, const char* eofMessage) {
+// With `repeated`, also notes the first member that an object of the value names twice.
+Result<Json> parseValue(std::string_view text, const char* eofMessage, std::optional<std::string>* repeated = nullptr) {
   std::string repaired;
   if (!isValidUtf8(text)) {
     repaired = repairUtf8(text);
     text = repaired;
   }
   try {
-    return Json::parse(text.begin(), text.end());
+    if (!repeated) return Json::parse(text.begin(), text.end());
+    std::vector<std::set<std::string>> names;  // of each object being read, innermost last
+    auto note = [&](int, Json::parse_event_t event, Json& parsed) {
+      if (event == Json::parse_event_t::object_start) {
+        names.emplace_back();
+      } else if (event == Json::parse_event_t::object_end) {
+        names.pop_back();
+      } else if (event == Json::parse_event_t::key && !names.empty()) {
+        const auto& name = parsed.get_ref<const std::string&>();
+        if (!names.back().insert(toLowerAscii(name)).second && !*repeated) *repeated = truncateUtf8(name, 64);
+      }
+      return true;
+    };
+    return Json::parse(text.begin(), text.end(), note);
   } catch (const Json::parse_error& e) {
     // e.byte counts from 1 and points at the byte that failed; past the end means cut short.
     const size_t at = e.byte == 0 ? 0 : e.byte - 1;
@@ -116,6 +131,14 @@ Result<Json> parseValue(std::string_view text, const char* eofMessage) {
   } catch (const Json::exception&) {
     return fail("invalid JSON value");
   }
+}
+
+// The first JSON value of text, what follows it ignored.
+Result<Json> firstValue(std::string_view text, std::optional<std::string>* repeated) {
+  const size_t start = skipSpace(text, 0);
+  if (start == text.size()) return fail("EOF");
+  const size_t end = valueEnd(text, start);
+  return parseValue(text.substr(start, end - start), "unexpected EOF", repeated);
 }
 
 const char* kindName(const Json& v) {
@@ -193,11 +216,11 @@ VoidResult expectObject(const Json& value, std::string_view field) {
   return fail(std::move(m));
 }
 
-Result<Json> parseFirstValue(std::string_view text) {
-  const size_t start = skipSpace(text, 0);
-  if (start == text.size()) return fail("EOF");
-  const size_t end = valueEnd(text, start);
-  return parseValue(text.substr(start, end - start), "unexpected EOF");
+Result<Json> parseFirstValue(std::string_view text) { return firstValue(text, nullptr); }
+
+Result<Json> parseFirstValue(std::string_view text, std::optional<std::string>& repeated) {
+  repeated.reset();
+  return firstValue(text, &repeated);
 }
 
 Result<Json> parseDocument(std::string_view text) {
@@ -209,6 +232,14 @@ Result<Json> parseDocument(std::string_view text) {
   const size_t rest = skipSpace(text, end);
   if (rest != text.size()) return fail(describeByte(text[rest]) + " after top-level value");
   return value;
+}
+
+VoidResult expectMember(const Json& obj, std::string_view key) {
+  if (auto r = expectObject(obj); !r) return r;
+  const Json* v = findMember(obj, key);
+  if (!v) return fail("missing member \"" + std::string(key) + "\"");
+  if (v->is_null()) return fail("member \"" + std::string(key) + "\" is null");
+  return {};
 }
 
 const Json* findMember(const Json& obj, std::string_view key) {

@@ -23,6 +23,9 @@ using Json = nlohmann::json;
 
 // Parses the first JSON value of text and ignores what follows it (json.Decoder.Decode).
 Result<Json> parseFirstValue(std::string_view text);
+// The same, and `repeated` names a member that one object of the value holds twice (letter case
+// aside, as findMember matches names): the parsed value keeps only one of them.
+Result<Json> parseFirstValue(std::string_view text, std::optional<std::string>& repeated);
 // Parses a whole document (json.Unmarshal): trailing non-space text is an error.
 Result<Json> parseDocument(std::string_view text);
 
@@ -41,6 +44,9 @@ VoidResult readField(const Json& obj, std::string_view key, std::vector<std::str
 
 // A value that must be an object (or null). `field` names the member it came from in the error.
 VoidResult expectObject(const Json& value, std::string_view field = {});
+// obj (an object, or null for an empty one) must hold member `key` with a value: absent or null is
+// an error.
+VoidResult expectMember(const Json& obj, std::string_view key);
 
 // The error for obj's member `key` holding value where a `type` belongs.
 std::unexpected<Error> typeMismatch(const Json& value, std::string_view key, std::string_view type);
@@ -108,6 +114,10 @@ class FieldReader {
   FieldReader& records(std::string_view key, std::vector<T>& out, ReadOne readOne) {
     return step([&] { return readRecords(obj_, key, out, readOne); });
   }
+  // Refuses the object unless it holds `key` with a value.
+  FieldReader& require(std::string_view key) {
+    return step([&] { return expectMember(obj_, key); });
+  }
 
   const VoidResult& result() const { return first_; }
 
@@ -124,22 +134,32 @@ class FieldReader {
   VoidResult first_;
 };
 
-// One (key, target) pair for readFields.
+// One (key, target) pair for readFields. A required member that is absent or null is a bad value.
 template <class T>
 struct Member {
   std::string_view key;
   T& out;
+  bool required = false;
+  const bool* requiredIf = nullptr;  // required while this target, read before, is true
+
+  // The member, required only when `flag` (the target of a member read before it) is true.
+  Member requiredWhen(const bool& flag) const { return {key, out, false, &flag}; }
+  bool isRequired() const { return required || (requiredIf && *requiredIf); }
 };
 template <class T>
 Member<T> member(std::string_view key, T& out) {
   return {key, out};
+}
+template <class T>
+Member<T> requiredMember(std::string_view key, T& out) {
+  return {key, out, true};
 }
 
 // Reads each member in turn and stops at the first bad value, which is the result.
 template <class... T>
 VoidResult readFields(const Json& obj, Member<T>... members) {
   FieldReader reader(obj);
-  (reader.read(members.key, members.out), ...);
+  ((members.isRequired() ? reader.require(members.key) : reader).read(members.key, members.out), ...);
   return reader.result();
 }
 

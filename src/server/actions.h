@@ -42,9 +42,9 @@ namespace vc::server {
   X(ResetCurrentQueue, VoidResult()) \
   X(ResetAllQueues, VoidResult()) \
   X(ResetSectionTracks, VoidResult(const std::string& section)) \
-  X(SwitchSection, void(const std::string& section)) \
-  X(CycleTransitionMode, std::string(const std::string& section)) \
-  X(SetTransitionMode, void(const std::string& section, const std::string& mode)) \
+  X(SwitchSection, VoidResult(const std::string& section)) \
+  X(CycleTransitionMode, Result<std::string>(const std::string& section)) \
+  X(SetTransitionMode, VoidResult(const std::string& section, const std::string& mode)) \
   X(SetCrossfadeSeconds, void(int64_t seconds)) \
   X(SetMasterVolume, void(int64_t volume)) \
   X(SetMasterEQ, void(double bassDb, double midDb, double trebleDb)) \

@@ -47,9 +47,9 @@ Actions BindActions(app::AppState& app, ExitSlot exit) {
   x.ResetCurrentQueue = [a] { return a->ResetCurrentQueue(); };
   x.ResetAllQueues = [a] { return a->ResetAllQueues(); };
   x.ResetSectionTracks = [a](const std::string& s) { return a->ResetSectionTracks(s); };
-  x.SwitchSection = [a](const std::string& s) { a->SwitchSection(s); };
+  x.SwitchSection = [a](const std::string& s) { return a->SwitchSection(s); };
   x.CycleTransitionMode = [a](const std::string& s) { return a->CycleTransitionMode(s); };
-  x.SetTransitionMode = [a](const std::string& s, const std::string& m) { a->SetTransitionMode(s, m); };
+  x.SetTransitionMode = [a](const std::string& s, const std::string& m) { return a->SetTransitionMode(s, m); };
   x.SetCrossfadeSeconds = [a](int64_t s) { a->SetCrossfadeSeconds(toInt(s)); };
   x.SetMasterVolume = [a](int64_t v) { a->SetMasterVolume(toInt(v)); };
   x.SetMasterEQ = [a](double b, double m, double t) { a->SetMasterEQ(b, m, t); };

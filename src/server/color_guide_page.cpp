@@ -290,7 +290,7 @@ const state = {primary: findCode("PK-04", 0), secondary: findCode("GD-11", 1), t
 function el(tag, cls, text) {
   const e = document.createElement(tag);
   if (cls) e.className = cls;
-  if (text !== undefined) e.textContent = text;
+  if (text != null) e.textContent = text;
   return e;
 }
 function matches(c, q) {

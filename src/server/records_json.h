@@ -1,8 +1,9 @@
 #pragma once
 // JSON forms of the server's records: replies written in their fixed key order through JsonWriter,
-// request records read with encoding/json's rules (unknown keys ignored, missing keys left at zero,
-// a value of the wrong type makes the whole body bad).
+// request records read with encoding/json's rules (unknown keys ignored, a value of the wrong type
+// makes the whole body bad), and a needed member left out or null makes it bad too.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,30 +55,48 @@ VoidResult readJson(const json::Json& j, IntroItem& out);
 VoidResult readJson(const json::Json& j, WeddingSetupUpdate& out);
 VoidResult readJson(const json::Json& j, SectionSourceUpdate& out);
 
-// A request body into a record: null decodes to the all-zero record (the engines' own readers,
-// used for UplightSettings and CustomModeSettings, want an object).
-// Keys left out of a request reach the core as zero values, so a record whose engine type carries
-// defaults starts cleared.
-inline void clearRequestRecord(CustomModeSettings& s) { s = CustomModeSettings{"", 0, "", ""}; }
+// Request members. A command body is the whole record it names: every member a record reads is
+// needed (absent or null makes the body bad, so nothing is changed by halves) unless the record
+// marks it optional, as it does where its route reads absence as "leave as it is", "the active
+// section" or a default.
+using json::expectObject;
+using json::readFields;
 template <class T>
-void clearRequestRecord(T&) {}
-
+json::Member<T> member(std::string_view key, T& out) {
+  return json::requiredMember(key, out);
+}
 template <class T>
-VoidResult readRequest(const json::Json& j, T& out) {
-  clearRequestRecord(out);
-  if (j.is_null()) return {};
-  return readJson(j, out);
+json::Member<T> optionalMember(std::string_view key, T& out) {
+  return json::member(key, out);
 }
 
-// Request bodies are read by the shared field reader: a value of the wrong type makes the body bad.
-using json::expectObject;
-using json::member;
-using json::readFields;
+// The needed members of records that an engine's own reader reads (those readers read stored
+// files too, where members may be left out); the records the server reads itself mark their own.
+std::span<const std::string_view> neededMembers(const UplightSettings&);
+std::span<const std::string_view> neededMembers(const CustomModeSettings&);
+std::span<const std::string_view> neededMembers(const VaultCredentials&);
+std::span<const std::string_view> neededMembers(const DockRequest&);
+template <class T>
+std::span<const std::string_view> neededMembers(const T&) {
+  return {};
+}
 
-// obj[key] read as a list of records: absent or null leaves out unchanged; a non-array, or an
-// element that is neither an object nor null, is an error.
+// A request body into a record. Null is the empty object: a record with needed members refuses it.
+template <class T>
+VoidResult readRequest(const json::Json& j, T& out) {
+  static const json::Json kEmpty = json::Json::object();
+  const json::Json& body = j.is_null() ? kEmpty : j;
+  if (auto r = readJson(body, out); !r) return r;
+  for (std::string_view key : neededMembers(out))
+    if (auto r = json::expectMember(body, key); !r) return r;
+  return {};
+}
+
+// obj[key] read as a needed list of records: absent or null is an error, as is a non-array or an
+// element that is neither an object nor null.
 template <class T>
 VoidResult readRecordList(const json::Json& obj, std::string_view key, std::vector<T>& out) {
+  if (auto r = json::expectMember(obj, key); !r) return r;
   return json::readRecords(obj, key, out, [](const json::Json& e, T& item) { return readJson(e, item); });
 }
 

@@ -1,5 +1,7 @@
 #include "server/records_json.h"
 
+#include <array>
+
 namespace vc::server {
 
 using json::readField;
@@ -47,16 +49,25 @@ VoidResult readJson(const json::Json& j, SFXSlotConfig& o) {
 
 VoidResult readJson(const json::Json& j, IntroItem& o) { return readThrough(j, o, vc::app::readIntroItem); }
 
+// The date, the two colours and the uplight link are always applied; the other members are
+// optional where their absence leaves a value as it is (a blank name, label or style, no slide
+// length), and the two flagged groups are needed only when their flag is set.
 VoidResult readJson(const json::Json& j, WeddingSetupUpdate& o) {
-  return readFields(j, member("createNew", o.createNew), member("name", o.name), member("weddingDate", o.weddingDate),
-                 member("primaryColorHex", o.primaryColorHex), member("primaryColorLabel", o.primaryColorLabel),
-                 member("secondaryColorHex", o.secondaryColorHex), member("secondaryColorLabel", o.secondaryColorLabel),
-                 member("syncUplightColor", o.syncUplightColor), member("hasFloralOptions", o.hasFloralOptions),
-                 member("originalFlowers", o.originalFlowers), member("showWeddingDate", o.showWeddingDate),
-                 member("nameSizePercent", o.nameSizePercent), member("fontStyle", o.fontStyle),
-                 member("nameLayout", o.nameLayout), member("connector", o.connector), member("graphicStyle", o.graphicStyle),
-                 member("hasUseCustomGraphic", o.hasUseCustomGraphic), member("useCustomGraphic", o.useCustomGraphic),
-                 member("slideSeconds", o.slideSeconds));
+  return readFields(
+      j, optionalMember("createNew", o.createNew), optionalMember("name", o.name),
+      member("weddingDate", o.weddingDate), member("primaryColorHex", o.primaryColorHex),
+      optionalMember("primaryColorLabel", o.primaryColorLabel), member("secondaryColorHex", o.secondaryColorHex),
+      optionalMember("secondaryColorLabel", o.secondaryColorLabel), member("syncUplightColor", o.syncUplightColor),
+      optionalMember("hasFloralOptions", o.hasFloralOptions),
+      optionalMember("originalFlowers", o.originalFlowers).requiredWhen(o.hasFloralOptions),
+      optionalMember("showWeddingDate", o.showWeddingDate).requiredWhen(o.hasFloralOptions),
+      optionalMember("nameSizePercent", o.nameSizePercent).requiredWhen(o.hasFloralOptions),
+      optionalMember("fontStyle", o.fontStyle).requiredWhen(o.hasFloralOptions),
+      optionalMember("nameLayout", o.nameLayout).requiredWhen(o.hasFloralOptions),
+      optionalMember("connector", o.connector).requiredWhen(o.hasFloralOptions),
+      optionalMember("graphicStyle", o.graphicStyle), optionalMember("hasUseCustomGraphic", o.hasUseCustomGraphic),
+      optionalMember("useCustomGraphic", o.useCustomGraphic).requiredWhen(o.hasUseCustomGraphic),
+      optionalMember("slideSeconds", o.slideSeconds));
 }
 
 VoidResult readJson(const json::Json& j, SectionSourceUpdate& o) {
@@ -67,5 +78,21 @@ VoidResult readJson(const json::Json& j, SectionSourceUpdate& o) {
   if (j.is_null()) return {};
   return readRecordList(j, "subPlaylists", o.subPlaylists);
 }
+
+namespace {
+
+constexpr std::array<std::string_view, 8> kUplightMembers = {
+    "enabled", "colorHex", "brightness", "mode", "fadeSpeed", "obeyBlackout", "startAddress", "profile"};
+constexpr std::array<std::string_view, 4> kCustomModeMembers = {"parTheme", "laserPattern", "strobePalette",
+                                                                "movingHeadGobo"};
+constexpr std::array<std::string_view, 2> kVaultMembers = {"email", "password"};
+constexpr std::array<std::string_view, 4> kDockMembers = {"x", "y", "width", "height"};
+
+}  // namespace
+
+std::span<const std::string_view> neededMembers(const UplightSettings&) { return kUplightMembers; }
+std::span<const std::string_view> neededMembers(const CustomModeSettings&) { return kCustomModeMembers; }
+std::span<const std::string_view> neededMembers(const VaultCredentials&) { return kVaultMembers; }
+std::span<const std::string_view> neededMembers(const DockRequest&) { return kDockMembers; }
 
 }  // namespace vc::server

@@ -250,13 +250,14 @@ HttpResponse RequestHandler::stateResponse() {
 HttpResponse RequestHandler::runCommand(const RouteSpec& route, const HttpRequest& req) {
   json::Json body;  // null: nothing decoded
   bool bodyOk = true;
+  std::optional<std::string> repeated;
   if (route.body != BodyRule::None) {
     auto bounded = readBoundedBody(req, route.bodyLimit);
     if (!bounded) return bodyTooLarge();
     auto& text = *bounded;
     if (!text) {
       bodyOk = false;
-    } else if (auto parsed = json::parseFirstValue(*text)) {
+    } else if (auto parsed = json::parseFirstValue(*text, repeated)) {
       body = std::move(*parsed);
     } else {
       bodyOk = false;
@@ -267,6 +268,12 @@ HttpResponse RequestHandler::runCommand(const RouteSpec& route, const HttpReques
     if (req.body && !req.body->done()) r.closeConnection = true;
     return r;
   };
+  // A member given twice would be read as one of its values, whichever the parser kept: the body
+  // says two things, and even a route that overlooks a body it cannot read refuses it.
+  if (repeated) {
+    if (route.body != BodyRule::Ignored) return badBody();
+    return errorResponse(400, "member \"" + *repeated + "\" appears more than once");
+  }
   if (!bodyOk && route.body != BodyRule::Ignored) return badBody();
 
   CallResult result = route.call(route, actions_, body);

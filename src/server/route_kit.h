@@ -22,12 +22,17 @@ namespace vc::server::routes {
 // ---- request records read by more than one area ----
 
 struct SectionReq { std::string section; };
+// A section name that may be left out: empty means the active section.
+struct SectionOrActiveReq { std::string section; };
 struct IntSecondsReq { int64_t seconds = 0; };
 struct EnabledReq { bool enabled = false; };
 struct BrightnessReq { int64_t brightness = 0; };
 struct IndexReq { int64_t index = 0; };
 
 inline VoidResult readJson(const json::Json& j, SectionReq& r) { return readFields(j, member("section", r.section)); }
+inline VoidResult readJson(const json::Json& j, SectionOrActiveReq& r) {
+  return readFields(j, optionalMember("section", r.section));
+}
 inline VoidResult readJson(const json::Json& j, IntSecondsReq& r) { return readFields(j, member("seconds", r.seconds)); }
 inline VoidResult readJson(const json::Json& j, EnabledReq& r) { return readFields(j, member("enabled", r.enabled)); }
 inline VoidResult readJson(const json::Json& j, BrightnessReq& r) {
@@ -43,6 +48,10 @@ inline CallResult refusedInput(const Error& e) { return {CallResult::Refused, e,
 inline CallResult badBodyResult() { return {CallResult::BadBody, Error(), std::nullopt}; }
 inline CallResult emptyResult() { return {CallResult::Empty, Error(), std::nullopt}; }
 inline CallResult check(const VoidResult& r) { return r ? ok() : failed(r.error()); }
+template <class T>
+CallResult check(const Result<T>& r) {
+  return r ? ok() : failed(r.error());
+}
 inline CallResult objectReply(std::string json) { return {CallResult::Done, Error(), std::move(json)}; }
 
 // ---- the entry a route calls ----

@@ -21,7 +21,7 @@ namespace vc::server {
 enum class BodyRule {
   None,     // not read
   Strict,   // a body that does not decode answers 400 {"error": badBody}
-  Ignored,  // a body that does not decode counts as {}
+  Ignored,  // a body that does not decode counts as {} (so every member of its record is optional)
   Bare,     // a body that does not decode answers 400 without a body
 };
 

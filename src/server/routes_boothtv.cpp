@@ -18,7 +18,7 @@ VoidResult readJson(const json::Json& j, SpeedReq& r) { return readFields(j, mem
 VoidResult readJson(const json::Json& j, StyleReq& r) { return readFields(j, member("style", r.style)); }
 VoidResult readJson(const json::Json& j, ModeReq& r) { return readFields(j, member("mode", r.mode)); }
 VoidResult readJson(const json::Json& j, VisualReq& r) {
-  if (auto d = readFields(j, member("mode", r.mode), member("preset", r.preset)); !d || j.is_null()) return d;
+  if (auto d = readFields(j, member("mode", r.mode), optionalMember("preset", r.preset)); !d || j.is_null()) return d;
   if (auto d = readOptionalFlag(j, "autoCycle", r.autoCycle); !d) return d;
   return readOptionalFlag(j, "showNames", r.showNames);
 }
@@ -27,7 +27,7 @@ VoidResult readJson(const json::Json& j, ReactivityReq& r) {
 }
 VoidResult readJson(const json::Json& j, OverrideReq& r) { return readFields(j, member("override", r.override_)); }
 VoidResult readJson(const json::Json& j, FitReq& r) { return readFields(j, member("fit", r.fit)); }
-VoidResult readJson(const json::Json& j, KindReq& r) { return readFields(j, member("kind", r.kind)); }
+VoidResult readJson(const json::Json& j, KindReq& r) { return readFields(j, optionalMember("kind", r.kind)); }
 
 }  // namespace
 

@@ -26,15 +26,18 @@ VoidResult readJson(const json::Json& j, ItemsReq& r) {
   return readRecordList(j, "items", r.items);
 }
 VoidResult readJson(const json::Json& j, VoiceConfigReq& r) {
-  return readFields(j, member("apiKey", r.apiKey), member("voiceId", r.voiceId), member("voiceName", r.voiceName));
+  // A blank key keeps the stored one, and so does a key left out.
+  return readFields(j, optionalMember("apiKey", r.apiKey), member("voiceId", r.voiceId),
+                    member("voiceName", r.voiceName));
 }
 VoidResult readJson(const json::Json& j, DbReq& r) { return readFields(j, member("db", r.db)); }
-VoidResult readJson(const json::Json& j, ApiKeyReq& r) { return readFields(j, member("apiKey", r.apiKey)); }
+VoidResult readJson(const json::Json& j, ApiKeyReq& r) { return readFields(j, optionalMember("apiKey", r.apiKey)); }
 VoidResult readJson(const json::Json& j, TestVoiceReq& r) {
-  return readFields(j, member("apiKey", r.apiKey), member("voiceId", r.voiceId));
+  return readFields(j, optionalMember("apiKey", r.apiKey), optionalMember("voiceId", r.voiceId));
 }
+// A blank script keeps the row's stored one.
 VoidResult readJson(const json::Json& j, GenerateReq& r) {
-  return readFields(j, member("id", r.id), member("script", r.script));
+  return readFields(j, member("id", r.id), optionalMember("script", r.script));
 }
 VoidResult readJson(const json::Json& j, IdReq& r) { return readFields(j, member("id", r.id)); }
 

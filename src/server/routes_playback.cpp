@@ -7,6 +7,10 @@ namespace vc::server::routes {
 namespace {
 
 struct SecondsReq { double seconds = 0; };
+// A fade length that may be left out: the route's default then.
+struct FadeReq { double seconds = 0; };
+// The queue row to play: row 0 when left out.
+struct PlayReq { int64_t index = 0; };
 struct VolumeReq { int64_t volume = 0; };
 struct EqReq { double bassDb = 0, midDb = 0, trebleDb = 0; };
 struct MonoReq { bool mono = false; };
@@ -15,6 +19,8 @@ struct SourceReq { std::string source; };
 struct MicReq { double level = 0, peak = 0, bass = 0; };
 
 VoidResult readJson(const json::Json& j, SecondsReq& r) { return readFields(j, member("seconds", r.seconds)); }
+VoidResult readJson(const json::Json& j, FadeReq& r) { return readFields(j, optionalMember("seconds", r.seconds)); }
+VoidResult readJson(const json::Json& j, PlayReq& r) { return readFields(j, optionalMember("index", r.index)); }
 VoidResult readJson(const json::Json& j, VolumeReq& r) { return readFields(j, member("volume", r.volume)); }
 VoidResult readJson(const json::Json& j, EqReq& r) {
   return readFields(j, member("bassDb", r.bassDb), member("midDb", r.midDb), member("trebleDb", r.trebleDb));
@@ -32,7 +38,7 @@ void addPlaybackRoutes(RouteList& t) {
   // Transport.
   add(t, {.method = "POST", .path = "/api/play", .body = S, .badBody = "invalid play request",
           .whenEmpty = W::Required},
-      with<&Actions::PlayTrack, IndexReq>([](const auto& entry, const IndexReq& r) { return check(entry(r.index)); }));
+      with<&Actions::PlayTrack, PlayReq>([](const auto& entry, const PlayReq& r) { return check(entry(r.index)); }));
   add(t, {.method = "POST", .path = "/api/start-queue", .whenEmpty = W::Fail, .emptyStatus = 500,
           .emptyMessage = "start queue unavailable"},
       bodiless<&Actions::StartQueue>(reportError));
@@ -46,12 +52,12 @@ void addPlaybackRoutes(RouteList& t) {
   add(t, {.method = "POST", .path = "/api/stop", .whenEmpty = W::Required},
       bodiless<&Actions::StopTrack>(ignoreResult));
   add(t, {.method = "POST", .path = "/api/fadeout", .body = I, .whenEmpty = W::Required},
-      with<&Actions::FadeOutAndStop, SecondsReq>([](const auto& entry, const SecondsReq& r) {
+      with<&Actions::FadeOutAndStop, FadeReq>([](const auto& entry, const FadeReq& r) {
         entry(r.seconds > 0 ? r.seconds : vc::audio::kFadeOutDefaultSec);
         return ok();
       }));
   add(t, {.method = "POST", .path = "/api/fadehold", .body = I},
-      with<&Actions::FadeAndHold, SecondsReq>([](const auto& entry, const SecondsReq& r) {
+      with<&Actions::FadeAndHold, FadeReq>([](const auto& entry, const FadeReq& r) {
         entry(r.seconds > 0 ? r.seconds : vc::audio::kFadeHoldDefaultSec);
         return ok();
       }));

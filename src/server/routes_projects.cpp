@@ -35,15 +35,15 @@ void addProjectRoutes(RouteList& t) {
       bodiless<&Actions::SaveProject>(reportError));
   add(t, {.method = "POST", .path = "/api/project/rescan"}, bodiless<&Actions::RescanWeddingFolders>(ignoreResult));
   add(t, {.method = "POST", .path = "/api/project/open-folder", .body = I, .whenEmpty = W::Required},
-      with<&Actions::OpenSectionFolder, SectionReq>(
-          [](const auto& entry, const SectionReq& r) { return check(entry(r.section)); }));
+      with<&Actions::OpenSectionFolder, SectionOrActiveReq>(
+          [](const auto& entry, const SectionOrActiveReq& r) { return check(entry(r.section)); }));
   add(t, {.method = "POST", .path = "/api/project/link-folder", .body = I, .whenEmpty = W::Required},
-      with<&Actions::BrowseLinkSectionFolder, SectionReq>(
-          [](const auto& entry, const SectionReq& r) { return check(entry(r.section)); }));
+      with<&Actions::BrowseLinkSectionFolder, SectionOrActiveReq>(
+          [](const auto& entry, const SectionOrActiveReq& r) { return check(entry(r.section)); }));
   add(t, {.method = "POST", .path = "/api/project/reset-section", .body = I, .whenEmpty = W::Fail, .emptyStatus = 500,
           .emptyMessage = "reset section tracks unavailable"},
-      with<&Actions::ResetSectionTracks, SectionReq>(
-          [](const auto& entry, const SectionReq& r) { return check(entry(r.section)); }));
+      with<&Actions::ResetSectionTracks, SectionOrActiveReq>(
+          [](const auto& entry, const SectionOrActiveReq& r) { return check(entry(r.section)); }));
 }
 
 }  // namespace vc::server::routes

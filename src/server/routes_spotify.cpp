@@ -9,7 +9,8 @@ namespace {
 struct PlaylistReq { std::string uri, label; bool autoPlay = false; };
 
 VoidResult readJson(const json::Json& j, PlaylistReq& r) {
-  return readFields(j, member("uri", r.uri), member("label", r.label), member("autoPlay", r.autoPlay));
+  return readFields(j, optionalMember("uri", r.uri), optionalMember("label", r.label),
+                    optionalMember("autoPlay", r.autoPlay));
 }
 
 }  // namespace

@@ -29,13 +29,13 @@ void addStateAndQueueRoutes(RouteList& t) {
   add(t, {.method = "POST", .path = "/api/section", .body = S, .badBody = "invalid section request",
           .whenEmpty = W::Required},
       with<&Actions::SwitchSection, SectionReq>(
-          [](const auto& entry, const SectionReq& r) { entry(r.section); return ok(); }));
+          [](const auto& entry, const SectionReq& r) { return check(entry(r.section)); }));
   add(t, {.method = "POST", .path = "/api/transition-cycle", .body = I},
-      with<&Actions::CycleTransitionMode, SectionReq>(
-          [](const auto& entry, const SectionReq& r) { entry(r.section); return ok(); }));
+      with<&Actions::CycleTransitionMode, SectionOrActiveReq>(
+          [](const auto& entry, const SectionOrActiveReq& r) { return check(entry(r.section)); }));
   add(t, {.method = "POST", .path = "/api/transition-set", .body = S, .badBody = "invalid transition mode request"},
       with<&Actions::SetTransitionMode, TransitionReq>(
-          [](const auto& entry, const TransitionReq& r) { entry(r.section, r.mode); return ok(); }));
+          [](const auto& entry, const TransitionReq& r) { return check(entry(r.section, r.mode)); }));
   add(t, {.method = "POST", .path = "/api/autopause", .body = S, .badBody = "invalid autopause request",
           .whenEmpty = W::Required},
       with<&Actions::SetAutoPause, EnabledReq>(

@@ -2,6 +2,7 @@
 // and a project edited by commands that comes back identical after a restart.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "app/project_folders.h"
@@ -329,6 +330,45 @@ TEST(ProjectCommands, EditedProjectComesBackIdenticalAfterARestart) {
   EXPECT_EQ(again.screen.Snapshot().RomancePreset, "moonlit_water");
   auto queue = again.state->withLock([](AppData& d) { return d.SectionQueues["Dinner"]; });
   EXPECT_EQ(queue.size(), 2u);
+}
+
+TEST(SectionCommands, ANameThatIsNoneOfTheNineIsRefusedAndNeverStored) {
+  ProjectWorld w;
+  auto created = w.state->CreateWeddingProject("Anna & Ben");
+  ASSERT_TRUE(created);
+  const std::string file = (*created)->ProjectFile;
+  const std::string folder = (*created)->RootDir + "/06_Dinner";
+  const std::string name = "../../etc";
+  SectionSourceUpdate source{name, "spotify", "spotify:playlist:37i9dQZF1DXcBWIGoYBM5M", "Stored", {}};
+  const std::pair<const char*, std::function<VoidResult()>> commands[] = {
+      {"switch", [&] { return w.state->SwitchSection(name); }},
+      {"cycle", [&]() -> VoidResult {
+         auto r = w.state->CycleTransitionMode(name);
+         return r ? VoidResult() : std::unexpected(r.error());
+       }},
+      {"set", [&] { return w.state->SetTransitionMode(name, "Crossfade"); }},
+      {"reset", [&] { return w.state->ResetSectionTracks(name); }},
+      {"open folder", [&] { return w.state->OpenSectionFolder(name); }},
+      {"link folder", [&] { return w.state->LinkSectionFolder(name, folder); }},
+      {"browse link folder", [&] { return w.state->BrowseLinkSectionFolder(name); }},
+      {"source", [&] { return w.state->SetSectionSource(source); }},
+  };
+  for (const auto& [what, command] : commands) {
+    auto r = command();
+    ASSERT_FALSE(r) << what;
+    EXPECT_EQ(r.error().message(), "unknown wedding section \"../../etc\"") << what;
+  }
+  w.state->withLock([&](AppData& d) {
+    EXPECT_EQ(d.ActiveSection, "Cocktail Hour");
+    for (const auto* keys : {&d.SectionModes, &d.SectionFolders})
+      for (const auto& [key, value] : *keys) EXPECT_TRUE(isSectionName(key)) << key;
+    for (const auto& [key, value] : d.SectionSpotify) EXPECT_TRUE(isSectionName(key)) << key;
+    for (const auto& [key, value] : d.SectionRemoved) EXPECT_TRUE(isSectionName(key)) << key;
+    for (const auto& [key, value] : d.Project->Sections) EXPECT_TRUE(isSectionName(key)) << key;
+  });
+  EXPECT_TRUE(w.launcher.started.empty());  // no folder was opened
+  ASSERT_TRUE(w.state->SaveProject());
+  EXPECT_EQ(readFileText(file).find("../../etc"), std::string::npos);
 }
 
 }  // namespace

@@ -269,5 +269,55 @@ TEST(ExpectObject, ObjectsAndNullPassOthersNameTheirKind) {
   }
 }
 
+TEST(RequiredMembers, AbsentOrNullIsABadValueAndAFlagCanMakeAMemberRequired) {
+  const struct {
+    const char* body;
+    const char* error;  // "" when read
+  } cases[] = {
+      {R"({"volume":70})", ""},
+      {R"({"Volume":70})", ""},  // matched as any member is
+      {"{}", R"(missing member "volume")"},
+      {"null", R"(missing member "volume")"},
+      {R"({"volume":null})", R"(member "volume" is null)"},
+      {R"({"volume":"70"})", R"(json: cannot unmarshal string into field "volume" of type int64)"},
+      {"[70]", "json: cannot unmarshal array into an object"},
+      // "detail" is needed only while "withDetail", read before it, is true.
+      {R"({"volume":1,"withDetail":false})", ""},
+      {R"({"volume":1,"withDetail":true})", R"(missing member "detail")"},
+      {R"({"volume":1,"withDetail":true,"detail":null})", R"(member "detail" is null)"},
+      {R"({"volume":1,"withDetail":true,"detail":"d"})", ""},
+  };
+  for (const auto& c : cases) {
+    int64_t volume = -1;
+    bool withDetail = false;
+    std::string detail;
+    auto r = readFields(parsed(c.body), requiredMember("volume", volume), member("withDetail", withDetail),
+                        member("detail", detail).requiredWhen(withDetail));
+    EXPECT_EQ(r ? std::string() : r.error().message(), c.error) << c.body;
+  }
+}
+
+TEST(ParseFirstValue, NamesAMemberThatOneObjectHoldsTwice) {
+  const struct {
+    const char* text;
+    const char* repeated;  // "" for none
+  } cases[] = {
+      {R"({"volume":1})", ""},
+      {R"({"volume":1,"volume":null})", "volume"},
+      {R"({"volume":null,"Volume":1})", "Volume"},  // the same member to the readers
+      {R"({"a":{"slot":1},"b":{"slot":2}})", ""},   // one name in two objects
+      {R"({"slots":[{"slot":1,"label":"x","slot":2}]})", "slot"},
+      {R"([{"id":1},{"id":2}])", ""},
+      {R"({"a":1} {"a":1,"a":2})", ""},  // what follows the first value is not read
+  };
+  for (const auto& c : cases) {
+    std::optional<std::string> repeated = "stale";
+    ASSERT_TRUE(parseFirstValue(c.text, repeated)) << c.text;
+    EXPECT_EQ(repeated.value_or(""), c.repeated) << c.text;
+  }
+  // The plain parser keeps the last of two values; the request readers must not read either.
+  EXPECT_EQ(parseFirstValue(R"({"volume":1,"volume":null})")->at("volume"), nullptr);
+}
+
 }  // namespace
 }  // namespace vc::json

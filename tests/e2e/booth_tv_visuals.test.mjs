@@ -337,7 +337,7 @@ function suite() {
     await page.screenshot({ path: join(results, 'tv_panel.png') });
   });
 
-  test('the picker is dragged by its header and stays 6 pixels inside the window', async () => {
+  test('the picker is dragged by its header, stays 6 pixels inside the window and closes with every dialog', async () => {
     await page.click('#tvDanceBtn');
     await page.waitForSelector('#tvVisualPicker:not([hidden])');
     const head = await page.locator('#tvPickerTitle').boundingBox();
@@ -352,6 +352,8 @@ function suite() {
     await page.click('#tvDanceBtn');
     const again = await page.locator('#tvVisualPicker').boundingBox();
     assert.deepEqual([Math.round(again.x), Math.round(again.y)], [Math.round(box.x), Math.round(box.y)], 'the position is remembered');
-    await page.click('#tvPickerClose');
+    // Escape closes every dialog, the picker with them.
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#tvVisualPicker', { state: 'hidden' });
   });
 }

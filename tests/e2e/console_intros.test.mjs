@@ -2,8 +2,8 @@
 // stand-in: a key entered and voices loaded, the lineup voiced with its progress shown, the run
 // fired with Space through every phase (cooldown 5 s and 0 s) with its mirror on the Lights pane,
 // "Play Intro" ducking music that is heard on the null sink, "Copy All Scripts", the print sheet,
-// names holding markup shown as text, and a row added through the add dialog. One program serves
-// the whole file; tests run in order.
+// names holding markup shown as text, a row added through the add dialog, and a refused generation
+// whose row is drawn anew behind the error. One program serves the whole file; tests run in order.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
@@ -247,5 +247,48 @@ function suite() {
     assert.deepEqual([added.kind, added.role, added.name1, added.name2, added.include, !!added.include1, !!added.include2, added.script],
       ['parents_groom', 'Parents of the Groom', 'Susan', 'Mark', true, true, false, 'Please welcome the mother of the groom, Susan!']);
     await page.waitForSelector(`#wizIntroList .il-row.just-added[data-id="${added.id}"]`);
+  });
+
+  // The program stores the row's script before the service refuses it, and polls draw the row anew
+  // while the overlay shows; the highlight and the focus belong to the script field drawn last.
+  test('a refused generation highlights and focuses its row\'s script field as drawn when the error is dismissed', async () => {
+    standIn.speakRefusal = { status: 422, body: { detail: { status: 'text_too_long', message: 'The text is too long for this voice' } } };
+    const rowSel = (id) => `#wizIntroList .il-row[data-id="${id}"]`;
+    const scriptSel = (id) => `${rowSel(id)} [data-field=script]`;
+    const unticked = (await snapshot()).introductions.items.filter((r) => !r.include && r.kind !== 'grand_entrance').map((r) => r.id);
+    const cases = [
+      { name: 'Enter pressed after reading the error', redraws: 1, dismiss: () => page.keyboard.press('Enter') },
+      { name: 'OK clicked', redraws: 2, dismiss: () => page.click('#bigErrorOk') },
+    ];
+    let redrawMark = 0;
+    for (const [i, c] of cases.entries()) {
+      const id = unticked[i];
+      const row = page.locator(rowSel(id));
+      await row.locator('[data-field=name1]').fill(`Guest ${i + 1}`);
+      await row.locator('[data-field=name1]').press('Tab');
+      await until(`${c.name}: the name stored`, async () => (await snapshot()).introductions.items.find((r) => r.id === id).include);
+      await row.locator('button', { hasText: /^Generate$/ }).click();
+      await page.waitForSelector('#bigErrorOverlay:not([hidden])');
+      assert.match(await text('#bigErrorMessage'), /The text is too long for this voice/, c.name);
+
+      // Another row changes in the program, so the next poll draws every row anew behind the overlay.
+      for (let n = 0; n < c.redraws; n++) {
+        await page.evaluate((sel) => { window.__drawnRow = document.querySelector(sel); }, rowSel(id));
+        const items = (await snapshot()).introductions.items.map((r) => (r.id === unticked[5] ? { ...r, name1: `Redraw ${++redrawMark}` } : r));
+        assert.equal((await post('/api/intros/save', { items })).status, 200);
+        await until(`${c.name}: the row drawn anew`, () => page.evaluate((sel) => {
+          const now = document.querySelector(sel);
+          return !!now && now !== window.__drawnRow;
+        }, rowSel(id)));
+      }
+      assert.equal(await page.locator('#bigErrorOverlay').isVisible(), true, `${c.name}: the error still shows`);
+
+      await c.dismiss();
+      await until(`${c.name}: the focus on the row's script field`, () => page.evaluate((sel) => document.activeElement === document.querySelector(sel), scriptSel(id)));
+      assert.equal(await page.locator(scriptSel(id)).evaluate((e) => e.classList.contains('field-error')), true, `${c.name}: highlighted`);
+      if (i === 0) await page.screenshot({ path: join(results, 'intro-refused-generation.png') });
+    }
+    standIn.speakRefusal = null;
+    assert.deepEqual(pageErrors, []);
   });
 }

@@ -45,10 +45,10 @@ function suite() {
   });
 
   // A page on a fresh stand-in whose model `setup` prepared; page errors fail the test.
-  async function openConsole(t, setup, viewport = { width: 1280, height: 820 }) {
+  async function openConsole(t, setup, viewport = { width: 1280, height: 820 }, { hasTouch = false } = {}) {
     const fake = await new FakeConsoleServer({ page: pageHtml }).start();
     if (setup) setup(fake);
-    const page = await browser.newPage({ viewport });
+    const page = await browser.newPage({ viewport, hasTouch });
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     t.after(async () => {
@@ -271,6 +271,41 @@ function suite() {
     assert.deepEqual((await sentTo(fake, '/api/transition-cycle'))[0].body, { section: 'Dance Party' });
     assert.equal(fake.commandsTo('/api/section').length, 1, 'the tag does not switch sections');
     await waitFor('the new tag', async () => (await page.textContent('#timelineList .tl-row:nth-child(8) .tl-tag')) === 'Pause');
+    await page.click('#modeBadge');
+    assert.deepEqual((await sentTo(fake, '/api/transition-cycle', 2))[1].body, { section: '' });
+  });
+
+  test('the deck speaks of the section whose track is loaded, not of the section shown', async (t) => {
+    const { fake, page } = await openConsole(t, (f) => {
+      f.model.activeSection = 'Introductions';
+      f.setQueue(['/m/Entrance Groove.wav']);
+      f.playIndex(0);
+      f.setQueue(['/m/Dinner Jazz.mp3'], 'Dinner');
+    });
+    const deck = () => page.evaluate(() => {
+      const badge = document.getElementById('modeBadge');
+      return [document.getElementById('npTitle').textContent, document.getElementById('npSection').textContent,
+        badge.textContent, badge.title, badge.className];
+    });
+    const loop = ['Intro Loop 3.5s', 'High-Energy Introductions Seamless Loop: 3.5s equal-power crossfade at -15s into 0:20', 'mode-badge kind-loop'];
+    await waitFor('Introductions shown', async () => (await page.textContent('#npSection')) === 'Introductions');
+    await page.click('#timelineList .tl-row:nth-child(7)');
+    await waitFor('Dinner shown', async () => (await page.textContent('#queueSectionName')) === 'Dinner');
+    await harness.snapshotsTaken(page, 2);
+    assert.deepEqual(await deck(), ['Entrance Groove', 'Introductions', ...loop]);
+    await page.click('#modeBadge');
+    assert.deepEqual((await sentTo(fake, '/api/transition-cycle'))[0].body, { section: 'Introductions' });
+    assert.equal(fake.model.modes.Dinner, '1s Gap', 'Dinner keeps its mode');
+
+    // Paused it is still the music's section; stopped, the deck speaks of the section shown.
+    fake.model.modes.Introductions = 'Intro Loop';
+    Object.assign(fake.model.audio, { isPlaying: false, isPaused: true });
+    await harness.snapshotsTaken(page, 2);
+    assert.deepEqual(await deck(), ['Entrance Groove', 'Introductions', ...loop]);
+    await page.dblclick('#stopBtn');
+    await sentTo(fake, '/api/stop');
+    await waitFor('the deck on Dinner', async () => (await page.textContent('#npSection')) === 'Dinner');
+    assert.deepEqual(await deck(), ['Dinner Jazz', 'Dinner', '1s Gap', 'Click to cycle: Auto-Pause / 1s Gap / Crossfade 6s', 'mode-badge kind-gap']);
     await page.click('#modeBadge');
     assert.deepEqual((await sentTo(fake, '/api/transition-cycle', 2))[1].body, { section: '' });
   });
@@ -784,9 +819,13 @@ function suite() {
     assert.deepEqual(fake.commandsTo('/api/intros/mc/play'), []);
   });
 
-  test('Enter or Space on a focused pad presses the pad and nothing else', async (t) => {
+  // The controls a DJ clicks during the show. After a click Space is play/pause again (the next
+  // introduction in Spacebar Intro Mode): a pad must not keep the focus and take the key itself.
+  // A pad reached with Tab takes Enter and Space, and then nothing else happens.
+  test('Space after a click on a show control is play/pause; a pad reached with Tab takes Enter and Space', async (t) => {
     const { fake, page } = await openConsole(t, (f) => {
       fiveTracks(f);
+      f.playIndex(0);
       sixPads(f);
       twoClips(f);
     });
@@ -794,18 +833,120 @@ function suite() {
       fake.model.sfxActive[body.slot - 1] = true;
       return { ok: true, slot: body.slot, durationMs: 60000 };
     });
-    for (const [slot, key, introMode] of [[1, 'Space', false], [2, 'Enter', false], [3, 'Space', true], [4, 'Enter', true]]) {
-      if (introMode !== (await page.locator('#mcSpaceToggle.active').count()) > 0) await page.click('#mcSpaceToggle');
-      const pad = `#sfxPads .sfx-pad[data-slot="${slot}"]`;
-      await page.dblclick(pad);
-      await waitFor(`pad ${slot} fired`, () => fake.commandsTo('/api/sfx/trigger').some((c) => c.body.slot === slot));
-      await page.waitForSelector(`${pad}.playing`);
-      assert.equal(await page.evaluate(() => document.activeElement.dataset.slot), String(slot), 'the pad keeps the focus');
+    fake.replyWith('/api/intros/mc/trigger', () => ({ wasFinal: false, state: fake.snapshot() }));
+    const pad = (n) => `#sfxPads .sfx-pad[data-slot="${n}"]`;
+    const introMode = async (on) => {
+      if (on !== (await page.locator('#mcSpaceToggle.active').count()) > 0) await page.click('#mcSpaceToggle');
+    };
+    const counts = () => Object.fromEntries(['/api/toggle', '/api/intros/mc/trigger', '/api/sfx/trigger', '/api/sfx/stop']
+      .map((r) => [r.split('/').slice(2).join('/'), fake.commandsTo(r).length]));
+    const dragKnob = async (p) => {
+      const b = await p.locator('#eqKnobs .eq-knob[data-band="mid"] .knob').boundingBox();
+      await p.mouse.move(b.x + b.width / 2, b.y + b.height / 2);
+      await p.mouse.down();
+      await p.mouse.move(b.x + b.width / 2, b.y + b.height / 2 - 12, { steps: 3 });
+      await p.mouse.up();
+    };
+
+    // [control, its click, Spacebar Intro Mode on, what the click itself sends of the counted routes]
+    const clicks = [
+      ['a double click on an idle pad (fires it)', (p) => p.dblclick(pad(1)), false, { 'sfx/trigger': 1 }],
+      ['a double click on a pad in Spacebar Intro Mode', (p) => p.dblclick(pad(2)), true, { 'sfx/trigger': 1 }],
+      ['a single click on an idle pad (arms it)', (p) => p.click(pad(3)), false, {}],
+      ['a click on a playing pad (stops it)', async (p) => {
+        await p.evaluate(() => SfxPads.fire(4));
+        await p.waitForSelector(`${pad(4)}.playing`);
+        await p.click(pad(4));
+      }, false, { 'sfx/trigger': 1, 'sfx/stop': 1 }],
+      ['a click on a playing pad in Spacebar Intro Mode', (p) => p.click(pad(1)), true, { 'sfx/stop': 1 }],
+      ['a press on an idle pad released off it (arms it)', async (p) => {
+        const b = await p.locator(pad(6)).boundingBox();
+        await p.mouse.move(b.x + b.width / 2, b.y + b.height / 2);
+        await p.mouse.down();
+        await p.mouse.move(b.x + b.width / 2, b.y - 60, { steps: 3 });
+        await p.mouse.up();
+      }, false, {}],
+      ['a timeline row', (p) => p.click('#timelineList .tl-row:nth-child(3) .tl-name'), false, {}],
+      ['a timeline mode tag', (p) => p.click('#timelineList .tl-row:nth-child(3) .tl-tag'), false, {}],
+      ['a queue row', (p) => p.click('#queueList .q-row:nth-child(4) .q-title'), false, {}],
+      ['the mode badge', (p) => p.click('#modeBadge'), false, {}],
+      ['play/pause', (p) => p.click('#playPauseBtn'), false, { toggle: 1 }],
+      ['skip', (p) => p.click('#skipBtn'), false, {}],
+      ['fade', (p) => p.click('#fadeBtn'), false, {}],
+      ['Stop, one press (arms it)', (p) => p.click('#stopBtn'), false, {}],
+      ['Fade & Hold', (p) => p.click('#fadeHoldBtn'), false, {}],
+      ['Auto-Remove Played', (p) => p.click('#autoRemoveBtn'), false, {}],
+      ['the seek slider', (p) => p.click('#seekSlider'), false, {}],
+      ['a scene button', (p) => p.click('#sceneGrid .scene-btn:first-child'), false, {}],
+      ['Whiteout', (p) => p.click('#whiteoutBtn'), false, {}],
+      ['Freeze', (p) => p.click('#freezeBtn'), false, {}],
+      ['the lighting brightness slider', (p) => p.click('#dmxBrightness'), false, {}],
+      ['an EQ knob, dragged', dragKnob, false, {}],
+      ['an EQ preset', (p) => p.click('#eqPresets .eq-preset:first-child'), false, {}],
+      ['master volume \u2212', (p) => p.click('#masterVolDown'), false, {}],
+      ['Talk-Over', (p) => p.click('#talkOverBtn'), false, {}],
+      ['the intro panel\'s Next', (p) => p.click('#mcNextBtn'), false, {}],
+      ['a Booth TV mode button', (p) => p.click('#tvFloralBtn'), false, {}],
+    ];
+    // Every control is tried; the ones where Space went astray are listed together.
+    const astray = [];
+    for (const [what, click, intro, own] of clicks) {
+      await introMode(intro);
+      // Playing, so that every transport button is enabled.
+      Object.assign(fake.model.audio, { isPlaying: true, isPaused: false });
+      await waitFor('the deck playing', () => page.evaluate(() => state.audio.isPlaying));
+      const before = counts();
+      await click(page);
+      await page.keyboard.press('Space');
+      const want = { ...before };
+      for (const [route, n] of Object.entries(own)) want[route] += n;
+      const spaceRoute = intro ? 'intros/mc/trigger' : 'toggle';
+      want[spaceRoute] += 1;
+      await waitFor(`${what}: Space sent`, () => counts()[spaceRoute] >= want[spaceRoute], 1500).catch(() => {});
+      await delay(350);
+      const sent = (c) => Object.entries(c).filter(([r]) => c[r] !== before[r]).map(([r, n]) => `${r} ×${n - before[r]}`).join(', ');
+      if (sent(counts()) !== sent(want)) astray.push(`${what}: sent ${sent(counts())}, not ${sent(want)}`);
+    }
+    assert.deepEqual(astray, [], 'after these clicks Space did not (only) play/pause');
+
+    // [pad, key, Spacebar Intro Mode on]: two presses fire it, one more stops it.
+    for (const [slot, key, intro] of [[3, 'Space', false], [4, 'Enter', false], [5, 'Space', true], [6, 'Enter', true]]) {
+      await introMode(intro);
+      await page.focus(pad(slot - 1));
+      await page.keyboard.press('Tab');
+      assert.equal(await page.evaluate(() => document.activeElement.dataset.slot), String(slot), `Tab reaches pad ${slot}`);
+      const before = counts();
+      await page.keyboard.press(key);
+      await page.keyboard.press(key);
+      await waitFor(`${key} fires pad ${slot}`, () => fake.commandsTo('/api/sfx/trigger').some((c) => c.body.slot === slot));
+      await page.waitForSelector(`${pad(slot)}.playing`);
       await page.keyboard.press(key);
       await waitFor(`${key} stops pad ${slot}`, () => fake.commandsTo('/api/sfx/stop').some((c) => c.body.slot === slot));
+      await delay(350);
+      assert.deepEqual(counts(), { ...before, 'sfx/trigger': before['sfx/trigger'] + 1, 'sfx/stop': before['sfx/stop'] + 1 },
+        `pad ${slot} reached with Tab, ${key} three times`);
     }
-    await nothingSentTo(fake, '/api/toggle');
-    assert.deepEqual(fake.commandsTo('/api/intros/mc/trigger'), []);
+  });
+
+  // A tap gives the pad the focus only at its click, after the pointer was released.
+  test('Space after two taps on a pad is play/pause', async (t) => {
+    const { fake, page } = await openConsole(t, (f) => {
+      fiveTracks(f);
+      f.playIndex(0);
+      sixPads(f);
+    }, undefined, { hasTouch: true });
+    fake.replyWith('/api/sfx/trigger', (body) => {
+      fake.model.sfxActive[body.slot - 1] = true;
+      return { ok: true, slot: body.slot, durationMs: 60000 };
+    });
+    const b = await page.locator('#sfxPads .sfx-pad[data-slot="2"]').boundingBox();
+    await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+    await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+    await page.waitForSelector('#sfxPads .sfx-pad[data-slot="2"].playing');
+    await page.keyboard.press('Space');
+    await sentTo(fake, '/api/toggle');
+    assert.equal(fake.commandsTo('/api/sfx/trigger').length, 1);
+    await nothingSentTo(fake, '/api/sfx/stop');
   });
 
   test('the mouse wheel over an EQ knob: up and down turn it by 0.5 dB, a sideways scroll changes nothing', async (t) => {
@@ -927,19 +1068,62 @@ function suite() {
     assert.equal(fake.commandsTo('/api/intros/voices').length, 1);
   });
 
-  test('a refused generation focuses the script field of its row once the error is dismissed', async (t) => {
-    const { fake, page } = await openConsole(t, (f) => {
-      f.model.intro = { items: [introRow('r1', 'flower_girl', 'Flower Girl', { include: true, name1: 'Lily' })], hasApiKey: true, voiceId: 'v1' };
-    });
-    fake.refuse('/api/intros/generate', 'The voice service refused the script.');
-    await openLineup(page);
-    await lineupRow(page, 'r1').locator('button:text-is("Generate")').click();
-    assert.equal(await overlayText(page), 'The voice service refused the script.');
-    await page.click('#bigErrorOk');
-    const script = '#wizIntroList .il-row[data-id="r1"] [data-field=script]';
-    await waitFor('the script field focused', () => page.evaluate((sel) => document.activeElement === document.querySelector(sel), script));
-    assert.equal(await page.locator(script).evaluate((e) => e.classList.contains('field-error')), true);
-  });
+  // A panel may draw the field a refusal names anew while the error shows (a poll rebuilds the row
+  // or card): the highlight and the focus go to the field as drawn when the overlay closes.
+  const refusedFieldCases = [
+    {
+      name: 'a refused generation: the script field of its row',
+      setup: (f) => {
+        f.model.intro = { items: [introRow('r1', 'flower_girl', 'Flower Girl', { include: true, name1: 'Lily' }), introRow('r2', 'custom', 'Officiant')],
+          hasApiKey: true, voiceId: 'v1' };
+      },
+      route: '/api/intros/generate',
+      act: async (page) => {
+        await openLineup(page);
+        await lineupRow(page, 'r1').locator('button:text-is("Generate")').click();
+      },
+      container: '#wizIntroList .il-row[data-id="r1"]',
+      field: '#wizIntroList .il-row[data-id="r1"] [data-field=script]',
+      changeElsewhere: (fake, n) => { fake.model.intro.items = fake.model.intro.items.map((r) => (r.id === 'r2' ? { ...r, name1: `Pastor ${n}` } : r)); },
+    },
+    {
+      name: 'a refused playlist address: the address field of its card',
+      setup: (f) => { f.model.sources['Dance Party'] = 'spotify'; },
+      route: '/api/section/source',
+      act: async (page) => {
+        await page.evaluate(() => WeddingWizard.openWeddingWizard('edit', 3));
+        const card = page.locator('#wizMusicCards .wiz-card[data-section="Dance Party"]');
+        await card.locator('input.uri').fill('not a playlist');
+        await card.locator('.src-save').click();
+      },
+      container: '#wizMusicCards .wiz-card[data-section="Dance Party"]',
+      field: '#wizMusicCards .wiz-card[data-section="Dance Party"] input.uri',
+      changeElsewhere: (fake, n) => { fake.model.playlists['Dance Party'] = { uri: '', label: `Changed ${n}` }; },
+    },
+  ];
+  for (const c of refusedFieldCases) {
+    for (const dismiss of ['Enter', 'OK']) {
+      test(`${c.name} is highlighted and focused as drawn when the error is dismissed (${dismiss})`, async (t) => {
+        const { fake, page } = await openConsole(t, c.setup);
+        fake.refuse(c.route, 'Refused for the test.');
+        await c.act(page);
+        assert.equal(await overlayText(page), 'Refused for the test.');
+        for (let n = 1; n <= 2; n++) {
+          await page.evaluate((sel) => { window.__drawn = document.querySelector(sel); }, c.container);
+          c.changeElsewhere(fake, n);
+          await waitFor(`redraw ${n} behind the error`, () => page.evaluate((sel) => {
+            const now = document.querySelector(sel);
+            return !!now && now !== window.__drawn;
+          }, c.container));
+        }
+        assert.equal(await overlayHidden(page), false);
+        if (dismiss === 'Enter') await page.keyboard.press('Enter');
+        else await page.click('#bigErrorOk');
+        await waitFor('the field as drawn focused', () => page.evaluate((sel) => document.activeElement === document.querySelector(sel), c.field));
+        assert.equal(await page.locator(c.field).evaluate((e) => e.classList.contains('field-error')), true);
+      });
+    }
+  }
 
   test('a Spotify card of the wizard keeps the field typed in and the press on "Save" when its section changes', async (t) => {
     const { fake, page } = await openConsole(t, (f) => { f.model.sources['Dance Party'] = 'spotify'; });

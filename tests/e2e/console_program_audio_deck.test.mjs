@@ -5,10 +5,10 @@
 // facility or with a refusal, stays on App). One program serves the whole file; the tests run in order.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { browserSuite, consoleSession, meterDrawn, snapshotsTaken, waitFor } from './lib/harness.mjs';
+import { browserSuite, consoleSession, meterDrawn, postCommand, sinkRmsUntil, snapshotsTaken, waitFor, writeTones } from './lib/harness.mjs';
 
 const results = join(import.meta.dirname, 'test-results');
 browserSuite('audio deck console', suite);
@@ -17,11 +17,17 @@ function suite() {
   const session = consoleSession();
   let program;
   let page;
+  let music;
   const { pageErrors } = session;
 
   before(async () => {
     mkdirSync(results, { recursive: true });
-    await session.start({ browserArgs: ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'] });
+    await session.start({
+      browserArgs: ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'],
+      prepare: (w) => {
+        ({ music } = writeTones(w, { music: ['Dance Floor.wav', { seconds: 120, amplitude: 0.2 }] }));
+      },
+    });
     ({ program, page } = session);
   });
 
@@ -83,6 +89,32 @@ function suite() {
     assert.equal(await hasClass(pad(6), 'armed'), false, 'the guarded press did not arm the pad');
     assert.equal(postsTo('/api/sfx/trigger', stopAt).length, 0);
     assert.deepEqual(pageErrors, []);
+  });
+
+  test('music playing, a double click on "Laser Burst": once it has ended Space pauses the music', async () => {
+    const res = await fetch(new URL('/api/upload-track', program.url), {
+      method: 'POST', body: readFileSync(music), headers: { 'X-Filename': 'Dance Floor.wav' },
+    });
+    assert.equal(res.status, 200);
+    await postCommand(program.url, '/api/play', { index: 0 });
+    await sinkRmsUntil(session.world, { above: 0.05, timeoutMs: 30000 });
+    const since = Date.now();
+    assert.equal(await pad(2).textContent(), '2Laser Burst');
+    const b = await pad(2).boundingBox();
+    await page.mouse.dblclick(b.x + b.width / 2, b.y + b.height / 2);
+    await until('the program to play "Laser Burst"', async () => (await snapshot()).sfxActive[1]);
+    await until('"Laser Burst" to end', async () => !(await snapshot()).sfxActive[1], 15000);
+    await until('the pad idle again', async () => !(await hasClass(pad(2), 'playing')));
+    await page.keyboard.press('Space');
+    await until('the music paused', async () => (await snapshot()).audio.isPaused);
+    const quiet = await sinkRmsUntil(session.world, { below: 0.01 });
+    assert.ok(quiet < 0.01, `the music fell silent (rms ${quiet})`);
+    await page.keyboard.press('Space');
+    await until('the music again', async () => (await snapshot()).audio.isPlaying);
+    assert.equal(postsTo('/api/sfx/trigger', since).length, 1, 'Space did not fire the pad again');
+    assert.equal(postsTo('/api/sfx/stop', since).length, 0, 'Space did not stop the pad');
+    assert.equal(postsTo('/api/toggle', since).length, 2);
+    await postCommand(program.url, '/api/stop');
   });
 
   test('a pad set to custom without a file shows a dash and is disabled; the set-up step restores it', async () => {

@@ -220,8 +220,17 @@ function suite() {
     await page.click('.setup-save');
     await page.waitForSelector('#bigErrorOverlay:not([hidden])');
     assert.equal(await text('#bigErrorMessage'), 'Starting DMX address must be between 1 and 467 for 46-Ch DMX Mode.');
+    // The card is drawn anew behind the error (its address changed in the program); the error's
+    // field is the one drawn when the overlay closes.
+    await page.evaluate(() => { window.__drawnCard = document.querySelector('#setupList .setup-card-item'); });
+    await post('/api/dmx/fixture', { id: (await lighting()).fixtures[0].id, startAddress: 2 });
+    await until('the card drawn anew', () => page.evaluate(() => {
+      const now = document.querySelector('#setupList .setup-card-item');
+      return !!now && now !== window.__drawnCard;
+    }));
     await page.click('#bigErrorOk');
-    await delay(100);
+    await until('the address field as drawn focused', () => page.evaluate(() => document.activeElement === document.querySelector('#setupList .setup-address-input')));
+    assert.equal(await page.locator('.setup-address-input').evaluate((e) => e.classList.contains('field-error')), true);
     await page.click('#setupTitle'); // the overlay gave the field the focus; the list is rebuilt only without it
 
     await setFixtures(['chauvet_gigbar_move_ils']);

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { browserSuite, consoleSession, sinkRmsUntil, writeTones, waitFor } from './lib/harness.mjs';
+import { browserSuite, consoleSession, sinkRmsUntil, snapshotsTaken, writeTones, waitFor } from './lib/harness.mjs';
 
 const here = import.meta.dirname;
 const results = join(here, 'test-results');
@@ -31,6 +31,7 @@ function suite() {
           second: ['Second Wind.wav', { seconds: 60, freq: 660 }],
           markup: ['<img src=x onerror=alert(1)> & <b>Tune.wav', { seconds: 20, freq: 550 }],
           third: ['Third Dance.wav', { seconds: 20, freq: 330 }],
+          entrance: ['Entrance Groove.wav', { seconds: 60, freq: 392 }],
         });
         tones.notes = join(w.root, 'media', 'notes.txt');
       },
@@ -193,6 +194,34 @@ function suite() {
     await page.screenshot({ path: join(results, 'program_dinner.png') });
     await page.click('#timelineList .tl-row:nth-child(3)');
     await until('back in Cocktail Hour', async () => (await snapshot()).activeSection === 'Cocktail Hour');
+  });
+
+  test('the deck speaks of the playing section: "Entrance Groove" in Introductions while Dinner is shown', async () => {
+    // The fade above left a track paused.
+    assert.equal((await fetch(`${program.url}/api/stop`, { method: 'POST', body: '{}' })).status, 200);
+    await page.click('#timelineList .tl-row:nth-child(4)');
+    await until('Introductions shown', async () => (await page.textContent('#queueSectionName')) === 'Introductions');
+    await dropFiles([tones.entrance]);
+    await until('its row', async () => (await page.locator('#queueList .q-row').count()) === 1);
+    await page.click('#startQueueBtn');
+    await until('playing', async () => (await snapshot()).audio.currentTrack === 'Entrance Groove');
+    await page.click('#timelineList .tl-row:nth-child(7)');
+    await until('Dinner shown', async () => (await page.textContent('#queueSectionName')) === 'Dinner');
+    await snapshotsTaken(page, 2);
+    const deck = () => page.evaluate(() => ['npTitle', 'npSection', 'modeBadge'].map((id) => document.getElementById(id).textContent));
+    assert.deepEqual(await deck(), ['Entrance Groove', 'Introductions', 'Intro Loop 3.5s']);
+    assert.match(await page.getAttribute('#modeBadge', 'class'), /kind-loop/);
+    await page.locator('#bottomDeck').screenshot({ path: join(results, 'program_deck_playing_section.png') });
+    await page.click('#modeBadge');
+    await until('the Introductions answer', async () => (await snapshot()).statusMessage ===
+      'Introductions uses dedicated High-Energy Seamless Loop (3.5s equal-power crossfade, 0:20 loop-in)');
+    const s = await snapshot();
+    assert.deepEqual(['Introductions', 'Dinner'].map((n) => s.sections.find((x) => x.name === n).transitionMode), ['Intro Loop', '1s Gap']);
+    assert.equal(s.audio.isPlaying, true);
+    await page.dblclick('#stopBtn');
+    await until('stopped', async () => !(await snapshot()).audio.isPlaying);
+    await until('the deck on Dinner', async () => (await page.textContent('#npSection')) === 'Dinner');
+    assert.equal(await page.textContent('#modeBadge'), '1s Gap');
   });
 
   test('the program ends 2.5 s after its last page closes', async () => {

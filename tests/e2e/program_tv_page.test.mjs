@@ -115,7 +115,7 @@ test('the floral wedding graphic shows the names in the six fonts over the recol
   assert.ok(border.some(([r, g, b]) => r > 200 && r - g > 40 && r - b > 15), `pink flowers in the border: ${JSON.stringify(border.slice(0, 8))}`);
 
   // New wedding colours recolour the flowers: the border stops being pink.
-  await post('/api/project/setup', { primaryColorHex: '#1E8C7E', secondaryColorHex: '#7A2E9C', weddingDate: 'march 3RD, 2026' });
+  await post('/api/project/setup', { primaryColorHex: '#1E8C7E', secondaryColorHex: '#7A2E9C', weddingDate: 'march 3RD, 2026', syncUplightColor: false });
   await waitFor('the new background', () => page.evaluate(() => {
     const img = document.getElementById('floralBgImg');
     return img.src.includes('p=%231E8C7E') && img.complete && img.naturalWidth === 1920;
@@ -162,7 +162,9 @@ test('the custom graphic and the slideshow come from the project\'s Booth TV fol
   mkdirSync(slides, { recursive: true });
   writeFileSync(join(slides, 'a.png'), solidPng(32, 18, [220, 30, 30]));
   writeFileSync(join(slides, 'b.png'), solidPng(32, 18, [30, 40, 220]));
-  await post('/api/project/setup', { slideSeconds: 3, name: 'Ann & Bo' });
+  await post('/api/project/setup', {
+    slideSeconds: 3, name: 'Ann & Bo', weddingDate: '', primaryColorHex: '#F5C2D1', secondaryColorHex: '#9AC2EA', syncUplightColor: false,
+  });
   await post('/api/tv/mode', { mode: 'slideshow' });
   assert.equal((await tvState()).slideshowCount, 2);
   const seen = new Set();

@@ -98,7 +98,8 @@ test('long names shrink inside the frame, names that fit keep their sizes, live 
       fontStyle: 'classic_script', nameLayout: layout, connector: 'and', primaryColor: '#F5C2D1', secondaryColor: '#9AC2EA',
     };
     await post('/api/project/setup', {
-      name: couple, weddingDate: opts.weddingDate, hasFloralOptions: true, originalFlowers: false, showWeddingDate: true,
+      name: couple, weddingDate: opts.weddingDate, primaryColorHex: opts.primaryColor, secondaryColorHex: opts.secondaryColor,
+      syncUplightColor: false, hasFloralOptions: true, originalFlowers: false, showWeddingDate: true,
       nameSizePercent: 100, fontStyle: 'classic_script', nameLayout: layout, connector: 'and', graphicStyle: style,
     });
     const layerId = style === 'petalgrace' ? 'floralLayer' : 'colorMatchLayer';

@@ -415,14 +415,16 @@ TEST_F(AppHandler, SectionSourcesAndTheVaultReachTheCore) {
     EXPECT_TRUE(bound);
   }
   HttpResponse r = post("/api/section/source",
-                        R"({"section":"Dinner","sourceMode":"spotify","playlistURI":"https://open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M?si=x","label":"Dinner List"})");
+                        R"({"section":"Dinner","sourceMode":"spotify","playlistURI":"https://open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M?si=x","label":"Dinner List","subPlaylists":[]})");
   ASSERT_EQ(r.status, 200) << r.bodyText();
   json s = json::parse(r.bodyText());
   EXPECT_EQ(section(s, "Dinner")["sourceMode"], "spotify");
   EXPECT_EQ(section(s, "Dinner")["spotifyURI"], "spotify:playlist:37i9dQZF1DXcBWIGoYBM5M");
   EXPECT_EQ(s["statusMessage"], "Dinner set to Spotify Companion");
-  r = post("/api/section/source", R"({"section":"Dinner","sourceMode":"local","playlistURI":"spotify:track:abcdefghij"})");
+  r = post("/api/section/source",
+           R"({"section":"Dinner","sourceMode":"local","playlistURI":"spotify:track:abcdefghij","label":"","subPlaylists":[]})");
   EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(r.bodyText().find("invalid section source request"), std::string::npos) << r.bodyText();
   EXPECT_EQ(section(json::parse(post("/api/spotify/refresh", "").bodyText()), "Dinner")["sourceMode"], "spotify");
 
   // Without a controller a save is refused instead of answering ok while storing nothing.

@@ -165,13 +165,31 @@ TEST_F(HandlerTest, AutoRemoveFallsBackToLiveModeAndRecordsPassWhole) {
   actions_.SetLightingCustomMode = [&](const CustomModeSettings& c) { custom = c; };
   EXPECT_EQ(post("/api/queue/auto-remove", R"({"enabled":true})").status, 200);
   EXPECT_TRUE(live);
-  EXPECT_EQ(post("/api/dmx/uplights", R"({"enabled":true})").status, 200);
+  EXPECT_EQ(post("/api/dmx/uplights", R"({"enabled":true,"colorHex":"#123456","brightness":42,"mode":"static",)"
+                                      R"("fadeSpeed":3,"obeyBlackout":false,"startAddress":77,"profile":"3ch_rgb"})")
+                .status,
+            200);
   EXPECT_TRUE(got.Enabled);
-  EXPECT_EQ(got.ColorHex, "");
-  EXPECT_EQ(got.Mode, "");
-  EXPECT_EQ(post("/api/dmx/custom", R"({"laserPattern":7})").status, 200);
+  EXPECT_EQ(got.ColorHex, "#123456");
+  EXPECT_EQ(got.Brightness, 42);
+  EXPECT_EQ(got.Mode, "static");
+  EXPECT_EQ(got.FadeSpeed, 3);
+  EXPECT_FALSE(got.ObeyBlackout);
+  EXPECT_EQ(got.StartAddress, 77);
+  EXPECT_EQ(got.Profile, "3ch_rgb");
+  EXPECT_EQ(post("/api/dmx/custom", R"({"parTheme":"fade","laserPattern":7,"strobePalette":"off","movingHeadGobo":"open"})")
+                .status,
+            200);
   EXPECT_EQ(custom.LaserPattern, 7);
-  EXPECT_EQ(custom.ParTheme, "");
+  EXPECT_EQ(custom.ParTheme, "fade");
+  EXPECT_EQ(custom.StrobePalette, "off");
+  EXPECT_EQ(custom.MovingHeadGobo, "open");
+  // A record with members left out would reach the engine with zeros in their place: refused.
+  got.ColorHex = custom.ParTheme = "unset";
+  EXPECT_EQ(post("/api/dmx/uplights", R"({"enabled":true})").status, 400);
+  EXPECT_EQ(post("/api/dmx/custom", R"({"laserPattern":7})").status, 400);
+  EXPECT_EQ(got.ColorHex, "unset");
+  EXPECT_EQ(custom.ParTheme, "unset");
   EXPECT_EQ(post("/api/dmx/brightness", R"({"brightness":55.5})").body,
             "{\"error\":\"invalid brightness request\"}\n");
   EXPECT_EQ(post("/api/spotify/dock", R"({"x":10.5})").body, "{\"error\":\"invalid dock coordinates\"}\n");

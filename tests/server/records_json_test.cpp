@@ -114,23 +114,32 @@ TEST(RecordsJson, TheCatalogueIsWrittenAsItsItemsEachTime) {
 
 TEST(RecordsJson, RequestRecordsDecodeStrictly) {
   auto parse = [](std::string_view text) { return *json::parseFirstValue(text); };
+  const std::string uplights = R"({"enabled":true,"colorHex":"#FFF2D9","mode":"static","fadeSpeed":4,)"
+                               R"("obeyBlackout":true,"startAddress":100,"profile":"3ch_rgb","extra":1,"brightness":)";
   UplightSettings u;
-  ASSERT_TRUE(readRequest(parse(R"({"enabled":true,"brightness":40,"extra":1})"), u));
+  ASSERT_TRUE(readRequest(parse(uplights + "40}"), u));
   EXPECT_TRUE(u.Enabled);
   EXPECT_EQ(u.Brightness, 40);
-  EXPECT_FALSE(readRequest(parse(R"({"brightness":40.5})"), u));
+  EXPECT_FALSE(readRequest(parse(uplights + "40.5}"), u));
   EXPECT_FALSE(readRequest(parse(R"("text")"), u));
-  // null is the all-zero record, also for an engine record that carries defaults.
+  // A body is the whole record: one that leaves members out, null included, would hand the core
+  // zeros in their place and is refused.
+  EXPECT_FALSE(readRequest(parse(R"({"enabled":true,"brightness":40})"), u));
   CustomModeSettings custom;
-  ASSERT_TRUE(readRequest(parse("null"), custom));
-  EXPECT_EQ(custom.ParTheme, "");
-  EXPECT_EQ(custom.LaserPattern, 0);
+  EXPECT_FALSE(readRequest(parse("null"), custom));
+  EXPECT_FALSE(readRequest(parse(R"({"parTheme":"fade","laserPattern":7,"strobePalette":"off"})"), custom));
+  ASSERT_TRUE(readRequest(parse(R"({"parTheme":"fade","laserPattern":7,"strobePalette":"off","movingHeadGobo":"open"})"),
+                          custom));
+  EXPECT_EQ(custom.ParTheme, "fade");
+  EXPECT_EQ(custom.LaserPattern, 7);
+  const std::string source = R"({"section":"Dinner","sourceMode":"spotify","playlistURI":"","label":"",)";
   SectionSourceUpdate src;
-  ASSERT_TRUE(readJson(parse(R"({"section":"Dinner","subPlaylists":[{"label":"a","uri":"b"},null]})"), src));
+  ASSERT_TRUE(readJson(parse(source + R"("subPlaylists":[{"label":"a","uri":"b"},null]})"), src));
   ASSERT_EQ(src.subPlaylists.size(), 2u);
   EXPECT_EQ(src.subPlaylists[0].URI, "b");
-  EXPECT_FALSE(readJson(parse(R"({"subPlaylists":{"label":"a"}})"), src));
-  EXPECT_FALSE(readJson(parse(R"({"subPlaylists":[1]})"), src));
+  EXPECT_FALSE(readJson(parse(source + R"("subPlaylists":{"label":"a"}})"), src));
+  EXPECT_FALSE(readJson(parse(source + R"("subPlaylists":[1]})"), src));
+  EXPECT_FALSE(readJson(parse(R"({"section":"Dinner","subPlaylists":[{"label":"a","uri":"b"}]})"), src));
 }
 
 // The kept queue text: shared while the queue's version and list stay, encoded afresh otherwise,

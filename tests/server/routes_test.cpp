@@ -82,7 +82,10 @@ const Row kRows[] = {
     // projects
     {"POST", "/api/project/create", R"({"name":"A & B"})", "CreateWeddingProject", "invalid project name request",
      "state", "required"},
-    {"POST", "/api/project/setup", R"({"name":"A & B","createNew":true})", "UpdateWeddingSetup",
+    {"POST", "/api/project/setup",
+     R"({"name":"A & B","createNew":true,"weddingDate":"","primaryColorHex":"#F5C2D1","secondaryColorHex":"#9AC2EA",)"
+     R"("syncUplightColor":true})",
+     "UpdateWeddingSetup",
      "invalid wedding setup payload", "state", "skip"},
     {"POST", "/api/project/open", R"({"path":"/x.vcq.json"})", "OpenWeddingProject", "invalid open project request",
      "state", "required"},
@@ -139,10 +142,12 @@ const Row kRows[] = {
      "invalid fixture profiles request", "state", "skip"},
     {"POST", "/api/dmx/fixture", R"({"id":"gigbar-1","startAddress":10})", "SetLightingFixtureAddress",
      "invalid fixture request", "state", "skip"},
-    {"POST", "/api/dmx/uplights", R"({"enabled":true})", "SetLightingUplights", "invalid uplights request", "state",
-     "skip"},
-    {"POST", "/api/dmx/custom", R"({"parTheme":"fade"})", "SetLightingCustomMode", "invalid custom mode request",
-     "state", "skip"},
+    {"POST", "/api/dmx/uplights",
+     R"({"enabled":true,"colorHex":"#FFF2D9","brightness":60,"mode":"static","fadeSpeed":4,"obeyBlackout":true,)"
+     R"("startAddress":100,"profile":"6ch_rgbawuv"})",
+     "SetLightingUplights", "invalid uplights request", "state", "skip"},
+    {"POST", "/api/dmx/custom", R"({"parTheme":"fade","laserPattern":1,"strobePalette":"off","movingHeadGobo":"auto"})",
+     "SetLightingCustomMode", "invalid custom mode request", "state", "skip"},
     {"POST", "/api/dmx/custom/reset", "", "ResetLightingCustomMode", nullptr, "state", "skip"},
     {"POST", "/api/dmx/uplight", R"({"color":"Emerald"})", "SetUplightColor", "invalid uplight color request",
      "state", "required"},
@@ -206,7 +211,8 @@ const Row kRows[] = {
     {"POST", "/api/intros/mc/next", "", "MCIntroNext", nullptr, "state", "skip"},
     {"POST", "/api/intros/mc/reset", "", "MCIntroReset", nullptr, "state", "skip"},
     // Spotify and section sources
-    {"POST", "/api/section/source", R"({"section":"Dinner","sourceMode":"spotify"})", "SetSectionSource",
+    {"POST", "/api/section/source",
+     R"({"section":"Dinner","sourceMode":"spotify","playlistURI":"","label":"","subPlaylists":[]})", "SetSectionSource",
      "invalid section source request", "state", "skip"},
     {"POST", "/api/spotify/open-playlist", R"({"uri":"spotify:playlist:x","label":"L","autoPlay":true})",
      "OpenSpotifyPlaylist", "ignored", "state", "skip"},

@@ -127,6 +127,37 @@ test('mode badge and crossfade seconds', () => {
   assert.equal(D.crossfadeSecondsOf(snap()), 6);
 });
 
+test('the deck speaks of the section of the loaded track, else of the shown one', () => {
+  const modes = sections({ Ceremony: { transitionMode: 'Auto-Pause' }, Introductions: { transitionMode: 'Intro Loop 3.5s' },
+    Dinner: { transitionMode: 'Crossfade 6s' } });
+  const loop = { text: 'Intro Loop 3.5s', kind: 'loop', tooltip: 'High-Energy Introductions Seamless Loop: 3.5s equal-power crossfade at -15s into 0:20' };
+  const xfade = { text: 'Crossfade 6s', kind: 'xfade', tooltip: 'Click to cycle: Auto-Pause / 1s Gap / Crossfade 6s' };
+  const pause = { text: 'Auto-Pause', kind: 'pause', tooltip: 'Click to cycle: Auto-Pause / 1s Gap / Crossfade 6s' };
+  // [what, snapshot fields, the section named, the section the badge cycles, the badge]
+  const cases = [
+    ['playing, another section shown', { playingSection: 'Introductions', audio: { isPlaying: true } }, 'Introductions', 'Introductions', loop],
+    ['paused', { playingSection: 'Introductions', audio: { isPaused: true } }, 'Introductions', 'Introductions', loop],
+    ['fade-paused', { playingSection: 'Introductions', audio: { isPaused: true, isFadePaused: true } }, 'Introductions', 'Introductions', loop],
+    ['fading out', { playingSection: 'Introductions', audio: { isPlaying: true, isFadingOut: true } }, 'Introductions', 'Introductions', loop],
+    ['fading in', { playingSection: 'Ceremony', audio: { isPlaying: true, isFadingIn: true } }, 'Ceremony', 'Ceremony', pause],
+    ['playing in the shown section', { playingSection: 'Dinner', audio: { isPlaying: true } }, 'Dinner', 'Dinner', xfade],
+    ['nothing loaded: the shown section', { playingSection: 'Introductions', audio: {} }, 'Dinner', '', xfade],
+    ['nothing loaded, another shown', { activeSection: 'Ceremony', playingSection: 'Dinner', audio: {} }, 'Ceremony', '', pause],
+    ['local music under a Spotify section shown', { playingSection: 'Ceremony', audio: { isPlaying: true },
+      sections: sections({ Ceremony: { transitionMode: 'Auto-Pause' }, Dinner: { sourceMode: 'spotify', transitionMode: 'Crossfade 6s' } }) },
+    'Ceremony', 'Ceremony', pause],
+    ['the Spotify deck: the shown section', { playingSection: 'Ceremony', audio: {},
+      sections: sections({ Dinner: { sourceMode: 'spotify' } }) }, 'Dinner', '', null],
+  ];
+  for (const [what, over, name, cycle, badge] of cases) {
+    const s = snap({ sections: modes, ...over });
+    const d = D.deckState(s);
+    const sec = D.deckSection(s, d);
+    assert.deepEqual([sec.name, sec.cycle, sec.item && sec.item.name], [name, cycle, name], what);
+    if (badge) assert.deepEqual(D.modeBadge(s, d), badge, what);
+  }
+});
+
 test('auto-remove: the flag, live mode when absent, on before any snapshot', () => {
   assert.equal(D.autoRemoveOn(null), true);
   assert.equal(D.autoRemoveOn({ autoRemovePlayed: false, isLiveMode: true }), false);

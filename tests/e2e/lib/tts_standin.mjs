@@ -41,7 +41,8 @@ export async function startTTSStandIn(dir, clip) {
     { voice_id: 'v-rachel', name: 'Rachel', category: 'premade' },
     { voice_id: 'v-own', name: 'Our <b>Own</b> Voice', category: '' },
   ] };
-  const standIn = { requests, tunnels, speakDelayMs: 0, env: null, cert };
+  // speakRefusal: { status, body } that every speak request is answered with while it is set.
+  const standIn = { requests, tunnels, speakDelayMs: 0, speakRefusal: null, env: null, cert };
 
   const service = createHttpsServer({ cert: readFileSync(cert), key: readFileSync(key) }, (req, res) => {
     const chunks = [];
@@ -55,6 +56,11 @@ export async function startTTSStandIn(dir, clip) {
       }
       if (req.method === 'POST' && req.url.startsWith('/v1/text-to-speech/')) {
         if (standIn.speakDelayMs) await delay(standIn.speakDelayMs);
+        if (standIn.speakRefusal) {
+          res.writeHead(standIn.speakRefusal.status, { 'Content-Type': 'application/json' });
+          res.end(JSON.stringify(standIn.speakRefusal.body));
+          return;
+        }
         res.writeHead(200, { 'Content-Type': 'audio/mpeg' });
         res.end(clip);
         return;

@@ -98,7 +98,7 @@ const BarPreview = (() => {
   function drawParLight(c, x, g, p, style, w, h, r) {
     const i = PM.num(p.intensity, 0, 1, 0);
     if (i <= 0.015) return;
-    const col = PM.rgbOf(p.colorHex);
+    const col = LightColors.hexToRgb(p.colorHex) || PM.UNLIT;
     const y = g.y;
     const pr = g.parR;
     const s = style === 'cob' || style === 'cob_plus' ? 3.2 : 2.65;
@@ -194,7 +194,7 @@ const BarPreview = (() => {
   function drawHeadLight(c, x, g, m, w, h, r) {
     const i = PM.num(m.intensity, 0, 1, 0);
     if (i <= 0.02) return;
-    const col = PM.rgbOf(m.colorHex);
+    const col = LightColors.hexToRgb(m.colorHex) || PM.UNLIT;
     const hr = g.headR;
     const cy = g.y - 0.72 * hr;
     const pan = PM.num(m.pan, -1, 1, 0);
@@ -260,7 +260,7 @@ const BarPreview = (() => {
 
   function drawParHousing(c, x, g, p, style, r) {
     const i = p ? PM.num(p.intensity, 0, 1, 0) : 0;
-    const col = p ? PM.rgbOf(p.colorHex) : [0, 0, 0];
+    const col = (p && LightColors.hexToRgb(p.colorHex)) || PM.UNLIT;
     const y = g.y;
     const pr = g.parR;
     c.fillStyle = '#2a3140';
@@ -365,7 +365,7 @@ const BarPreview = (() => {
 
   function drawHeadHousing(c, x, g, m, r) {
     const i = m ? PM.num(m.intensity, 0, 1, 0) : 0;
-    const col = m ? PM.rgbOf(m.colorHex) : [0, 0, 0];
+    const col = (m && LightColors.hexToRgb(m.colorHex)) || PM.UNLIT;
     const hr = g.headR;
     const cy = g.y - 0.72 * hr;
     const arm = 1.2 * hr;

@@ -4,6 +4,10 @@
 // may lack any part), the bar's geometry per style, and the colours of derby dots and laser rays.
 
 const BarPreviewModel = (() => {
+  const LC = typeof LightColors !== 'undefined' ? LightColors : require('./light_colors.js');
+  // The colour of a head whose colour is missing or malformed.
+  const UNLIT = Object.freeze([0, 0, 0]);
+
   // The page's own copy of the default bar's layout, for records that carry none.
   const DEFAULT_LAYOUT = [
     { id: 'head-1', type: 'moving_head', label: 'HEAD 1', slot: 0, posX: 0.08, style: 'yoke_spot', mount: 'top' },
@@ -98,14 +102,6 @@ const BarPreviewModel = (() => {
     };
   }
 
-  // "#RRGGBB" to [r, g, b], black for anything else.
-  function rgbOf(hex) {
-    const m = /^#?([0-9a-f]{6})$/i.exec(typeof hex === 'string' ? hex.trim() : '');
-    if (!m) return [0, 0, 0];
-    const v = parseInt(m[1], 16);
-    return [(v >> 16) & 255, (v >> 8) & 255, v & 255];
-  }
-
   function isPurpleMix(d) {
     return num(d.r, 0, 255, 0) > 18 && num(d.b, 0, 255, 0) > 18 && num(d.g, 0, 255, 0) < 24 && num(d.w, 0, 255, 0) < 24;
   }
@@ -147,12 +143,13 @@ const BarPreviewModel = (() => {
       const c = MULTI_RAYS[Math.abs(k) % 3];
       return [c[0], c[1], c[2], 0.8];
     }
-    const c = rgbOf(typeof laser.colorHex === 'string' && laser.colorHex !== '' ? laser.colorHex : '#D946EF');
+    const hex = typeof laser.colorHex === 'string' && laser.colorHex !== '' ? laser.colorHex : '#D946EF';
+    const c = LC.hexToRgb(hex) || UNLIT;
     return [c[0], c[1], c[2], 0.85];
   }
 
   return {
-    DEFAULT_LAYOUT, DEFAULT_SILKSCREEN, FOUR_PAR_STYLES, mergeSnapshot, pictureKey, num, resolveBar, geometry, rgbOf, isPurpleMix,
+    UNLIT, DEFAULT_LAYOUT, DEFAULT_SILKSCREEN, FOUR_PAR_STYLES, mergeSnapshot, pictureKey, num, resolveBar, geometry, isPurpleMix,
     derbyDotColors, derbyFaceColor, laserRayColor,
   };
 })();

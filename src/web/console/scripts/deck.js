@@ -6,6 +6,8 @@ const Deck = (() => {
   const stopGuard = new StopGuard();
   let stopDisarmTimer = 0;
   let seekDragging = false;
+  // The section whose mode the badge shows, as its click names it.
+  let badgeCycles = '';
 
   function renderDeck(s) {
     const xf = crossfadeSecondsOf(s);
@@ -20,11 +22,13 @@ const Deck = (() => {
     const title = nowPlayingTitle(s, d);
     setText($('npTitle'), title);
     setTitle($('npTitle'), title);
-    setText($('npSection'), s.activeSection || '');
+    const sec = deckSection(s, d);
+    setText($('npSection'), sec.name);
 
     const badge = $('modeBadge');
     setHidden(badge, d.spotifyDeck);
-    const mb = modeBadge(s);
+    badgeCycles = sec.cycle;
+    const mb = modeBadge(s, d);
     setText(badge, mb.text);
     setTitle(badge, mb.tooltip);
     setClassName(badge, 'mode-badge kind-' + mb.kind);
@@ -91,7 +95,7 @@ const Deck = (() => {
     $('prevBtn').addEventListener('click', () => postJSON('/api/spotify/prev'));
     $('fadeBtn').addEventListener('click', () => postJSON('/api/fadeout', { seconds: 7.0 }));
     $('stopBtn').addEventListener('click', pressStop);
-    $('modeBadge').addEventListener('click', () => postJSON('/api/transition-cycle', { section: '' }));
+    $('modeBadge').addEventListener('click', () => postJSON('/api/transition-cycle', { section: badgeCycles }));
 
     const seek = $('seekSlider');
     seek.addEventListener('pointerdown', () => {

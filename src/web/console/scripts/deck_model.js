@@ -2,23 +2,22 @@
 // What the bottom deck and the queue pane's transport buttons show for a snapshot (no DOM).
 
 // format.js is loaded before this file on the page; node tests load it as a module.
-const deckFormat = typeof module === 'object' && module && module.exports ? require('./format.js') : { transitionKind };
+const deckFormat = typeof module === 'object' && module && module.exports ? require('./format.js') : { transitionKind, countdownSeconds };
 
 const STOP_ARM_MS = 400;
 const DEFAULT_CROSSFADE_SECONDS = 6;
 
+function sectionItem(s, name) {
+  return ((s && s.sections) || []).find((x) => x.name === name) || null;
+}
+
 function activeSectionItem(s) {
-  return ((s && s.sections) || []).find((x) => x.name === s.activeSection) || null;
+  return sectionItem(s, s && s.activeSection);
 }
 
 function crossfadeSecondsOf(s) {
   const v = Number(s && s.audio && s.audio.crossfadeSeconds) || 0;
   return v > 0 ? v : DEFAULT_CROSSFADE_SECONDS;
-}
-
-function ceilAtLeastOne(v) {
-  const n = Number(v);
-  return Math.max(1, Number.isFinite(n) ? Math.ceil(n) : 1);
 }
 
 // Which deck the transport steers and its state.
@@ -68,9 +67,19 @@ function nowPlayingTitle(s, d) {
   return 'No track loaded';
 }
 
-// The mode badge: label, colour family and tooltip.
-function modeBadge(s) {
-  const sec = activeSectionItem(s);
+// The section the deck speaks of. A section plays in its own mode, so while the player holds a
+// local track (playing, paused or fading) it is the section of that track, whichever section is
+// shown; otherwise the shown one. `cycle` is the section the badge's click cycles: "" (the active
+// section) when nothing is loaded.
+function deckSection(s, d) {
+  const holds = !!(d && d.localRunning && s && s.playingSection);
+  const name = holds ? s.playingSection : (s && s.activeSection) || '';
+  return { name, item: sectionItem(s, name), cycle: holds ? name : '' };
+}
+
+// The mode badge: label, colour family and tooltip of the deck's section.
+function modeBadge(s, d = deckState(s)) {
+  const sec = deckSection(s, d).item;
   const label = sec ? sec.transitionMode : ((s && s.audio && s.audio.transitionMode) || '');
   const xf = crossfadeSecondsOf(s);
   const loop = String(label || '').startsWith('Intro Loop');
@@ -88,7 +97,7 @@ function skipButton(s, d) {
     const sp = (s && s.spotify) || {};
     return { enabled: !!sp.running, tooltip: 'Next Spotify Track' };
   }
-  const sec = ((s && s.sections) || []).find((x) => x.name === s.playingSection) || null;
+  const sec = sectionItem(s, s && s.playingSection);
   const idx = Number.isInteger(s.playingIndex) ? s.playingIndex : -1;
   let enabled = false;
   if (d.localRunning && idx >= 0 && sec) {
@@ -104,7 +113,7 @@ function fadeButton(s, d) {
     return { enabled: true, text: 'Fade In', tooltip: 'Resume from paused timestamp and smoothly fade back in over 3 seconds (F or Play)' };
   }
   if (d.fadingOut) {
-    const text = !d.spotifyDeck && !a.isFadeHolding ? 'Fading... ' + ceilAtLeastOne(a.fadeOutRemainingSec) + 's' : 'Fading...';
+    const text = !d.spotifyDeck && !a.isFadeHolding ? 'Fading... ' + deckFormat.countdownSeconds(a.fadeOutRemainingSec) + 's' : 'Fading...';
     return { enabled: false, text, tooltip: 'Fading out over 7 seconds...' };
   }
   if (d.fadingIn) return { enabled: false, text: 'Fading In', tooltip: 'Fading back in over 3 seconds...' };
@@ -131,7 +140,7 @@ function fadeHoldButton(s) {
   const a = (s && s.audio) || {};
   const idle = 'Smoothly fade out over 8 seconds, pause, and hold the queue in place for a live Spotify request';
   if (a.isFadeHolding) {
-    const n = ceilAtLeastOne(a.fadeHoldRemainingSec);
+    const n = deckFormat.countdownSeconds(a.fadeHoldRemainingSec);
     return { enabled: false, text: 'Fading... ' + n + 's', tooltip: 'Fading out (' + n + 's remaining) \u2014 will pause & hold queue for live request' };
   }
   if (a.isPlaying && !a.isFadingOut) return { enabled: true, text: 'Fade & Hold', tooltip: idle };
@@ -189,7 +198,7 @@ class StopGuard {
 
 if (typeof module === 'object' && module && module.exports) {
   module.exports = {
-    deckState, nowPlayingTitle, modeBadge, skipButton, fadeButton, stopEnabled, startQueueButton,
+    deckState, deckSection, nowPlayingTitle, modeBadge, skipButton, fadeButton, stopEnabled, startQueueButton,
     fadeHoldButton, seekView, autoRemoveOn, crossfadeSecondsOf, StopGuard, STOP_ARM_MS,
   };
 }

@@ -1,10 +1,19 @@
 'use strict';
 // The one full-window error overlay: only the latest message shows; it never touches playback.
 
-let bigErrorFocusTarget = null;
+// The field the error showing names, with the element that carries its highlight. Panels may draw
+// the field anew while the overlay shows (a poll rebuilds the row whose command failed), so a field
+// is given as a function that finds it as drawn at that moment, or as an element that is never
+// redrawn; the highlight and the focus go to the field as drawn when the overlay closes.
+let bigErrorField = null;
 
 function bigErrorOpen() {
   return !$('bigErrorOverlay').hidden;
+}
+
+// The element a field names now: a function is asked, an element is itself; null when gone.
+function fieldAsDrawn(field) {
+  return (typeof field === 'function' ? field() : field) || null;
 }
 
 function clearFieldHighlight(el) {
@@ -23,32 +32,38 @@ function highlightErrorField(el) {
   el.addEventListener('change', clear);
 }
 
-// Shows `message` over everything, highlighting `focusEl` (if given) until it is edited.
-function showBigError(message, focusEl) {
+// Highlights the error's field as drawn now; a field drawn anew takes the highlight over.
+function markErrorField(named) {
+  const found = fieldAsDrawn(named.field);
+  if (found && found !== named.marked) {
+    if (named.marked) clearFieldHighlight(named.marked);
+    highlightErrorField(found);
+    named.marked = found;
+  }
+  return found;
+}
+
+// Shows `message` over everything, highlighting `field` (if given) until it is edited.
+function showBigError(message, field) {
   const text = String(message == null ? '' : message).trim() || 'An unexpected error occurred.';
   $('bigErrorMessage').textContent = text;
   $('bigErrorOverlay').hidden = false;
-  bigErrorFocusTarget = focusEl || null;
-  if (focusEl) highlightErrorField(focusEl);
+  bigErrorField = field ? { field, marked: null } : null;
+  if (bigErrorField) markErrorField(bigErrorField);
   setTimeout(() => {
     if (bigErrorOpen()) $('bigErrorOk').focus();
   }, 10);
 }
 
-// A panel that drew the named field anew while its error shows passes the error on to the new one.
-function moveBigErrorFocus(from, to) {
-  if (!from || !to || from === to || bigErrorFocusTarget !== from) return;
-  clearFieldHighlight(from);
-  bigErrorFocusTarget = to;
-  highlightErrorField(to);
-}
-
 function dismissBigError() {
   $('bigErrorOverlay').hidden = true;
-  const target = bigErrorFocusTarget;
-  bigErrorFocusTarget = null;
-  if (!target) return;
+  const named = bigErrorField;
+  bigErrorField = null;
+  if (!named) return;
+  markErrorField(named);
   setTimeout(() => {
+    const target = markErrorField(named);
+    if (!target) return;
     target.scrollIntoView({ behavior: 'smooth', block: 'center' });
     target.focus();
     const textual = target.tagName === 'TEXTAREA' ||

@@ -21,9 +21,11 @@ function closeHelpModal() {
   closeOverlayDialog('helpModal');
 }
 
+// `focusEl`: the input to focus when the dialog closes, as an element or a function that finds it
+// as drawn then (see showBigError); the wizard's key input by default.
 function openAIKeyNeededModal(focusEl) {
   parkSpotifyIfDocked();
-  aiKeyFocusTarget = focusEl || $('wizELApiKey') || null;
+  aiKeyFocusTarget = focusEl || (() => $('wizELApiKey'));
   $('aiKeyNeededModal').classList.add('open');
 }
 
@@ -36,8 +38,10 @@ function closeAIKeyNeededModal(focusInput) {
   aiKeyFocusTarget = null;
   if (focusInput && target) {
     setTimeout(() => {
-      target.focus();
-      if (typeof target.select === 'function') target.select();
+      const input = fieldAsDrawn(target);
+      if (!input) return;
+      input.focus();
+      if (typeof input.select === 'function') input.select();
     }, 20);
   }
 }

@@ -41,6 +41,12 @@ const IntroLineupStep = (() => {
     return local.root ? local.root.querySelector('#' + id) : null;
   }
 
+  // The key field as drawn when a dialog or the error overlay closes: the step is built anew each
+  // time the wizard enters it.
+  function keyFieldNow() {
+    return q('wizELApiKey');
+  }
+
   // ---- building the step ------------------------------------------------------------------------
 
   function mount(container) {
@@ -405,11 +411,11 @@ const IntroLineupStep = (() => {
   // Key and voice present, else the dialog or the overlay says what is missing.
   function checkKeyAndVoice(voiceMessage, askedBy) {
     if (!hasKey()) {
-      openAIKeyNeededModal(askedBy || q('wizELApiKey'));
+      openAIKeyNeededModal(askedBy || keyFieldNow);
       return false;
     }
     if (!chosenVoice()) {
-      showBigError(voiceMessage, q('wizELVoiceSelect'));
+      showBigError(voiceMessage, () => q('wizELVoiceSelect'));
       return false;
     }
     return true;
@@ -426,8 +432,9 @@ const IntroLineupStep = (() => {
     await saveVoiceSettings();
     await saveList(readBack());
     render(state);
-    const field = scriptFieldOf(id) || scriptField;
-    const reply = await postJSON('/api/intros/generate', { id, script }, { focusEl: field });
+    // The row is drawn anew while the request runs and while its refusal shows: the refusal names
+    // the row's script field as drawn when the overlay closes.
+    const reply = await postJSON('/api/intros/generate', { id, script }, { focusEl: () => scriptFieldOf(id) });
     if (reply) {
       local.stamps[id] = Date.now();
       reloadHiddenAudio(id, local.stamps[id]);
@@ -438,8 +445,6 @@ const IntroLineupStep = (() => {
     local.generating.delete(id);
     local.listKey = '';
     if (state) render(state);
-    // The row was drawn anew without its generating mark: the refusal points at the new field.
-    if (!reply) moveBigErrorFocus(field, scriptFieldOf(id));
   }
 
   function scriptFieldOf(id) {
@@ -452,7 +457,7 @@ const IntroLineupStep = (() => {
     await saveVoiceSettings();
     await saveList(readBack());
     setELStatus('Generating missing & modified introductions...', 'busy');
-    const reply = await postJSON('/api/intros/generate-all', null, { focusEl: q('wizELApiKey') });
+    const reply = await postJSON('/api/intros/generate-all', null, { focusEl: keyFieldNow });
     if (!reply) {
       setELStatus('');
       return;
@@ -506,7 +511,7 @@ const IntroLineupStep = (() => {
       await saveVoiceSettings();
       if (!hasKey()) {
         setELStatus('');
-        openAIKeyNeededModal(keyField);
+        openAIKeyNeededModal(keyFieldNow);
         return;
       }
     }
@@ -574,7 +579,7 @@ const IntroLineupStep = (() => {
     await saveVoiceSettings();
     setELStatus('Testing voice...', 'busy');
     const reply = await postJSON('/api/intros/test-voice', { apiKey: introTrim(q('wizELApiKey').value), voiceId: chosenVoice() },
-      { focusEl: q('wizELApiKey') });
+      { focusEl: keyFieldNow });
     setELStatus(reply ? 'Playing voice test' : '', reply ? 'ok' : '');
   }
 

@@ -33,11 +33,6 @@ const MCIntroPanel = (() => {
     if (el && el.disabled !== off) el.disabled = off;
   }
 
-  function blurButtons() {
-    const el = document.activeElement;
-    if (el && el.tagName === 'BUTTON') el.blur();
-  }
-
   // ---- the panel --------------------------------------------------------------------------------
 
   function render(s) {
@@ -145,7 +140,7 @@ const MCIntroPanel = (() => {
   function panelButton(fn) {
     return () => {
       const shownId = shownRowId();
-      blurButtons();
+      blurFocusedButton();
       cancelHold();
       if (mode.active && mode.phase === 'final_hold') mode.phase = 'ready';
       fn(shownId);
@@ -222,7 +217,7 @@ const MCIntroPanel = (() => {
   }
 
   function setIntroModeActive(on, note) {
-    blurButtons();
+    blurFocusedButton();
     cancelHold();
     if (on && includedIntros(intro().items).length === 0) {
       switchMode(false, 'No intros checked in Setup');
@@ -421,7 +416,7 @@ const MCIntroPanel = (() => {
     $('mcBoostPlus').addEventListener('click', () => stepBoost(1));
     $('mcSpaceToggle').addEventListener('click', () => setIntroModeActive(!mode.active));
     $('mcSetupBtn').addEventListener('click', () => {
-      blurButtons();
+      blurFocusedButton();
       WeddingWizard.openWeddingWizard('edit', 4);
     });
     updateStatus();

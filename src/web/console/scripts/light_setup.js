@@ -32,6 +32,7 @@ const LightSetup = (() => {
     const box = el('div', 'setup-address');
     const label = el('label', 'setup-address-label', 'Starting Address (001\u2013' + M.pad3(max) + '):');
     const input = el('input', 'setup-address-input');
+    input.dataset.fixtureId = f.id;
     input.type = 'number';
     input.min = '1';
     input.max = String(max);
@@ -44,13 +45,15 @@ const LightSetup = (() => {
       range.textContent = rangeText(v, f.channels);
       noteEl.textContent = M.setupNote(modeShort, v);
     });
+    // A poll may draw the card anew while the error shows: the error names the field as drawn.
+    const inputNow = () => $('setupList').querySelector('.setup-address-input[data-fixture-id="' + CSS.escape(String(f.id)) + '"]');
     save.addEventListener('click', () => {
       const r = M.saveAddress(input.value, f.channels, f.entry.dmxModeLabel);
       if (r.error) {
-        showBigError(r.error, input);
+        showBigError(r.error, inputNow);
         return;
       }
-      postJSON('/api/dmx/fixture', { id: f.id, startAddress: r.address }, { focusEl: input }).then((reply) => {
+      postJSON('/api/dmx/fixture', { id: f.id, startAddress: r.address }, { focusEl: inputNow }).then((reply) => {
         // Saved: the card may follow the program again (it is not rebuilt while it holds the focus).
         if (reply) save.blur();
       });

@@ -14,7 +14,6 @@ function anyDialogOpen() {
 }
 
 function closeAllModals() {
-  BoothTVPanel.closeTVVisualPicker();
   for (const hook of modalCloseHooks) {
     try {
       hook();

@@ -123,6 +123,8 @@ const SfxPads = (() => {
       btn.addEventListener('pointerdown', (e) => {
         if (e.button === 0) handleSFXPadPress(n);
       });
+      // After a click Space is play/pause again, not a press of this pad.
+      dropFocusAfterPointerPress(btn);
       btn.addEventListener('keydown', (e) => {
         if (e.key !== 'Enter' && e.key !== ' ') return;
         // The pad takes the key: Space must not also toggle playback.

@@ -102,7 +102,9 @@ function startPolling() {
   PageLoops.every(POLL_MS, poll);
 }
 
-// Sends a command; returns the reply object, or null after a refusal or a failure.
+// Sends a command; returns the reply object, or null after a refusal or a failure. Options:
+// `silent` (a failure shows nothing) and `focusEl`, the field a refusal names (an element, or a
+// function that finds it as drawn; see showBigError).
 async function postJSON(route, body, options) {
   const opts = options || {};
   const seq = replyOrder.next();

@@ -149,7 +149,9 @@ const SpotifySourceStep = (() => {
       const req = playlistSaveRequest(section.name, {
         uri: uri.value, label: label.value, boxes: boxes.map((b) => ({ label: b.l.value, uri: b.u.value })),
       });
-      const reply = await postJSON('/api/section/source', req, { focusEl: uri });
+      // The card may be drawn anew while a refusal shows: it names the address field as drawn.
+      const uriNow = () => document.querySelector('input.src-input[data-src-section="' + CSS.escape(section.name) + '"][data-src-key="uri"]');
+      const reply = await postJSON('/api/section/source', req, { focusEl: uriNow });
       if (!reply) return;
       committed(section.name, sent);
       showSaved(section.name);

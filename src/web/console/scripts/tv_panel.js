@@ -112,8 +112,7 @@ const BoothTVPanel = (() => {
   // ---- REACT and BRIGHT -------------------------------------------------------------------------
 
   // Sets the shown value and posts it; an unchanged value sends nothing.
-  function setPercent(c, value) {
-    const next = tvClamp(value, c.range.min, c.range.max);
+  function setPercent(c, next) {
     if (next === c.shown) return false;
     c.shown = next;
     c.quietUntil = Date.now() + POLL_HOLD_MS;
@@ -121,6 +120,11 @@ const BoothTVPanel = (() => {
     drawPercent(c, tv ? tvControlsApply(tv)[c.name] : true);
     postJSON(c.route, { [c.key]: next });
     return true;
+  }
+
+  // One step of `dir` (−1 or +1) from the value shown.
+  function stepPercent(c, dir) {
+    return setPercent(c, tvStepPercent(c.shown, dir * TV_STEP, c.range));
   }
 
   function stopHold(c) {
@@ -140,14 +144,14 @@ const BoothTVPanel = (() => {
     stopAllHolds();
     c.held = true;
     c.heldDir = dir;
-    setPercent(c, c.shown + dir * TV_STEP);
+    stepPercent(c, dir);
     c.delay = setTimeout(() => {
       c.repeat = setInterval(() => {
         if (button.disabled || !c.held) {
           stopHold(c);
           return;
         }
-        setPercent(c, c.shown + dir * TV_STEP);
+        stepPercent(c, dir);
       }, HOLD_REPEAT_MS);
     }, HOLD_DELAY_MS);
   }
@@ -166,7 +170,7 @@ const BoothTVPanel = (() => {
       btn.addEventListener('keydown', (e) => {
         if ((e.key === 'Enter' || e.key === ' ') && !btn.disabled) {
           e.preventDefault();
-          setPercent(c, c.shown + dir * TV_STEP);
+          stepPercent(c, dir);
         }
       });
     }
@@ -329,6 +333,7 @@ const BoothTVPanel = (() => {
 
   function bindPicker() {
     $('tvPickerClose').addEventListener('click', () => closeTVVisualPicker());
+    modalCloseHooks.push(closeTVVisualPicker);
     $('tvPickerAuto').addEventListener('click', () => {
       const tv = tvState();
       const category = picker.category;

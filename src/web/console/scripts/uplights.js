@@ -29,18 +29,9 @@ const UplightsDialog = (() => {
     return brightnessDragging || fadeDragging || (wheel !== null && wheel.dragging);
   }
 
-  // A plain request of the whole record; failures are ignored (the next snapshot restores it).
-  async function send() {
-    const seq = replyOrder.next();
-    try {
-      const res = await fetch('/api/dmx/uplights', {
-        method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(shown),
-      });
-      if (!res.ok) return;
-      applySnapshot(seq, await res.json());
-    } catch (_) {
-      // ignored
-    }
+  // The whole record; a failure is ignored (the next snapshot restores it).
+  function send() {
+    postJSON('/api/dmx/uplights', shown, { silent: true });
   }
 
   function pushUplightsUpdate(change, final) {

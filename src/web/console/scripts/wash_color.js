@@ -23,18 +23,9 @@ const WashColorDialog = (() => {
     }
   }
 
-  // A plain request: a failure is ignored and the next snapshot shows the program's colour.
-  async function sendPending() {
-    const seq = replyOrder.next();
-    try {
-      const res = await fetch('/api/dmx/wash-color', {
-        method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ hex: pendingHex }),
-      });
-      if (!res.ok) return;
-      applySnapshot(seq, await res.json());
-    } catch (_) {
-      // ignored
-    }
+  // A failure is ignored: the next snapshot shows the program's colour.
+  function sendPending() {
+    postJSON('/api/dmx/wash-color', { hex: pendingHex }, { silent: true });
   }
 
   function onPick(hex, final) {
