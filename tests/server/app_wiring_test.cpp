@@ -505,7 +505,7 @@ TEST(AppSaves, RefusedAndFailedAutomaticSavesReachTheReply) {
   };
 
   HttpResponse r = post("/api/section/source", R"({"section":"Last Dance","sourceMode":"spotify","playlistURI":"",)"
-                                               R"("label":")" + std::string(200'000, '<') + R"("})");
+                                               R"("subPlaylists":[],"label":")" + std::string(200'000, '<') + R"("})");
   EXPECT_EQ(r.status, 400);
   EXPECT_EQ(r.bodyText(), "{\"error\":\"write " + file + ": file too large (over 1 MiB)\"}\n");
   json s = json::parse(handler.handle(testing::request("GET", "/api/state")).bodyText());
