@@ -10,6 +10,14 @@
 
 namespace vc::app {
 
+std::string AppData::statusWithSaveFailuresLocked(std::string text) const {
+  for (const std::string* failure : {&ProjectSaveFailure, &SettingsSaveFailure}) {
+    const std::string named = " — " + *failure;
+    if (!failure->empty() && text.find(named) == std::string::npos) text += named;
+  }
+  return text;
+}
+
 const std::string& AppData::playingSectionLocked() const {
   return PlayingSection.empty() ? ActiveSection : PlayingSection;
 }

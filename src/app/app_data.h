@@ -73,9 +73,15 @@ struct AppData {
 
   std::string ServerURL;
   std::string StatusMessage{kReadyStatus};
+  // The failure of the last automatic write of each file, empty once a write succeeds; the status
+  // line names it after every text it shows meanwhile.
+  std::string ProjectSaveFailure, SettingsSaveFailure;
   std::string MeterSource = "app";
 
   // --- bookkeeping (application lock held) ---
+
+  // A status text with the failing automatic saves named after it.
+  std::string statusWithSaveFailuresLocked(std::string text) const;
 
   // The section in play: PlayingSection, or the active section when that is empty.
   const std::string& playingSectionLocked() const;

@@ -50,11 +50,12 @@ VoidResult AppState::UpdateIntroVoiceConfig(const std::string& rawKey, const std
                                             const std::string& rawVoiceName) {
   if (refused()) return fail(kErrShuttingDown);
   const std::string key = trimSpace(rawKey);
-  changeSettings([&] {
+  auto changed = changeSettingsText([&] {
     data_.Settings.ElevenLabsVoiceID = trimSpace(rawVoiceId);
     data_.Settings.ElevenLabsVoiceName = trimSpace(rawVoiceName);
     data_.StatusMessage = "Saved ElevenLabs AI Voice settings";
   });
+  if (!changed) return std::unexpected(changed.error());
   // A blank key keeps the stored one (the console never holds it). A store that cannot take the
   // key says so on the status line.
   SetTextToSpeechKey(key);
@@ -142,8 +143,7 @@ VoidResult AppState::generateAndSaveSingleIntro(const std::string& id, int64_t o
 
   const std::string name = pathBase(path);
   std::string replaced;
-  {
-    std::lock_guard lk(mu_);
+  auto edited = editProject([&] {
     if (IntroItem* live = data_.introByIdLocked(id)) {
       const std::string previous = live->AudioPath.empty() ? std::string() : cleanPath(live->AudioPath);
       const bool previousAI = live->AudioSource == "ai";
@@ -163,6 +163,12 @@ VoidResult AppState::generateAndSaveSingleIntro(const std::string& id, int64_t o
     }
     if (data_.Project) data_.Project->Introductions = data_.Intros;
     data_.StatusMessage = "Generated AI voice: " + name;
+  });
+  if (!edited) {  // the row keeps its clip; the new one is nobody's
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    player_.InvalidateSFXCache(path);
+    return edited;
   }
   if (!replaced.empty()) {
     std::error_code ec;
@@ -276,10 +282,9 @@ VoidResult AppState::AttachIntroAudio(const std::string& id) {
   if (picked->empty()) return {};
   const std::string path = cleanPath(*picked);
   if (auto r = player_.ReloadSFXFile(path); !r) return r;
-  {
-    std::lock_guard lk(mu_);
+  auto edited = editProject([&] {
     IntroItem* r = data_.introByIdLocked(id);
-    if (!r) return {};
+    if (!r) return false;
     r->AudioPath = path;
     r->AudioName = pathBase(path);
     r->AudioSource = "manual";
@@ -289,7 +294,10 @@ VoidResult AppState::AttachIntroAudio(const std::string& id) {
     r->Modified = false;
     if (data_.Project) data_.Project->Introductions = data_.Intros;
     data_.StatusMessage = "Attached " + r->AudioName + " to " + r->Role;
-  }
+    return true;
+  });
+  if (!edited) return std::unexpected(edited.error());
+  if (!*edited) return {};
   autoSaveProjectQuiet();
   return {};
 }
@@ -297,10 +305,9 @@ VoidResult AppState::AttachIntroAudio(const std::string& id) {
 VoidResult AppState::ClearIntroAudio(const std::string& id) {
   if (refused()) return fail(kErrShuttingDown);
   std::string previous;
-  {
-    std::lock_guard lk(mu_);
+  auto edited = editProject([&] {
     IntroItem* r = data_.introByIdLocked(id);
-    if (!r) return {};
+    if (!r) return false;
     previous = r->AudioPath;
     r->AudioPath.clear();
     r->AudioName.clear();
@@ -310,7 +317,10 @@ VoidResult AppState::ClearIntroAudio(const std::string& id) {
     r->AudioReady = false;
     r->Modified = false;
     if (data_.Project) data_.Project->Introductions = data_.Intros;
-  }
+    return true;
+  });
+  if (!edited) return std::unexpected(edited.error());
+  if (!*edited) return {};
   if (!previous.empty()) player_.InvalidateSFXCache(previous);
   autoSaveProjectQuiet();
   return {};

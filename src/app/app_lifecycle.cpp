@@ -21,6 +21,7 @@ AppState::AppState(AppDeps deps)
       probe_(deps.probe ? std::move(deps.probe) : TrackProber(&vc::audio::ProbeAudio)),
       writeProject_(std::move(deps.writeProject)),
       writeSettings_(std::move(deps.writeSettings)),
+      fileLimit_(deps.fileLimit),
       secrets_(deps.secrets),
       boothTV_(deps.boothTV),
       tts_(deps.tts),
@@ -57,7 +58,7 @@ AppState::AppState(AppDeps deps)
 
 void AppState::setStatus(std::string text) {
   std::lock_guard lk(mu_);
-  data_.StatusMessage = std::move(text);
+  data_.StatusMessage = data_.statusWithSaveFailuresLocked(std::move(text));
 }
 
 void AppState::Shutdown() {

@@ -83,13 +83,13 @@ bool AppState::ToggleLightingFreeze() {
 
 void AppState::SetLightingBrightness(int64_t value) {
   if (refused()) return;
-  const bool changed = changeSettings([&] {
+  const auto changed = changeSettings([&] {
     auto* c = lights_.controller();
     if (!c) return false;
     data_.Settings.DMXBrightness = c->SetMasterBrightness(clampToInt(value));
     return true;
   });
-  if (changed) autoSaveProjectQuiet();
+  if (changed && *changed) autoSaveProjectQuiet();
 }
 
 void AppState::SetLightingSpeed(int64_t value) {

@@ -329,8 +329,7 @@ VoidResult AppState::UpdateWeddingSetup(const WeddingSetupUpdate& u) {
   const std::string secondary = setupColor(u.secondaryColorHex, kDefaultSecondaryColorHex);
 
   std::string name = formName, file;
-  {
-    std::lock_guard lk(mu_);
+  auto edited = editProject([&] {
     if (auto& p = data_.Project) {
       if (!formName.empty()) p->Name = formName;
       p->WeddingDate = date;
@@ -342,6 +341,10 @@ VoidResult AppState::UpdateWeddingSetup(const WeddingSetupUpdate& u) {
       name = p->Name;
       file = p->ProjectFile;
     }
+  });
+  if (!edited) return edited;
+  {
+    std::lock_guard lk(mu_);
     if (auto* c = lights_.controller()) c->SetWeddingColor(primary, u.syncUplightColor);
   }
 
@@ -376,15 +379,21 @@ VoidResult AppState::UpdateIntros(const std::vector<IntroItem>& rows) {
     }
     std::vector<IntroItem> next = normalizeIntroItems(mergeIntroEdits(current, rows), name);
     if (auto fits = checkIntroListSize(next); !fits) return fits;
-    std::lock_guard lk(mu_);
-    const std::string nameNow = data_.Project ? data_.Project->Name : std::string();
-    const bool changed = data_.Intros != current || nameNow != name;
-    if (changed && attempt < 3) continue;
-    if (changed) next = normalizeIntroItems(mergeIntroEdits(data_.Intros, rows), nameNow);  // rare: under the lock
-    data_.Intros = std::move(next);
-    data_.clampIntroSlideLocked();
-    if (data_.Project) data_.Project->Introductions = data_.Intros;
-    break;
+    bool retry = false;
+    auto edited = editProject([&] {
+      const std::string nameNow = data_.Project ? data_.Project->Name : std::string();
+      const bool changed = data_.Intros != current || nameNow != name;
+      if (changed && attempt < 3) {
+        retry = true;
+        return;
+      }
+      if (changed) next = normalizeIntroItems(mergeIntroEdits(data_.Intros, rows), nameNow);  // rare: under the lock
+      data_.Intros = std::move(next);
+      data_.clampIntroSlideLocked();
+      if (data_.Project) data_.Project->Introductions = data_.Intros;
+    });
+    if (!edited) return edited;
+    if (!retry) break;
   }
   autoSaveProjectQuiet();
   return {};

@@ -35,8 +35,7 @@ LoadTracksResult AppState::LoadTracks(const std::vector<std::string>& paths) {
   }
 
   int accepted = 0;
-  {
-    std::lock_guard lk(mu_);
+  auto edited = editProject([&]() -> bool {
     const std::string section = data_.ActiveSection;
     const bool wasEmpty = data_.Queue.empty();
     std::vector<Track> take;
@@ -55,7 +54,7 @@ LoadTracksResult AppState::LoadTracks(const std::vector<std::string>& paths) {
       if (refusedCount == 1 && !refusedTitle.empty()) notice += " \"" + refusedTitle + "\"";
       data_.setQueueNoticeLocked(notice);
       data_.StatusMessage = notice;
-      return {};
+      return false;
     }
     for (const auto& t : take) {
       data_.unmarkRemovedTrackLocked(section, t.Path);
@@ -76,7 +75,10 @@ LoadTracksResult AppState::LoadTracks(const std::vector<std::string>& paths) {
     } else {
       data_.StatusMessage = "Added " + std::to_string(accepted) + " audio tracks to " + section;
     }
-  }
+    return true;
+  });
+  if (!edited) return {0, edited.error()};
+  if (!*edited) return {};
   autoSaveProjectQuiet();
   return {accepted, firstError};
 }
@@ -110,8 +112,7 @@ bool AppState::ReorderTrack(int64_t from, int64_t to) {
   const auto st = player_.Status();
   const bool running = st.IsPlaying || st.IsPaused;
   std::string title;
-  {
-    std::lock_guard lk(mu_);
+  auto edited = editProject([&]() -> bool {
     const auto n = static_cast<int64_t>(data_.Queue.size());
     if (from < 0 || from >= n || to < 0 || to >= n || from == to) return false;
     const std::string section = data_.ActiveSection;
@@ -160,7 +161,9 @@ bool AppState::ReorderTrack(int64_t from, int64_t to) {
     }
     data_.StatusMessage = "Moved \"" + title + "\" to #" + std::to_string(to + 1);
     data_.noteSectionEditedLocked(section);
-  }
+    return true;
+  });
+  if (!edited || !*edited) return false;
   autoSaveProjectQuiet();
   return true;
 }
@@ -169,8 +172,7 @@ bool AppState::RemoveTrack(int64_t index) {
   if (refused()) return false;
   const auto st = player_.Status();
   const bool running = st.IsPlaying || st.IsPaused;
-  {
-    std::lock_guard lk(mu_);
+  auto edited = editProject([&]() -> bool {
     const auto n = static_cast<int64_t>(data_.Queue.size());
     if (index < 0 || index >= n) return false;
     const std::string section = data_.ActiveSection;
@@ -199,7 +201,9 @@ bool AppState::RemoveTrack(int64_t index) {
     }
     data_.StatusMessage = "Removed \"" + entry.Title + "\" from queue";
     data_.noteSectionEditedLocked(section);
-  }
+    return true;
+  });
+  if (!edited || !*edited) return false;
   autoSaveProjectQuiet();
   return true;
 }
@@ -207,8 +211,7 @@ bool AppState::RemoveTrack(int64_t index) {
 void AppState::ClearQueue() {
   if (refused()) return;
   bool ownsPlayback = false;
-  {
-    std::lock_guard lk(mu_);
+  auto edited = editProject([&] {
     const std::string section = data_.ActiveSection;
     ownsPlayback = data_.PlayingSection == section || data_.PlayingSection.empty();
     if (data_.Project) {
@@ -219,7 +222,8 @@ void AppState::ClearQueue() {
     if (ownsPlayback) data_.clearPlayingPositionLocked();
     data_.StatusMessage = "Cleared " + section + " queue";
     data_.noteSectionEditedLocked(section);
-  }
+  });
+  if (!edited) return;
   if (ownsPlayback) {
     player_.Stop();
     const uint64_t generation = player_.Generation();

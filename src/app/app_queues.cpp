@@ -94,6 +94,8 @@ void AppState::RescanSectionFolder(const std::string& section) {
 
     std::lock_guard lk(mu_);
     if (data_.sectionEditsLocked(section) != edits) continue;  // edited meanwhile: scan fresh data
+    // The folder's own tracks are installed whatever the file's size: a project read back near the
+    // limit must not open with empty queues. A save that cannot take them is named on the status line.
 
     auto& originals = data_.SectionOriginals[section];
     if (!originals.empty()) {
@@ -192,20 +194,15 @@ VoidResult AppState::ResetSectionTracks(const std::string& sectionArg) {
     section = *named;
     folder = data_.SectionFolders[section];
     if (folder.empty()) return fail("no folder linked for " + section);
-    data_.SectionRemoved[section].clear();
-    if (auto* p = data_.projectSectionLocked(section)) {
-      p->TrackOrder.clear();
-      p->RemovedTracks.clear();
-    }
-    data_.noteSectionEditedLocked(section);
+    data_.noteSectionEditedLocked(section);  // a rescan meanwhile must not install its older list
   }
   std::vector<Track> list = scanAudioFolder(folder, {}, {}, {}, probe_, probeThreads_);
-  {
-    std::lock_guard lk(mu_);
+  auto edited = editProject([&] {
     const auto count = list.size();
     installResetListLocked(section, std::move(list));
     data_.StatusMessage = "Reloaded " + std::to_string(count) + " tracks from " + section + " folder";
-  }
+  });
+  if (!edited) return edited;
   autoSaveProjectQuiet();
   return {};
 }
@@ -223,13 +220,13 @@ VoidResult AppState::ResetCurrentQueue() {
   std::vector<Track> scanned;
   if (fullListEmpty && !folder.empty()) scanned = scanAudioFolder(folder, {}, {}, {}, probe_, probeThreads_);
   const auto scannedKeys = trackKeys(scanned);
-  {
-    std::lock_guard lk(mu_);
+  auto edited = editProject([&] {
     std::vector<Track> list = listToRestoreLocked(data_, section, std::move(scanned), scannedKeys);
     const auto count = list.size();
     installResetListLocked(section, std::move(list));
     data_.StatusMessage = "Reset " + section + " queue (" + std::to_string(count) + " tracks restored)";
-  }
+  });
+  if (!edited) return edited;
   autoSaveProjectQuiet();
   return {};
 }
@@ -251,8 +248,7 @@ VoidResult AppState::ResetAllQueues() {
     scanned[name] = scanAudioFolder(folder, {}, {}, {}, probe_, probeThreads_);
     scannedKeys[name] = trackKeys(scanned[name]);
   }
-  {
-    std::lock_guard lk(mu_);
+  auto edited = editProject([&] {
     data_.PlayedTracks.clear();
     size_t total = 0;
     for (const auto& s : kSections) {
@@ -263,7 +259,8 @@ VoidResult AppState::ResetAllQueues() {
     }
     data_.StatusMessage =
         "Reset all queues (" + std::to_string(total) + " tracks restored, played history cleared)";
-  }
+  });
+  if (!edited) return edited;
   autoSaveProjectQuiet();
   return {};
 }
@@ -295,15 +292,17 @@ VoidResult AppState::LinkSectionFolder(const std::string& sectionArg, const std:
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return fail("selected path is not a valid folder");
   std::string section;
-  {
-    std::lock_guard lk(mu_);
+  auto edited = editProject([&]() -> VoidResult {
     auto named = data_.commandSectionLocked(sectionArg);
     if (!named) return std::unexpected(named.error());
     section = *named;
     data_.SectionFolders[section] = folder;
     if (auto* p = data_.projectSectionLocked(section)) p->FolderPath = folder;
     data_.noteSectionEditedLocked(section);
-  }
+    return {};
+  });
+  if (!edited) return std::unexpected(edited.error());
+  if (!*edited) return *edited;
   RescanSectionFolder(section);
   autoSaveProjectQuiet();
   setStatus("Linked " + section + " folder: " + folder);

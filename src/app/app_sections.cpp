@@ -119,17 +119,25 @@ VoidResult AppState::SwitchSection(const std::string& name) {
 Result<std::string> AppState::CycleTransitionMode(const std::string& sectionArg) {
   const bool holdsTrack = playerHoldsTrack();
   std::string mode;
-  bool playerTakesMode = false;
-  {
-    std::lock_guard lk(mu_);
+  bool playerTakesMode = false, introductions = false, stopping = false;
+  std::optional<Error> unknown;
+  auto edited = editProject([&] {
     auto named = data_.commandSectionLocked(sectionArg);
-    if (!named) return std::unexpected(named.error());
+    if (!named) {
+      unknown = named.error();
+      return;
+    }
     const std::string& section = *named;
-    if (refused()) return data_.sectionModeLocked(section);
+    if (refused()) {
+      stopping = true;
+      mode = data_.sectionModeLocked(section);
+      return;
+    }
     if (section == kIntroductions) {
-      data_.SectionModes[section] = std::string(kModeIntroLoop);
+      introductions = true;
+      data_.SectionModes[section] = mode = std::string(kModeIntroLoop);
       data_.StatusMessage = kIntroductionsModeStatus;
-      return std::string(kModeIntroLoop);
+      return;
     }
     mode = nextModeAfter(data_.sectionModeLocked(section));
     data_.SectionModes[section] = mode;
@@ -137,7 +145,10 @@ Result<std::string> AppState::CycleTransitionMode(const std::string& sectionArg)
     data_.StatusMessage = section + " transition mode: " +
                           vc::audio::FormatTransitionLabel(mode, player_.CrossfadeSeconds());
     playerTakesMode = section == data_.playerModeSectionLocked(holdsTrack);
-  }
+  });
+  if (unknown) return std::unexpected(*unknown);
+  if (!edited) return std::unexpected(edited.error());  // the project file could not take it
+  if (stopping || introductions) return mode;
   if (playerTakesMode) player_.SetTransitionMode(mode);
   autoSaveProjectQuiet();
   return mode;
@@ -147,24 +158,31 @@ VoidResult AppState::SetTransitionMode(const std::string& sectionArg, const std:
   if (refused()) return {};
   const bool holdsTrack = playerHoldsTrack();
   const std::string mode = vc::audio::NormalizeTransitionMode(modeArg);
-  bool playerTakesMode = false;
-  {
-    std::lock_guard lk(mu_);
+  bool playerTakesMode = false, unchanged = false;
+  std::optional<Error> unknown;
+  auto edited = editProject([&] {
     auto named = data_.commandSectionLocked(sectionArg);
-    if (!named) return std::unexpected(named.error());
-    if (mode.empty()) return {};  // not a mode: ignored
+    if (!named) {
+      unknown = named.error();
+      return;
+    }
+    unchanged = true;
+    if (mode.empty()) return;  // not a mode: ignored
     const std::string& section = *named;
     if (section == kIntroductions) {
       data_.SectionModes[section] = std::string(kModeIntroLoop);
       data_.StatusMessage = kIntroductionsModeStatus;
-      return {};
+      return;
     }
+    unchanged = false;
     data_.SectionModes[section] = mode;
     if (auto* p = data_.projectSectionLocked(section)) p->TransitionMode = mode;
     data_.StatusMessage = section + " transition mode: " +
                           vc::audio::FormatTransitionLabel(mode, player_.CrossfadeSeconds());
     playerTakesMode = section == data_.playerModeSectionLocked(holdsTrack);
-  }
+  });
+  if (unknown) return std::unexpected(*unknown);
+  if (!edited || unchanged) return edited;
   if (playerTakesMode) player_.SetTransitionMode(mode);
   autoSaveProjectQuiet();
   return {};

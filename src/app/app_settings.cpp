@@ -132,7 +132,7 @@ void AppState::LoadSavedSession() {
 }
 
 void AppState::recordRecentAndSaveSettings(const std::string& name, const std::string& path) {
-  changeSettings([&] {
+  (void)changeSettingsText([&] {  // a refusal is on the status line; the list stays as it was
     addRecentProject(data_.Settings, name, path, clock_.wallNow());
   });
 }

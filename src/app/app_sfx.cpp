@@ -78,11 +78,12 @@ void AppState::StopSFX(int64_t pad) {
 VoidResult AppState::UpdateSFXSlots(const std::vector<SFXSlotConfig>& pads) {
   if (refused()) return fail(kErrShuttingDown);
   std::vector<SFXSlotConfig> stored;
-  changeSettings([&] {
+  auto changed = changeSettingsText([&] {
     data_.Settings.SFXSlots = normalizeSFXSlots(pads, &data_.HouseSFX);
     stored = data_.Settings.SFXSlots;
     data_.StatusMessage = "Saved SFX button configuration";
   });
+  if (!changed) return std::unexpected(changed.error());
   preloadCustomSFXSlotsLater(std::move(stored));
   return {};
 }
@@ -107,7 +108,7 @@ Result<SFXSlotConfig> AppState::BrowseSFXFile(int64_t pad) {
   const std::string name = cleanCustomSFXName(*picked);
   std::string label = name.size() > kSFXBrowsedLabelMaxBytes ? trimSpace(truncateUtf8(name, kSFXBrowsedLabelMaxBytes)) : name;
   SFXSlotConfig chosen;
-  changeSettings([&] {
+  auto changed = changeSettingsText([&] {
     std::vector<SFXSlotConfig> pads = sfxSlotsLocked();
     SFXSlotConfig& p = pads[index];
     p.Source = kSFXSourceCustom;
@@ -119,6 +120,7 @@ Result<SFXSlotConfig> AppState::BrowseSFXFile(int64_t pad) {
     data_.Settings.SFXSlots = std::move(pads);
     data_.StatusMessage = "SFX " + std::to_string(pad) + " set to " + sfxBaseName(*picked);
   });
+  if (!changed) return std::unexpected(changed.error());
   return chosen;
 }
 

@@ -48,13 +48,13 @@ VoidResult AppState::SetSectionSource(const SectionSourceUpdate& u) {
     return std::unexpected(subs.error());
   }
   const std::string label = trimSpace(u.label);
-  bool active;
-  {
-    std::lock_guard lk(mu_);
+  bool active = false;
+  auto edited = editProject([&] {
     data_.SectionSpotify[section] = SectionConfig{mode, *uri, label, *subs};
     active = data_.ActiveSection == section;
     data_.StatusMessage = section + (mode == kSourceSpotify ? " set to Spotify Companion" : " set to Local MP3s");
-  }
+  });
+  if (!edited) return edited;
   if (active && spotify_) {
     if (mode == kSourceSpotify) {
       spotify_->SetActivePlaylist(*uri, label);

@@ -11,9 +11,12 @@
 //   assigns StatusMessage directly.
 // - Once shut-down has begun, commands are refused ("application is shutting down") and no engine
 //   is reopened.
+// - What the project file keeps is edited through editProject, the settings through
+//   changeSettings: an edit whose file could not be read back is undone and refused, and a failed
+//   write is named on the status line.
 //
 // Source files by concern: app_lifecycle.cpp (construction, status, shut-down), app_persistence.cpp
-// (quiet project and settings write-back), app_queues.cpp (rescans, resets, folders, live mode),
+// (project and settings write-back, the size check of edits), app_queues.cpp (rescans, resets, folders, live mode),
 // app_playback.cpp (transport commands, next-track provider, track events), app_meter.cpp (meter
 // source, microphone values, lighting audio feed), app_queue_edit.cpp (adding, moving, removing,
 // clearing), app_sections.cpp (section switching, transition modes, crossfade length).
@@ -39,6 +42,7 @@
 #include "common/dialogs.h"
 #include "common/embedded.h"
 #include "common/error.h"
+#include "common/file_reader.h"
 #include "common/launcher.h"
 #include "common/paths.h"
 #include "common/secret_store.h"
@@ -91,6 +95,9 @@ struct AppDeps {
   ElevenLabsClient* tts = nullptr;  // the text-to-speech service; none: voice requests fail
   const EmbeddedFiles* assets = nullptr;  // compiled-in files ("assets/sfx"); none: no built-in effects
   WindowHost* consoleWindow = nullptr;  // the console's native window; none: docking trusts the page's rectangle
+  // The largest project or settings file the program reads back: an edit whose automatic save
+  // would write more is refused.
+  uint64_t fileLimit = kKeptFileLimit;
 };
 
 class AppState {
@@ -201,12 +208,26 @@ class AppState {
   bool spotifyPresent();
 
   // ---- persistence (app_persistence.cpp) ----
-  // Any thread, no lock held. Refreshes the open project from the live state and writes it;
-  // every error is ignored; nothing happens without a project.
-  void autoSaveProjectQuiet();
+  // Any thread, no lock held. Refreshes the open project from the live state and writes it, with no
+  // status text of its own unless it fails: a failed write is named on the status line (and stays
+  // named there until a save succeeds) and returned. Nothing happens without a project.
+  VoidResult autoSaveProjectQuiet();
   // Lock held. The open project refreshed from the live state, as a private copy; none without a
   // project.
   std::shared_ptr<WeddingProject> buildProjectForSaveLocked();
+  // Lock held. Refreshes a project record from the live state: the open project itself
+  // (remember: its order entries are then current) or a copy of it.
+  void refreshProjectRecordLocked(WeddingProject& project, bool remember);
+  // Lock held. The size of the project file the current state would save (0 without a project).
+  uint64_t measureProjectLocked();
+  // Lock held. The project the current state gives fits the file limit less room for the values
+  // that reach the file from the engines (Booth TV, lighting) after their edit, or is no larger
+  // than the one the state `before` the edit gave. The refusal is the project writer's ("write
+  // PATH: file too large (over N MiB)").
+  VoidResult projectFitsLocked(AppData& before);
+  // Lock held. The settings as they stand fit the file limit less `room`, or are no larger than
+  // `before`.
+  VoidResult settingsFitLocked(uint64_t room, const AppSettings& before);
   // Lock held. A copy of the settings and their path, with a write sequence, for writeSettingsCopy.
   struct SettingsCopy {
     std::string path;
@@ -366,28 +387,84 @@ class AppState {
   // app_lifecycle.cpp
   bool refused() const { return shuttingDown_.load(); }
   // app_persistence.cpp
-  void writeSettingsCopy(const SettingsCopy& copy);
+  // Writes the copy when it has a path; a failure is named on the status line and returned.
+  VoidResult writeSettingsCopy(const SettingsCopy& copy);
+  enum class SavedFile { Project, Settings };
+  // Records the outcome of an automatic save on the status line: a failure is named after the
+  // current text and after every status set until that file is written again.
+  void noteSaveOutcome(SavedFile file, const VoidResult& outcome);
+  // Lock held. The status line after a refused edit.
+  void refuseEditLocked(const Error& refusal);
+  // Lock held. The state as it is, for undoEditLocked.
+  AppData undoCopyLocked();
+  // Lock held. Puts the state back as undoCopyLocked took it and says why on the status line.
+  void undoEditLocked(AppData before, const Error& refusal);
+  // Runs edit under the lock as an edit of what the project file keeps, then measures the project
+  // the state now gives: an edit that would make the file too large to read back is undone before
+  // the lock is released and refused (the state, the status line included, is as before). Returns
+  // edit's result. The caller saves the project (autoSaveProjectQuiet) once the lock is released,
+  // after its engine calls, as after any project change.
+  template <class Edit>
+  auto editProject(Edit&& edit) -> Result<std::invoke_result_t<Edit&>> {
+    using R = std::invoke_result_t<Edit&>;
+    std::lock_guard lk(mu_);
+    std::optional<AppData> before;
+    if (data_.Project) before.emplace(undoCopyLocked());
+    auto undoIfTooLarge = [&]() -> VoidResult {
+      if (!before) return {};
+      auto fits = projectFitsLocked(*before);
+      if (!fits) undoEditLocked(std::move(*before), fits.error());
+      return fits;
+    };
+    if constexpr (std::is_void_v<R>) {
+      edit();
+      return undoIfTooLarge();
+    } else {
+      R out = edit();
+      if (auto fits = undoIfTooLarge(); !fits) return std::unexpected(fits.error());
+      return out;
+    }
+  }
+  // Room kept in the settings file by edits that store text from the console (pad labels, recent
+  // project names, voice names), so that the short values set by the other commands, which are
+  // not refused, always fit.
+  static constexpr uint64_t kSettingsShortValuesRoom = 64 << 10;
   // Blocking, no lock held. Removes the temporary files a killed run left mid-save in every folder
   // the program writes into: the per-user ones (settings, vault, clips and graphics without a
   // project, the private folder), and an opened project's own (its file, graphic and clips).
   void sweepUserFolders();
   void sweepProjectFolders(const WeddingProject& p);
   // Runs edit under the lock, then writes the settings it left once the lock is released. An edit
-  // that returns false changed nothing: nothing is written and false is returned.
+  // that returns false changed nothing: nothing is written and false is returned. Settings that
+  // would be too large to read back (with `room` to spare) are undone before the lock is released
+  // and the edit refused; a failed write is named on the status line (the edit stands).
   template <class Edit>
-  bool changeSettings(Edit&& edit) {
+  Result<bool> changeSettings(Edit&& edit, uint64_t room = 0) {
     SettingsCopy copy;
     {
       std::lock_guard lk(mu_);
+      AppSettings before = data_.Settings;
+      std::string statusBefore = data_.StatusMessage;
       if constexpr (std::is_same_v<std::invoke_result_t<Edit&>, bool>) {
         if (!edit()) return false;
       } else {
         edit();
       }
+      if (auto fits = settingsFitLocked(room, before); !fits) {
+        data_.Settings = std::move(before);
+        data_.StatusMessage = std::move(statusBefore);
+        refuseEditLocked(fits.error());
+        return std::unexpected(fits.error());
+      }
       copy = copySettingsLocked();
     }
-    writeSettingsCopy(copy);
+    (void)writeSettingsCopy(copy);  // named on the status line; the edit stands in memory
     return true;
+  }
+  // changeSettings for an edit that stores text from the console.
+  template <class Edit>
+  Result<bool> changeSettingsText(Edit&& edit) {
+    return changeSettings(std::forward<Edit>(edit), kSettingsShortValuesRoom);
   }
   // The open project's order and removed entries of a section were just written from its state:
   // the next quiet save shares them instead of rebuilding them.
@@ -482,6 +559,10 @@ class AppState {
   unsigned probeThreads_ = 1;  // a given prober is called from one thread at a time
   ProjectWriter writeProject_;
   SettingsWriter writeSettings_;
+  const uint64_t fileLimit_;
+  // Sizes of the project record last measured (guarded by mu_): an edit re-encodes only the parts
+  // it changed to learn the file's size.
+  ProjectFileSizer projectSizer_;
   SecretStore* secrets_;
   vc::boothtv::Screen* boothTV_;
   ElevenLabsClient* tts_;

@@ -1,5 +1,6 @@
 #include "app/project_file.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "app/project_folders.h"
@@ -158,7 +159,13 @@ std::string formatLocalRFC3339(std::chrono::system_clock::time_point t) {
   return out + zone;
 }
 
-std::string encodeWeddingProject(const WeddingProject& p) {
+namespace {
+
+// The file's text; frameOnly writes every section as an empty one and the introductions as an empty
+// list, the frame the sizer adds the sections' and the list's own sizes to.
+std::string encodeProjectText(const WeddingProject& p, bool frameOnly) {
+  static const SectionProjectData kEmptySection;
+  static const std::vector<IntroItem> kNoRows;
   JsonWriter w(true);
   w.beginObject();
   w.field("name", p.Name);
@@ -175,7 +182,7 @@ std::string encodeWeddingProject(const WeddingProject& p) {
   w.key("sections").beginObject();
   for (const auto& [name, s] : p.Sections) {  // std::map: ascending byte order of the names
     w.key(name);
-    writeSection(w, s);
+    writeSection(w, frameOnly ? kEmptySection : s);
   }
   w.endObject();
   w.key("lighting");
@@ -184,11 +191,69 @@ std::string encodeWeddingProject(const WeddingProject& p) {
   writeBoothTV(w, p.BoothTV);
   w.key("introductions");
   if (p.Introductions)
-    writeIntroItemsJson(w, *p.Introductions);
+    writeIntroItemsJson(w, frameOnly ? kNoRows : *p.Introductions);
   else
     w.null();
   w.endObject();
   return std::move(w).str();
+}
+
+// The size an indented value written on its own takes when nested `depth` levels deep: every line
+// after its first is indented by two more spaces per level.
+uint64_t nestedSize(const std::string& text, uint64_t depth) {
+  return text.size() + 2 * depth * static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// A section's object sits two levels down ("sections", then its name); the introductions one.
+constexpr uint64_t kSectionDepth = 2;
+constexpr uint64_t kIntroductionsDepth = 1;
+
+uint64_t sectionSize(const SectionProjectData& s) {
+  JsonWriter w(true);
+  writeSection(w, s);
+  return nestedSize(w.str(), kSectionDepth);
+}
+
+uint64_t introductionsSize(const std::vector<IntroItem>& rows) {
+  JsonWriter w(true);
+  writeIntroItemsJson(w, rows);
+  return nestedSize(w.str(), kIntroductionsDepth);
+}
+
+}  // namespace
+
+std::string encodeWeddingProject(const WeddingProject& p) { return encodeProjectText(p, false); }
+
+uint64_t ProjectFileSizer::measure(std::shared_ptr<const WeddingProject> p) {
+  static const uint64_t kEmptySectionSize = sectionSize(SectionProjectData{});
+  static const uint64_t kNoRowsSize = introductionsSize({});
+  std::map<std::string, uint64_t> sizes;
+  uint64_t total = encodeProjectText(*p, true).size();
+  for (const auto& [name, s] : p->Sections) {
+    uint64_t size = 0;
+    const SectionProjectData* before = nullptr;
+    if (last_) {
+      auto it = last_->Sections.find(name);
+      if (it != last_->Sections.end()) before = &it->second;
+    }
+    auto known = sectionSizes_.find(name);
+    if (before && known != sectionSizes_.end() && *before == s)
+      size = known->second;
+    else
+      size = sectionSize(s);
+    sizes[name] = size;
+    total += size - kEmptySectionSize;
+  }
+  uint64_t intros = 0;
+  if (p->Introductions) {
+    const bool same = last_ && last_->Introductions && *last_->Introductions == *p->Introductions;
+    intros = same ? introsSize_ : introductionsSize(*p->Introductions);
+    total += intros - kNoRowsSize;
+  }
+  last_ = std::move(p);
+  sectionSizes_ = std::move(sizes);
+  introsSize_ = intros;
+  return total;
 }
 
 Result<WeddingProject> decodeWeddingProject(std::string_view text, std::string_view path) {

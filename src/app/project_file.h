@@ -64,7 +64,9 @@ class OrderEntries {
     list_ = std::move(fresh);
   }
 
-  friend bool operator==(const OrderEntries& a, const OrderEntries& b) { return a.get() == b.get(); }
+  friend bool operator==(const OrderEntries& a, const OrderEntries& b) {
+    return a.list_ == b.list_ || a.get() == b.get();  // a shared list needs no comparing
+  }
   friend bool operator==(const OrderEntries& a, const List& b) { return a.get() == b; }
 
  private:
@@ -142,6 +144,20 @@ struct WeddingProject {
 
 // Any thread. The project file's text (no line break after the closing brace).
 std::string encodeWeddingProject(const WeddingProject& p);
+
+// The size of encodeWeddingProject's text without encoding it all for every edit: the sections and
+// the introductions are encoded again only when they differ from the record measured before.
+// Not thread-safe; its owner guards it.
+class ProjectFileSizer {
+ public:
+  // The text's size for p, which is kept (shared, unchanged) as the next call's comparison.
+  uint64_t measure(std::shared_ptr<const WeddingProject> p);
+
+ private:
+  std::shared_ptr<const WeddingProject> last_;
+  std::map<std::string, uint64_t> sectionSizes_;  // of last_'s sections, nested
+  uint64_t introsSize_ = 0;                       // of last_'s introductions, nested
+};
 
 // Any thread. The record a file's text holds, before defaults and migrations; a value of the wrong
 // type is an error; a document with none of a project's members is refused, naming `path`, so that it

@@ -279,6 +279,8 @@ HttpResponse RequestHandler::runCommand(const RouteSpec& route, const HttpReques
     case CallResult::Failed:
       if (route.errorStatus != 0) return errorResponse(route.errorStatus, result.error.message());
       break;
+    case CallResult::Refused:
+      return errorResponse(400, result.error.message());
     case CallResult::Done:
       break;
   }

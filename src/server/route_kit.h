@@ -44,6 +44,7 @@ inline VoidResult readJson(const json::Json& j, IndexReq& r) { return readFields
 
 inline CallResult ok() { return {}; }
 inline CallResult failed(const Error& e) { return {CallResult::Failed, e, std::nullopt}; }
+inline CallResult refusedInput(const Error& e) { return {CallResult::Refused, e, std::nullopt}; }
 inline CallResult badBodyResult() { return {CallResult::BadBody, Error(), std::nullopt}; }
 inline CallResult emptyResult() { return {CallResult::Empty, Error(), std::nullopt}; }
 inline CallResult check(const VoidResult& r) { return r ? ok() : failed(r.error()); }

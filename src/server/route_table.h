@@ -64,7 +64,8 @@ enum class Special {
 
 // What a command call came to.
 struct CallResult {
-  enum Kind { Done, BadBody, Empty, Failed } kind = Done;
+  // Refused: the request's values cannot be taken (400, whatever the route's error status).
+  enum Kind { Done, BadBody, Empty, Failed, Refused } kind = Done;
   Error error;
   std::optional<std::string> reply;  // JSON of an Object reply
 };

@@ -1,5 +1,6 @@
 // Routes of the Spotify bridge and of section sources.
 #include "server/route_kit.h"
+#include "spotify/vault.h"
 
 namespace vc::server::routes {
 
@@ -54,6 +55,7 @@ void addSpotifyRoutes(RouteList& t) {
   add(t, {.method = "POST", .path = "/api/spotify/vault", .body = S, .badBody = "invalid vault credentials",
           .whenEmpty = W::Custom, .reply = Reply::Object, .errorStatus = 500},
       with<&Actions::SaveSpotifyVault, VaultCredentials>([](const auto& entry, const VaultCredentials& r) {
+        if (auto fits = vc::spotify::checkVaultCredentialsFit(r); !fits) return refusedInput(fits.error());
         if (entry) {
           if (auto res = entry(r); !res) return failed(res.error());
         }

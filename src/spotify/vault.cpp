@@ -50,6 +50,14 @@ VoidResult writeSmallFile(const fs::path& path, std::string_view data) {
   return writeFileAtomic(path, data, 0600);
 }
 
+// The vault file's size for credentials: Base64 of the nonce, the sealed JSON and the tag.
+uint64_t vaultFileSize(const VaultCredentials& c) {
+  JsonWriter w;
+  writeVaultCredentialsJson(w, {trimSpace(c.Email), c.Password});
+  const uint64_t sealed = kNonceSize + w.str().size() + kTagSize;
+  return (sealed + 2) / 3 * 4;
+}
+
 // Creates dir and its missing parents with mode 0700.
 VoidResult makeDirs(const fs::path& dir) {
   fs::path built;
@@ -188,8 +196,15 @@ Result<std::string> Vault::secretForSaveLocked(const fs::path& keyFile) {
   return fresh;
 }
 
+VoidResult checkVaultCredentialsFit(const VaultCredentials& c) {
+  if (vaultFileSize(c) <= kVaultFileLimit) return {};
+  if (vaultFileSize({c.Email, {}}) > kVaultFileLimit) return fail("e-mail too long for the vault");
+  return fail("password too long for the vault");
+}
+
 VoidResult Vault::SaveVault(const fs::path& pathArg, const VaultCredentials& credentials) {
   const fs::path path = pathArg.empty() ? defaultPath_ : pathArg;
+  if (auto fits = checkVaultCredentialsFit(credentials); !fits) return fits;
   if (auto made = makeDirs(path.parent_path()); !made) return wrapError("create vault dir", made.error());
 
   JsonWriter w;

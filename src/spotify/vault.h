@@ -68,6 +68,10 @@ class Vault {
   RankedMutex mu_{LockRank::Spotify, "spotify vault"};
 };
 
+// Any thread. Credentials whose vault the vault's reader could not take back are refused, naming
+// what is too long: "password too long for the vault", or "e-mail too long for the vault".
+VoidResult checkVaultCredentialsFit(const VaultCredentials& credentials);
+
 // {"email","password"}
 void writeVaultCredentialsJson(JsonWriter& w, const VaultCredentials& c);
 Result<VaultCredentials> readVaultCredentials(const json::Json& obj);

@@ -58,8 +58,10 @@ struct ProjectWorld {
   TaskGroup tasks;
   std::unique_ptr<AppState> state;
   std::atomic<int> projectWrites{0}, settingsWrites{0};
+  uint64_t fileLimit;  // the largest project or settings file the state lets its edits write
 
-  explicit ProjectWorld(const std::string& root = "") : paths(Paths::under(root.empty() ? dir.str() : root)) {
+  explicit ProjectWorld(const std::string& root = "", uint64_t limit = kKeptFileLimit)
+      : paths(Paths::under(root.empty() ? dir.str() : root)), fileLimit(limit) {
     rebuild();
   }
   ~ProjectWorld() { tasks.join(); }
@@ -78,6 +80,7 @@ struct ProjectWorld {
     };
     deps.secrets = &secrets;
     deps.boothTV = &screen;
+    deps.fileLimit = fileLimit;
     state = std::make_unique<AppState>(std::move(deps));
   }
 

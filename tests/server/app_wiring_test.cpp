@@ -484,5 +484,43 @@ TEST_F(AppHandler, TheVoiceKeyNeverReachesThePageAndTheRunAnswersThroughItsRoute
   EXPECT_EQ(json::parse(r.bodyText())["error"], "introduction row not found");
 }
 
+// Through the routes: an edit the project file could not hold is answered 400 with the writer's
+// text and leaves the state as it was; a save that fails for another reason answers with the state,
+// whose status line names the failure.
+TEST(AppSaves, RefusedAndFailedAutomaticSavesReachTheReply) {
+  app::testing::ProjectWorld w("", 1 << 20);
+  w.state->LoadSavedSession();
+  auto created = w.state->CreateWeddingProject("Anna & Ben");
+  ASSERT_TRUE(created) << created.error().message();
+  const std::string file = (*created)->ProjectFile;
+  ServerOptions o;
+  o.tempDir = w.dir.str();
+  RequestHandler handler(BindActions(*w.state, std::make_shared<std::atomic<Server*>>(nullptr)), std::move(o),
+                         testing::kPort);
+  auto post = [&](std::string target, std::string body) {
+    auto req = testing::request("POST", std::move(target));
+    StringBodyReader reader(std::move(body));
+    req.body = &reader;
+    return handler.handle(req);
+  };
+
+  HttpResponse r = post("/api/section/source", R"({"section":"Last Dance","sourceMode":"spotify","playlistURI":"",)"
+                                               R"("subPlaylists":[],"label":")" + std::string(200'000, '<') + R"("})");
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(r.bodyText(), "{\"error\":\"write " + file + ": file too large (over 1 MiB)\"}\n");
+  json s = json::parse(handler.handle(testing::request("GET", "/api/state")).bodyText());
+  EXPECT_EQ(section(s, "Last Dance")["sourceMode"], "local");
+  EXPECT_EQ(s["statusMessage"], "Change refused: write " + file + ": file too large (over 1 MiB)");
+
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  r = post("/api/project/setup", R"({"name":"Anna & Ben","weddingDate":"June 1, 2027","primaryColorHex":"#F5C2D1",)"
+                                 R"("secondaryColorHex":"#9AC2EA","syncUplightColor":true})");
+  ASSERT_EQ(r.status, 200) << r.bodyText();
+  const std::string status = json::parse(r.bodyText())["statusMessage"];
+  EXPECT_EQ(status.rfind("Wedding setup updated — project not saved: ", 0), 0u) << status;
+  EXPECT_NE(status.find(file), std::string::npos) << status;
+}
+
 }  // namespace
 }  // namespace vc::server

@@ -446,6 +446,31 @@ TEST(Routes, ThePageBytesHoldTheirPlaceInTheRecord) {
   EXPECT_LT(at(a.SaveSpotifyVault), at(a.RequestExit));
 }
 
+// Credentials too long for the vault are the operator's input refused (400, naming the field), not
+// a failure of the program (the route's 500 stays for a vault that cannot be written); the entry
+// is not called.
+TEST(Routes, VaultCredentialsTooLongAreRefusedAsInput) {
+  Fixture fx;
+  struct Case {
+    std::string email, password, reply;
+  };
+  const std::vector<Case> cases = {
+      {"dj@example.com", std::string(800'000, 'p'), R"(json:400:{"error":"password too long for the vault"})"},
+      {std::string(800'000, 'e'), "pw", R"(json:400:{"error":"e-mail too long for the vault"})"},
+      {"dj@example.com", "pw", R"(json:200:{"ok":true})"},
+  };
+  const Row row{"POST", "/api/spotify/vault", "", "SaveSpotifyVault", "", "", ""};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    RequestHandler h(recordingActions(fx.log), fx.options(), kPort);
+    fx.log.clear();
+    auto r = send(h, row, R"({"email":")" + c.email + R"(","password":")" + c.password + R"("})");
+    expectReply(r, c.reply, "vault");
+    const bool called = c.reply.starts_with("json:200");
+    EXPECT_EQ(fx.log.commands(), called ? std::vector<std::string>{"SaveSpotifyVault"} : std::vector<std::string>{});
+  }
+}
+
 TEST(Routes, StartServerRefusesAnIncompleteRecord) {
   CallLog log;
   Actions a = recordingActions(log);

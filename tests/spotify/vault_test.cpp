@@ -184,25 +184,30 @@ TEST_F(VaultTest, ASaveTooLargeToReadBackIsRefusedAndTheEarlierVaultStays) {
   // {"email":"","password":"…"} is 26 bytes and the password; nonce and tag add 28; Base64 makes
   // 786432 bytes exactly 1 MiB.
   constexpr size_t kLargestPassword = 786432 - 28 - 26;
+  // The refusal names what the operator typed that is too long.
   struct Case {
-    size_t password;
-    bool saved;
+    size_t email, password;
+    std::string refusal;  // empty: saved
   };
-  const std::vector<Case> cases = {{kLargestPassword, true}, {kLargestPassword + 1, false}, {800'000, false}};
+  const std::vector<Case> cases = {{0, kLargestPassword, ""},
+                                   {0, kLargestPassword + 1, "password too long for the vault"},
+                                   {0, 800'000, "password too long for the vault"},
+                                   {800'000, 0, "e-mail too long for the vault"},
+                                   {800'000, 800'000, "e-mail too long for the vault"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.password);
+    SCOPED_TRACE(std::to_string(c.email) + " " + std::to_string(c.password));
     ASSERT_TRUE(vault.SaveVault({}, {"dj@example.com", "earlier"}));
     const std::string before = readText(vaultPath());
-    const std::string password(c.password, 'p');
-    const auto r = vault.SaveVault({}, {"", password});
+    const std::string email(c.email, 'e'), password(c.password, 'p');
+    const auto r = vault.SaveVault({}, {email, password});
     const auto got = vault.LoadVault({});
     ASSERT_TRUE(got) << got.error().message();
-    if (c.saved) {
+    if (c.refusal.empty()) {
       ASSERT_TRUE(r) << r.error().message();
       EXPECT_EQ(got->Password, password);
     } else {
       ASSERT_FALSE(r);
-      EXPECT_EQ(r.error().message(), "write " + vaultPath().string() + ": file too large (over 1 MiB)");
+      EXPECT_EQ(r.error().message(), c.refusal);
       EXPECT_EQ(readText(vaultPath()), before);
       EXPECT_EQ(*got, (VaultCredentials{"dj@example.com", "earlier"}));
     }
