@@ -902,7 +902,9 @@ function suite() {
       for (const [route, n] of Object.entries(own)) want[route] += n;
       const spaceRoute = intro ? 'intros/mc/trigger' : 'toggle';
       want[spaceRoute] += 1;
-      await waitFor(`${what}: Space sent`, () => counts()[spaceRoute] >= want[spaceRoute], 1500).catch(() => {});
+      // Space's post, or 1.5 s without it; what was sent is compared below either way.
+      const end = Date.now() + 1500;
+      while (counts()[spaceRoute] < want[spaceRoute] && Date.now() < end) await delay(25);
       await delay(350);
       const sent = (c) => Object.entries(c).filter(([r]) => c[r] !== before[r]).map(([r, n]) => `${r} ×${n - before[r]}`).join(', ');
       if (sent(counts()) !== sent(want)) astray.push(`${what}: sent ${sent(counts())}, not ${sent(want)}`);
