@@ -115,8 +115,6 @@ class AppState {
   void setStatus(std::string text);
   // Any thread. Runs the shut-down once; a concurrent second caller waits for the first.
   void Shutdown();
-  // Any thread.
-  bool shuttingDown() const { return shuttingDown_.load(); }
 
   // ---- sections, queues and rescans (app_queues.cpp) ----
   // Any thread, no lock held.
