@@ -112,58 +112,64 @@ bool AppState::ReorderTrack(int64_t from, int64_t to) {
   const auto st = player_.Status();
   const bool running = st.IsPlaying || st.IsPaused;
   std::string title;
-  auto edited = editProject([&]() -> bool {
-    const auto n = static_cast<int64_t>(data_.Queue.size());
-    if (from < 0 || from >= n || to < 0 || to >= n || from == to) return false;
-    const std::string section = data_.ActiveSection;
-    const bool playingHere = data_.playingSectionLocked() == section;
-    if (running && playingHere) {
-      int64_t p = data_.PlayingIndex;
-      if (int64_t i = findTrackIndexByPath(data_.Queue, data_.PlayingPath); i >= 0) p = data_.PlayingIndex = i;
-      // The track coming in (crossfade or gap) is already on its way: moved below unplayed songs,
-      // its end would end the queue. It counts as playing.
-      p = std::max(p, incomingIndexLocked(st));
-      if (reorderLockedByPlaying(p, from, to)) {
-        data_.StatusMessage = "Currently playing track is locked — reorder upcoming songs below it";
-        return false;
+  // A move only permutes the queue's entries, so the project file keeps its size: no size check,
+  // and no copy of the state for an undo, under the lock on this frequent edit.
+  bool moved = false;
+  {
+    std::lock_guard lk(mu_);
+    moved = [&]() -> bool {
+      const auto n = static_cast<int64_t>(data_.Queue.size());
+      if (from < 0 || from >= n || to < 0 || to >= n || from == to) return false;
+      const std::string section = data_.ActiveSection;
+      const bool playingHere = data_.playingSectionLocked() == section;
+      if (running && playingHere) {
+        int64_t p = data_.PlayingIndex;
+        if (int64_t i = findTrackIndexByPath(data_.Queue, data_.PlayingPath); i >= 0) p = data_.PlayingIndex = i;
+        // The track coming in (crossfade or gap) is already on its way: moved below unplayed songs,
+        // its end would end the queue. It counts as playing.
+        p = std::max(p, incomingIndexLocked(st));
+        if (reorderLockedByPlaying(p, from, to)) {
+          data_.StatusMessage = "Currently playing track is locked — reorder upcoming songs below it";
+          return false;
+        }
       }
-    }
-    title = data_.Queue[from].Title;
-    auto move = [&](std::vector<Track>& list) {
-      if (from < to) {
-        std::rotate(list.begin() + from, list.begin() + from + 1, list.begin() + to + 1);
+      title = data_.Queue[from].Title;
+      auto move = [&](std::vector<Track>& list) {
+        if (from < to) {
+          std::rotate(list.begin() + from, list.begin() + from + 1, list.begin() + to + 1);
+        } else {
+          std::rotate(list.begin() + to, list.begin() + from, list.begin() + from + 1);
+        }
+      };
+      // The usual full list is the queue itself (nothing removed or played since the last reset or
+      // scan): it then becomes the moved queue, so the same move gives it without matching keys.
+      std::vector<Track>& originals = data_.SectionOriginals[section];
+      const bool fullListIsQueue = std::ranges::equal(originals, data_.Queue.tracks(), sameTrack);
+      data_.editSectionQueueLocked(section, move);
+      if (fullListIsQueue) {
+        move(originals);
       } else {
-        std::rotate(list.begin() + to, list.begin() + from, list.begin() + from + 1);
+        data_.syncOriginalOrderLocked(section);
       }
-    };
-    // The usual full list is the queue itself (nothing removed or played since the last reset or
-    // scan): it then becomes the moved queue, so the same move gives it without matching keys.
-    std::vector<Track>& originals = data_.SectionOriginals[section];
-    const bool fullListIsQueue = std::ranges::equal(originals, data_.Queue.tracks(), sameTrack);
-    data_.editSectionQueueLocked(section, move);
-    if (fullListIsQueue) {
-      move(originals);
-    } else {
-      data_.syncOriginalOrderLocked(section);
-    }
 
-    if (playingHere) {
-      if (!data_.PlayingPath.empty()) {
-        data_.PlayingIndex = findTrackIndexByPath(data_.Queue, data_.PlayingPath);
-      } else if (data_.PlayingIndex >= 0) {
-        data_.PlayingIndex = movedIndex(data_.PlayingIndex, from, to);
+      if (playingHere) {
+        if (!data_.PlayingPath.empty()) {
+          data_.PlayingIndex = findTrackIndexByPath(data_.Queue, data_.PlayingPath);
+        } else if (data_.PlayingIndex >= 0) {
+          data_.PlayingIndex = movedIndex(data_.PlayingIndex, from, to);
+        }
       }
-    }
-    if (playingHere && !data_.PlayingPath.empty() && data_.PlayingIndex >= 0) {
-      data_.CurrentIndex = data_.PlayingIndex;
-    } else if (data_.CurrentIndex >= 0) {
-      data_.CurrentIndex = movedIndex(data_.CurrentIndex, from, to);
-    }
-    data_.StatusMessage = "Moved \"" + title + "\" to #" + std::to_string(to + 1);
-    data_.noteSectionEditedLocked(section);
-    return true;
-  });
-  if (!edited || !*edited) return false;
+      if (playingHere && !data_.PlayingPath.empty() && data_.PlayingIndex >= 0) {
+        data_.CurrentIndex = data_.PlayingIndex;
+      } else if (data_.CurrentIndex >= 0) {
+        data_.CurrentIndex = movedIndex(data_.CurrentIndex, from, to);
+      }
+      data_.StatusMessage = "Moved \"" + title + "\" to #" + std::to_string(to + 1);
+      data_.noteSectionEditedLocked(section);
+      return true;
+    }();
+  }
+  if (!moved) return false;
   autoSaveProjectQuiet();
   return true;
 }
