@@ -120,24 +120,20 @@ Result<std::string> AppState::CycleTransitionMode(const std::string& sectionArg)
   const bool holdsTrack = playerHoldsTrack();
   std::string mode;
   bool playerTakesMode = false, introductions = false, stopping = false;
-  std::optional<Error> unknown;
-  auto edited = editProject([&] {
+  auto edited = editProject([&]() -> VoidResult {
     auto named = data_.commandSectionLocked(sectionArg);
-    if (!named) {
-      unknown = named.error();
-      return;
-    }
+    if (!named) return std::unexpected(named.error());
     const std::string& section = *named;
     if (refused()) {
       stopping = true;
       mode = data_.sectionModeLocked(section);
-      return;
+      return {};
     }
     if (section == kIntroductions) {
       introductions = true;
       data_.SectionModes[section] = mode = std::string(kModeIntroLoop);
       data_.StatusMessage = kIntroductionsModeStatus;
-      return;
+      return {};
     }
     mode = nextModeAfter(data_.sectionModeLocked(section));
     data_.SectionModes[section] = mode;
@@ -145,9 +141,10 @@ Result<std::string> AppState::CycleTransitionMode(const std::string& sectionArg)
     data_.StatusMessage = section + " transition mode: " +
                           vc::audio::FormatTransitionLabel(mode, player_.CrossfadeSeconds());
     playerTakesMode = section == data_.playerModeSectionLocked(holdsTrack);
+    return {};
   });
-  if (unknown) return std::unexpected(*unknown);
   if (!edited) return std::unexpected(edited.error());  // the project file could not take it
+  if (!*edited) return std::unexpected(edited->error());  // not one of the nine
   if (stopping || introductions) return mode;
   if (playerTakesMode) player_.SetTransitionMode(mode);
   autoSaveProjectQuiet();
@@ -159,20 +156,16 @@ VoidResult AppState::SetTransitionMode(const std::string& sectionArg, const std:
   const bool holdsTrack = playerHoldsTrack();
   const std::string mode = vc::audio::NormalizeTransitionMode(modeArg);
   bool playerTakesMode = false, unchanged = false;
-  std::optional<Error> unknown;
-  auto edited = editProject([&] {
+  auto edited = editProject([&]() -> VoidResult {
     auto named = data_.commandSectionLocked(sectionArg);
-    if (!named) {
-      unknown = named.error();
-      return;
-    }
+    if (!named) return std::unexpected(named.error());
     unchanged = true;
-    if (mode.empty()) return;  // not a mode: ignored
+    if (mode.empty()) return {};  // not a mode: ignored
     const std::string& section = *named;
     if (section == kIntroductions) {
       data_.SectionModes[section] = std::string(kModeIntroLoop);
       data_.StatusMessage = kIntroductionsModeStatus;
-      return;
+      return {};
     }
     unchanged = false;
     data_.SectionModes[section] = mode;
@@ -180,9 +173,10 @@ VoidResult AppState::SetTransitionMode(const std::string& sectionArg, const std:
     data_.StatusMessage = section + " transition mode: " +
                           vc::audio::FormatTransitionLabel(mode, player_.CrossfadeSeconds());
     playerTakesMode = section == data_.playerModeSectionLocked(holdsTrack);
+    return {};
   });
-  if (unknown) return std::unexpected(*unknown);
-  if (!edited || unchanged) return edited;
+  if (!edited) return std::unexpected(edited.error());
+  if (!*edited || unchanged) return *edited;
   if (playerTakesMode) player_.SetTransitionMode(mode);
   autoSaveProjectQuiet();
   return {};
